@@ -1,0 +1,20 @@
+#pragma once
+
+class TMainform;
+class TMessageBoxForm;
+
+// The long-lived windows, one of each, created at start-up in a fixed order
+// (main window first) and destroyed when the program ends. A window that is
+// not built (yet) stays null, and every user skips it then.
+struct AppWindows {
+    TMainform* Mainform = nullptr;
+    TMessageBoxForm* MessageBoxForm = nullptr;
+};
+
+AppWindows& Windows();
+
+// Creates the long-lived windows in their order; the main window owns none
+// of them, they are freed by DestroyLongLivedWindows.
+void CreateLongLivedWindows();
+// Frees them: the main window first, then the others.
+void DestroyLongLivedWindows();

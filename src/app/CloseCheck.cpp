@@ -1,0 +1,14 @@
+#include "CloseCheck.h"
+
+const char* CloseRefusalKey(const BusySources& busy)
+{
+    if (busy.callActive)
+        return "Main_CallIsBusy_STR";
+    if (busy.dataNotIdle)
+        return "Main_DataIsBusy_STR";
+    if (busy.ussdBusy)
+        return "Main_UssdIsBusy_STR";
+    if (busy.multiDeleteBusy)
+        return "Main_MENU_MULTIDEL_STR";
+    return nullptr;
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+// What may keep the program from closing (or going offline), checked in this
+// order; only the first that holds is reported.
+struct BusySources {
+    bool callActive = false;
+    bool dataNotIdle = false;
+    bool ussdBusy = false;
+    bool multiDeleteBusy = false;
+};
+
+// The language key of the refusal, or null when nothing is busy.
+const char* CloseRefusalKey(const BusySources& busy);

@@ -1,0 +1,68 @@
+#include "Startup.h"
+
+#include "AppWindows.h"
+#include "ResStringManager.h"
+#include "RunFolder.h"
+#include "SingleInstance.h"
+#include "Ui_mainfrm.h"
+#include "Ui_messagebox.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <cstdio>
+#include <exception>
+
+const char* const SingleInstanceName = "DaciIxrcxw,0x94,0xdj,0x8n,0x93,0xoe,0x5i,0x6f,0x8d,0x9b,0x1d,0x66";
+
+namespace {
+
+// The system message box of a second copy: no owner, OK only. It is also
+// written to standard error, and without a screen (offscreen platform)
+// that is all, since nobody could press OK.
+void ShowRunOnce(const QString& caption, const QString& message)
+{
+    std::fprintf(stderr, "%s: %s\n", qPrintable(caption), qPrintable(message));
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return;
+    QMessageBox box(QMessageBox::Information, caption, message, QMessageBox::Ok);
+    box.exec();
+}
+
+int RunWindows(QApplication& app)
+{
+    // No skin yet: no start screen, the main window shows at once.
+    CreateLongLivedWindows();
+    Windows().Mainform->show();
+    const int code = app.exec();
+    DestroyLongLivedWindows();
+    return code;
+}
+
+} // namespace
+
+int RunDatacard(int argc, char** argv)
+{
+    RunFolder::enter();
+    QApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("datacard"));
+
+    const QString caption = LangText("Main_Title_LAB_STR");
+    const QString runOnce = LangText("PUB_MSG_STR_RunOnce");
+
+    SingleInstance guard(QString::fromLatin1(SingleInstanceName));
+    if (!guard.acquire()) {
+        ShowRunOnce(caption, runOnce);
+        return 0;
+    }
+
+    app.setApplicationDisplayName(caption);
+    try {
+        RunWindows(app);
+    } catch (const std::exception& error) {
+        ShowMessage(nullptr, QString::fromLocal8Bit(error.what()), MsgIcon::Warning);
+    } catch (...) {
+        ShowMessage(nullptr, QStringLiteral("Unknown error"), MsgIcon::Warning);
+    }
+    return 0;
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "CardState.h"
+#include "CloseCheck.h"
+
+#include <QPoint>
+#include <QTimer>
+#include <QWidget>
+
+class QLabel;
+class QToolButton;
+
+// The main window: title bar, main panel and status row. It brings the card
+// up, watches it and owns the program's exit.
+class TMainform : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int StartScreenMs = 10000;
+
+    explicit TMainform(QWidget* parent = nullptr);
+    ~TMainform() override;
+
+    CardState cardState() const { return cardState_; }
+    // Set and cleared by the message and phonebook screens around bulk work.
+    void setMultiDeleteBusy(bool busy) { MultiDeleteBusy = busy; }
+
+    // Closes the start screen at most once: on Timer_Start or as soon as the
+    // SIM asks for its PIN or PUK. Shows the main window afterwards.
+    void CloseStartForm();
+    void setStartForm(QWidget* startForm) { startForm_ = startForm; }
+
+    QTimer Timer_Start;
+    QWidget* TitleBar;
+    QLabel* LogoImage;
+    QLabel* Label_Caption;
+    QToolButton* ImImage_Title_Min;
+    QToolButton* ImImage_Title_Close;
+    QWidget* Mainpanel;
+    QLabel* Label_Welcom;
+    QLabel* Label_NorvIdentifier;
+    QLabel* Label_NetWorkType;
+    QLabel* Label_OperaName;
+
+    void Timer_StartTimer() { CloseStartForm(); }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    BusySources busySources() const;
+    void restoreFromTray();
+    void buildTitleBar();
+    void buildStatusRow(QWidget* row);
+    void FormCreate();
+
+    CardState cardState_ = CardStateUnknown;
+    bool MultiDeleteBusy = false;
+    QWidget* startForm_ = nullptr;
+    QPoint dragOffset_;
+};

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QDialog>
+
+#include <functional>
+
+class QLabel;
+class QPushButton;
+class QTextEdit;
+class QToolButton;
+
+// How a box offers its buttons.
+enum class MsgButtonMode {
+    MSG_BUTTON_SINGLE,  // one button, centred
+    MSG_BUTTON_DOUBLE,  // confirm and cancel
+    MSG_BUTTON_NO,      // no buttons and no close image
+    MSG_BUTTON_NOMODAL, // one button that notifies the call manager
+    MSG_NONE_MODAL,     // one button that just closes the box
+};
+
+// Icons of a box: 1 information, 2 warning, 3 to 5 question, others none.
+namespace MsgIcon {
+constexpr int Information = 1;
+constexpr int Warning = 2;
+constexpr int Question = 3;
+} // namespace MsgIcon
+
+// The keyed message box. Callers pass texts they looked up themselves; the
+// box looks up only its button captions.
+class TMessageBoxForm : public QDialog {
+    Q_OBJECT
+public:
+    // Texts shorter than this many bytes fit the one-line label.
+    static constexpr int LabelLimitBytes = 29;
+    static constexpr int Width = 238;
+    static constexpr int Height = 150;
+
+    explicit TMessageBoxForm(QWidget* owner = nullptr, int icon = MsgIcon::Information,
+                             MsgButtonMode mode = MsgButtonMode::MSG_BUTTON_SINGLE);
+
+    void setText(const QString& text);
+    QString text() const { return text_; }
+    int icon() const { return icon_; }
+    MsgButtonMode mode() const { return mode_; }
+
+    // Runs the box modally (or through the installed recorder): 1 for the
+    // first button, 2 for the second button or the close image.
+    int runModal();
+
+    QLabel* CaptionImage;
+    QLabel* LogoImage;
+    QLabel* IconImage;
+    QLabel* MessageStrLabel;
+    QTextEdit* MessageMemo;
+    QPushButton* OkImButton;
+    QPushButton* CancleImButton;
+    QToolButton* ImImage_Close;
+
+signals:
+    // The button or close image of a MSG_BUTTON_NOMODAL box: the call manager
+    // decides what happens to the box.
+    void closeNotice();
+
+private:
+    void firstButtonClick();
+    void secondButtonClick();
+    void layoutButtons();
+
+    QString text_;
+    int icon_;
+    MsgButtonMode mode_;
+};
+
+// Test hook: when set, modal runs are handed to the recorder, which sees the
+// filled box and returns the modal result, so no test ever blocks.
+using MessageBoxRecorder = std::function<int(TMessageBoxForm& box)>;
+void SetMessageBoxRecorder(MessageBoxRecorder recorder);
+
+// Show message: one button; returns when it or the close image is pressed.
+void ShowMessage(QWidget* owner, const QString& text, int icon);
+// Ask: two buttons; 1 when confirmed, 2 otherwise.
+int Ask(QWidget* owner, const QString& text, int icon);
+// Create box: a non-modal box that the caller shows, fills and closes.
+TMessageBoxForm* CreateBox(QWidget* owner, int icon, MsgButtonMode mode);

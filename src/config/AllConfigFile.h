@@ -1,0 +1,61 @@
+#pragma once
+
+#include "AllConfig.h"
+
+#include <QString>
+
+#include <cstdint>
+
+// The sounds the program plays, numbered as the settings windows know them.
+enum class SoundKind { NewMessage = 1, IncomingCall = 2, Connect = 3, Disconnect = 4 };
+
+// The in-memory general settings and their file, "allconfig.ran" in the
+// working folder. Load and save move the whole record; the sound paths are
+// the exception and are always read from the file, so a change made by the
+// sound settings takes effect as soon as that window saves.
+class AllConfigFile {
+public:
+    static constexpr const char* FileName = "allconfig.ran";
+
+    explicit AllConfigFile(const QString& path = QStringLiteral("./allconfig.ran"));
+
+    AllConfig& record() { return record_; }
+    const AllConfig& record() const { return record_; }
+    const QString& path() const { return path_; }
+
+    // Reads the file whole; false when it cannot be opened, and the record is
+    // then all zero. A short file is read as far as it goes.
+    bool load();
+    // Writes the record whole; the old file stays intact when this fails.
+    bool save() const;
+
+    // The message settings as the card takes them.
+    SmsConfigRecord smsConfig() const;
+
+    // The sound file of a kind, read from the file on disk: empty when the
+    // kind is muted. False when the file cannot be opened.
+    bool soundFile(SoundKind kind, QString* path) const;
+    // Puts the kind's factory path into the file on disk; the in-memory
+    // record keeps the user's path, which the next save writes back.
+    bool resetSoundFile(SoundKind kind) const;
+    static QString factorySoundFile(SoundKind kind);
+
+    // Message reference counter of multi-part messages.
+    std::uint32_t referenceCounter() const;
+    void setReferenceCounter(std::uint32_t counter);
+    int nextMessageReference() const;          // (counter mod 255) + 1: 1..255
+    std::uint32_t peekMessageReference() const; // counter + 1
+    void advanceMessageReference();             // counter + 1, then save
+
+    // Puts the factory values into the record and writes the file. Fields
+    // without a factory value (message centre, reference counter, storage,
+    // caller-ID mode) keep their values.
+    bool writeFactoryRecord();
+
+private:
+    QString path_;
+    AllConfig record_{};
+};
+
+// The process-wide settings of the running program.
+AllConfigFile& GeneralSettings();

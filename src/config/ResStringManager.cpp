@@ -1,0 +1,41 @@
+#include "ResStringManager.h"
+
+#include <QDirIterator>
+#include <QFileInfo>
+
+namespace {
+const QString kSection = QStringLiteral("STR_ALL_STR");
+const QString kMissing = QStringLiteral("NOTHING");
+constexpr int kTextBuffer = 2048;
+} // namespace
+
+QString TResStringManager::findLanguageFile(const QString& folder)
+{
+    // QDirIterator gives the entries in the order the file system keeps them.
+    QDirIterator it(folder, {QStringLiteral("*.dll")},
+                    QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        it.next();
+        if (!it.fileInfo().isDir())
+            return it.filePath();
+    }
+    return {};
+}
+
+TResStringManager::TResStringManager(const QString& languageFolder)
+    : reader_(findLanguageFile(languageFolder))
+{
+}
+
+QString TResStringManager::Lookup(const QString& key) const
+{
+    QString text = reader_.readString(kSection, key, kMissing, kTextBuffer);
+    text.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+    return text;
+}
+
+TResStringManager& ResStrings()
+{
+    static TResStringManager manager;
+    return manager;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "ProfileReader.h"
+
+#include <QString>
+
+// Looks up the program's texts by key in the language file: the first
+// "*.dll" entry of the language folder that is a file, section
+// "STR_ALL_STR". A missing file or key yields "NOTHING".
+class TResStringManager {
+public:
+    // Uses the first language file found in `languageFolder`.
+    explicit TResStringManager(const QString& languageFolder = QStringLiteral("./language"));
+
+    QString Lookup(const QString& key) const;
+    const QString& languageFile() const { return reader_.path(); }
+
+    // The first "*.dll" entry of the folder, in the file system's order, that
+    // is not a folder; empty when there is none.
+    static QString findLanguageFile(const QString& folder);
+
+private:
+    ProfileReader reader_;
+};
+
+// The process-wide manager, made on first use (after start-up has entered the
+// run folder) and kept until the process ends.
+TResStringManager& ResStrings();
+
+// Short form used by every window: the text of a language key.
+inline QString LangText(const char* key)
+{
+    return ResStrings().Lookup(QString::fromLatin1(key));
+}

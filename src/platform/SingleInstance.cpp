@@ -2,15 +2,15 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QStandardPaths>
 
 #include <unistd.h>
 
 SingleInstance::SingleInstance(const QString& name, const QString& folder)
 {
     QString dir = folder;
+    // The login session's runtime folder: one guard per user session.
     if (dir.isEmpty())
-        dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+        dir = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (dir.isEmpty())
         dir = QDir::tempPath() + QStringLiteral("/datacard-%1").arg(getuid());
     QDir().mkpath(dir);

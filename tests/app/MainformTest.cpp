@@ -1,0 +1,140 @@
+#include "AllConfigFile.h"
+#include "AppWindows.h"
+#include "CloseCheck.h"
+#include "Logo.h"
+#include "MessageBoxRecording.h"
+#include "TempFolder.h"
+#include "Ui_mainfrm.h"
+
+#include <QPointer>
+#include <gtest/gtest.h>
+
+namespace {
+
+class MainformTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        UseShippedLanguage();
+        GeneralSettings() = AllConfigFile();
+    }
+    TempFolder dir; // record files of the test land here
+};
+
+TEST(CloseCheck, RefusalsComeInTheirOrderAndOnlyTheFirstCounts)
+{
+    struct Case {
+        BusySources busy;
+        const char* key;
+    } const cases[] = {
+        {{false, false, false, false}, nullptr},
+        {{true, true, true, true}, "Main_CallIsBusy_STR"},
+        {{false, true, true, true}, "Main_DataIsBusy_STR"},
+        {{false, false, true, true}, "Main_UssdIsBusy_STR"},
+        {{false, false, false, true}, "Main_MENU_MULTIDEL_STR"},
+        {{true, false, false, false}, "Main_CallIsBusy_STR"},
+        {{false, false, true, false}, "Main_UssdIsBusy_STR"},
+    };
+    for (const Case& c : cases) {
+        const char* key = CloseRefusalKey(c.busy);
+        EXPECT_STREQ(key, c.key);
+    }
+}
+
+TEST_F(MainformTest, CloseIsRefusedDuringAMultipleDelete)
+{
+    MessageBoxRecording boxes;
+    TMainform main;
+    main.show();
+    main.setMultiDeleteBusy(true);
+    EXPECT_FALSE(main.close());
+    ASSERT_EQ(boxes.boxes.size(), 1u) << "one message, no question";
+    EXPECT_EQ(boxes.boxes[0].text, LangText("Main_MENU_MULTIDEL_STR"));
+    EXPECT_EQ(boxes.boxes[0].icon, MsgIcon::Warning);
+    EXPECT_TRUE(main.isVisible());
+}
+
+TEST_F(MainformTest, CloseAsksFirst)
+{
+    MessageBoxRecording boxes;
+    boxes.answers = {2, 1};
+    TMainform main;
+    main.show();
+    EXPECT_FALSE(main.close()) << "not confirmed";
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_TRUE(main.close()) << "confirmed";
+    EXPECT_FALSE(main.isVisible());
+    ASSERT_EQ(boxes.boxes.size(), 2u);
+    for (const RecordedBox& b : boxes.boxes) {
+        EXPECT_EQ(b.text, LangText("Main_CloseAsk_CAP_STR"));
+        EXPECT_EQ(b.icon, 6);
+        EXPECT_EQ(b.first, LangText("PUB_CAP_STR_YES"));
+        EXPECT_EQ(b.second, LangText("PUB_CAP_STR_CANCLE"));
+    }
+}
+
+TEST_F(MainformTest, StartScreenClosesOnceAndTheMainWindowShows)
+{
+    TMainform main;
+    EXPECT_TRUE(main.Timer_Start.isActive());
+    EXPECT_EQ(main.Timer_Start.interval(), 10000);
+    QPointer<QWidget> start = new QWidget;
+    start->show();
+    main.setStartForm(start);
+
+    main.Timer_StartTimer();
+    EXPECT_TRUE(start.isNull()) << "the start screen is released";
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_FALSE(main.Timer_Start.isActive());
+
+    // The PIN request after the timer has run: nothing happens again.
+    main.hide();
+    main.CloseStartForm();
+    EXPECT_FALSE(main.isVisible());
+}
+
+TEST_F(MainformTest, TextsComeFromTheLanguageFile)
+{
+    TMainform main;
+    EXPECT_EQ(main.Label_Caption->text(), "Datacard Companion");
+    EXPECT_EQ(main.Label_Welcom->text(), LangText("Main_Welcome_LAB_STR"));
+    EXPECT_NE(main.Label_Welcom->text(), "NOTHING");
+    EXPECT_TRUE(main.Label_NorvIdentifier->isHidden());
+    EXPECT_EQ(main.windowTitle(), "ROZIR Iredez Uzozuroded");
+}
+
+TEST_F(MainformTest, LoadsSettingsAtCreationAndSavesThemWhenDestroyed)
+{
+    AllConfigFile seed;
+    SetAllConfigText(seed.record().smsCenter, "+3312345678");
+    ASSERT_TRUE(seed.save());
+
+    CreateLongLivedWindows();
+    ASSERT_NE(Windows().Mainform, nullptr);
+    ASSERT_NE(Windows().MessageBoxForm, nullptr);
+    EXPECT_FALSE(Windows().MessageBoxForm->isVisible()) << "the start-up instance is never shown";
+    EXPECT_EQ(AllConfigText(GeneralSettings().record().smsCenter), "+3312345678");
+
+    GeneralSettings().setReferenceCounter(41);
+    DestroyLongLivedWindows();
+    EXPECT_EQ(Windows().Mainform, nullptr);
+    EXPECT_EQ(Windows().MessageBoxForm, nullptr);
+    AllConfigFile saved;
+    ASSERT_TRUE(saved.load());
+    EXPECT_EQ(saved.referenceCounter(), 41u);
+    EXPECT_EQ(AllConfigText(saved.record().smsCenter), "+3312345678");
+}
+
+TEST_F(MainformTest, LogosLoadOnDemandAndMissingOnesAreEmpty)
+{
+    EXPECT_TRUE(LoadLogo(LogoKind::Small).isNull());
+    EXPECT_TRUE(LoadLogo(LogoKind::Large).isNull());
+    QFile::copy(QStringLiteral(DATACARD_SOURCE_DIR "/resources/resource/image/logo/lumoMinLogo.bmp"),
+                "x.bmp");
+    dir.write("resource/image/logo/lumoMinLogo.bmp", dir.read("x.bmp"));
+    EXPECT_FALSE(LoadLogo(LogoKind::Small).isNull()) << "found once the file is there";
+    dir.write("resource/image/logo/lumoMaxLogo.bmp", "not a picture");
+    EXPECT_TRUE(LoadLogo(LogoKind::Large).isNull());
+}
+
+} // namespace

@@ -1,0 +1,76 @@
+#include "TempFolder.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Copies the built program and its language file into a folder of its own,
+// so running it leaves the build's run folder untouched.
+QString installProgram(const TempFolder& dir)
+{
+    const QString exe = dir.file("app/datacard");
+    QDir().mkpath(dir.file("app/language"));
+    QFile::copy(QStringLiteral(DATACARD_RUN_DIR "/datacard"), exe);
+    QFile::copy(QStringLiteral(DATACARD_SOURCE_DIR "/resources/language/English.dll"),
+                dir.file("app/language/English.dll"));
+    return exe;
+}
+
+bool waitFor(const std::function<bool()>& condition, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+TEST(Startup, SecondCopyShowsRunOnceAndEndsWithZero)
+{
+    TempFolder dir;
+    const QString exe = installProgram(dir);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_RUNTIME_DIR", dir.file("runtime"));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    QDir().mkpath(dir.file("runtime"));
+
+    QProcess first;
+    first.setProcessEnvironment(env);
+    first.setWorkingDirectory(dir.path()); // the program finds its own folder
+    first.start(exe);
+    ASSERT_TRUE(first.waitForStarted());
+    ASSERT_TRUE(waitFor([&] { return !QDir(dir.file("runtime")).entryList({"datacard-*.lock"}).isEmpty(); }, 10000))
+        << "the first copy takes the guard";
+
+    QProcess second;
+    second.setProcessEnvironment(env);
+    second.start(exe);
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    const QString said = QString::fromUtf8(second.readAllStandardError());
+    EXPECT_TRUE(said.contains("Datacard Companion: ")) << said.toStdString();
+    EXPECT_FALSE(said.contains("NOTHING")) << said.toStdString();
+    EXPECT_EQ(first.state(), QProcess::Running) << "the first copy is left alone";
+
+    first.terminate();
+    first.waitForFinished(5000);
+
+    // With the first copy gone the guard is free again.
+    QProcess third;
+    third.setProcessEnvironment(env);
+    third.start(exe);
+    ASSERT_TRUE(third.waitForStarted());
+    EXPECT_FALSE(third.waitForFinished(1500)) << "the third copy runs";
+    third.terminate();
+    third.waitForFinished(5000);
+}
+
+} // namespace

@@ -6,7 +6,6 @@
 #include <QColor>
 #include <QDir>
 #include <QFile>
-#include <QFont>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -20,7 +19,7 @@ namespace {
 
 const QColor kAccent(0x1f, 0x6f, 0xd1);
 
-QImage drawLogo(int width, int height, bool withText)
+QImage drawLogo(int width, int height)
 {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(kAccent);
@@ -35,15 +34,6 @@ QImage drawLogo(int width, int height, bool withText)
     p.setBrush(kAccent);
     p.drawRect(QRectF(card.left() + card.width() * 0.25, card.top() + card.height() * 0.45,
                       card.width() * 0.5, card.height() * 0.35));
-    if (withText) {
-        QFont font(QStringLiteral("DejaVu Sans"));
-        font.setBold(true);
-        font.setPixelSize(static_cast<int>(height * 0.5));
-        p.setFont(font);
-        p.setPen(Qt::white);
-        p.drawText(QRectF(card.right() + height * 0.25, 0, width, height),
-                   Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Datacard Companion"));
-    }
     return image;
 }
 
@@ -104,8 +94,8 @@ int main(int argc, char** argv)
     root.mkpath(QStringLiteral("resource/image/logo"));
     root.mkpath(QStringLiteral("resource/sound/wav"));
 
-    bool ok = drawLogo(96, 17, false).save(root.filePath(QStringLiteral("resource/image/logo/lumoMinLogo.bmp")), "BMP");
-    ok = drawLogo(230, 32, true).save(root.filePath(QStringLiteral("resource/image/logo/lumoMaxLogo.bmp")), "BMP") && ok;
+    bool ok = drawLogo(17, 17).save(root.filePath(QStringLiteral("resource/image/logo/lumoMinLogo.bmp")), "BMP");
+    ok = drawLogo(32, 32).save(root.filePath(QStringLiteral("resource/image/logo/lumoMaxLogo.bmp")), "BMP") && ok;
 
     const QString wav = root.filePath(QStringLiteral("resource/sound/wav/"));
     ok = writeWave(wav + QStringLiteral("chimes.wav"), {{784, 0.25}, {988, 0.25}, {1175, 0.5}}) && ok;

@@ -63,8 +63,9 @@ void TMainform::buildTitleBar()
     TitleBar = new QWidget(this);
     TitleBar->setObjectName(QStringLiteral("TitleBar"));
     TitleBar->setFixedHeight(kTitleHeight);
-    TitleBar->setAutoFillBackground(true);
-    TitleBar->setBackgroundRole(QPalette::Highlight);
+    // The accent colour of the logo, until the skin paints the title bar.
+    TitleBar->setAttribute(Qt::WA_StyledBackground);
+    TitleBar->setStyleSheet(QStringLiteral("#TitleBar { background: #1f6fd1; } QLabel, QToolButton { color: white; }"));
     auto* row = new QHBoxLayout(TitleBar);
     row->setContentsMargins(8, 0, 4, 0);
     row->setSpacing(5);
@@ -74,7 +75,10 @@ void TMainform::buildTitleBar()
     row->addWidget(LogoImage);
     Label_Caption = new QLabel(TitleBar);
     Label_Caption->setObjectName(QStringLiteral("Label_Caption"));
-    Label_Caption->setForegroundRole(QPalette::HighlightedText);
+    QFont captionFont = Label_Caption->font();
+    captionFont.setBold(true);
+    captionFont.setPointSize(captionFont.pointSize() + 2);
+    Label_Caption->setFont(captionFont);
     Label_Caption->installEventFilter(this); // dragging the caption moves the window
     row->addWidget(Label_Caption, 1);
 

@@ -46,8 +46,7 @@ TMessageBoxForm::TMessageBoxForm(QWidget* owner, int icon, MsgButtonMode mode)
     CaptionImage = new QLabel(this);
     CaptionImage->setObjectName(QStringLiteral("CaptionImage"));
     CaptionImage->setGeometry(0, 0, Width, 25);
-    CaptionImage->setAutoFillBackground(true);
-    CaptionImage->setBackgroundRole(QPalette::Highlight);
+    CaptionImage->setStyleSheet(QStringLiteral("background: #1f6fd1;"));
 
     LogoImage = new QLabel(this);
     LogoImage->setObjectName(QStringLiteral("LogoImage"));

@@ -58,7 +58,7 @@ TMessageBoxForm::TMessageBoxForm(QWidget* owner, int icon, MsgButtonMode mode)
     ImImage_Close->setGeometry(Width - 19, 4, 16, 16);
     ImImage_Close->setText(QStringLiteral("\u00D7"));
     ImImage_Close->setAutoRaise(true);
-    connect(ImImage_Close, &QToolButton::clicked, this, &TMessageBoxForm::secondButtonClick);
+    connect(ImImage_Close, &QToolButton::clicked, this, [this] { buttonPressed(2); });
 
     IconImage = new QLabel(this);
     IconImage->setObjectName(QStringLiteral("IconImage"));
@@ -94,8 +94,8 @@ TMessageBoxForm::TMessageBoxForm(QWidget* owner, int icon, MsgButtonMode mode)
     OkImButton->setDefault(true);
     CancleImButton = new QPushButton(LangText(second), this);
     CancleImButton->setObjectName(QStringLiteral("CancleImButton"));
-    connect(OkImButton, &QPushButton::clicked, this, &TMessageBoxForm::firstButtonClick);
-    connect(CancleImButton, &QPushButton::clicked, this, &TMessageBoxForm::secondButtonClick);
+    connect(OkImButton, &QPushButton::clicked, this, [this] { buttonPressed(1); });
+    connect(CancleImButton, &QPushButton::clicked, this, [this] { buttonPressed(2); });
     layoutButtons();
 }
 
@@ -130,7 +130,7 @@ void TMessageBoxForm::setText(const QString& text)
     }
 }
 
-void TMessageBoxForm::firstButtonClick()
+void TMessageBoxForm::buttonPressed(int result)
 {
     switch (mode_) {
     case MsgButtonMode::MSG_BUTTON_NOMODAL:
@@ -140,21 +140,7 @@ void TMessageBoxForm::firstButtonClick()
         close();
         break;
     default:
-        done(1);
-    }
-}
-
-void TMessageBoxForm::secondButtonClick()
-{
-    switch (mode_) {
-    case MsgButtonMode::MSG_BUTTON_NOMODAL:
-        emit closeNotice();
-        break;
-    case MsgButtonMode::MSG_NONE_MODAL:
-        close();
-        break;
-    default:
-        done(2);
+        done(result);
     }
 }
 

@@ -62,8 +62,8 @@ signals:
     void closeNotice();
 
 private:
-    void firstButtonClick();
-    void secondButtonClick();
+    // 1 for the first button, 2 for the second one and the close image.
+    void buttonPressed(int result);
     void layoutButtons();
 
     QString text_;

@@ -19,6 +19,14 @@ std::uint8_t typeOctet(const Address& address)
                                      (address.plan & 0x0F));
 }
 
+// Bit 7 of the type octet is always 1; without it the octet is not a type
+// of address at all. An address without digits says nothing with it, so
+// there it is let pass.
+bool hasTypeMark(std::uint8_t type)
+{
+    return (type & 0x80) != 0;
+}
+
 void splitTypeOctet(std::uint8_t octet, Address& out)
 {
     out.type = static_cast<NumberType>((octet >> 4) & 7);
@@ -73,6 +81,8 @@ Error readAddress(Reader& reader, Address& out)
     std::span<const std::uint8_t> octets;
     if (!reader.read((length + 1u) / 2, octets))
         return Error::Truncated;
+    if (length > 0 && !hasTypeMark(type))
+        return Error::BadValue;
     splitTypeOctet(type, out);
     if (out.type == NumberType::Alphanumeric) {
         // The length counts the semi-octets the packed septets use.
@@ -99,6 +109,8 @@ Error readServiceCentre(Reader& reader, Address& out)
     std::span<const std::uint8_t> octets;
     if (!reader.read(type) || !reader.read(length - 1u, octets))
         return Error::Truncated;
+    if (!octets.empty() && !hasTypeMark(type))
+        return Error::BadValue;
     splitTypeOctet(type, out);
     // Service centres are BCD numbers only (TS 24.011).
     if (out.type == NumberType::Alphanumeric)

@@ -139,6 +139,14 @@ const DecodeCase decodeCases[] = {
          s.validity.format = ValidityFormat::Absolute;
          s.validity.absolute = {2024, 2, 29, 23, 59, 59, 8};
      }},
+    // Without digits the type octet says nothing, so its missing bit 7 is
+    // let pass here.
+    {"submit saved without a recipient",
+     "00  01  00  00 00  00  00  00", false,
+     [](Sms& s) {
+         s.type = MessageType::Submit;
+         s.address.plan = 0;
+     }},
     {"submit, enhanced validity kept as it came",
      "00  09  01  03 81 21F3  00  00  01020304050607  00", true,
      [](Sms& s) {

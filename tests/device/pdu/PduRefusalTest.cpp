@@ -61,6 +61,8 @@ const BadCase badCases[] = {
     {"message type 3", "00 03 00", Error::Unsupported, 2},
     {"address of 21 digits", "00 04 15 91 1111111111111111111111 00 00 99218231239500 00", Error::BadValue,
      4},
+    {"type of address without its bit 7", "00 04 03 01 21F3 00 00 99218231239500 00", Error::BadValue, 6},
+    {"centre's type without its bit 7", "02 11 21  04 03 81 21F3 00 00 99218231239500 00", Error::BadValue, 3},
     {"end mark inside a number", "00 04 04 81 F121 00 00 99218231239500 00", Error::BadValue, 6},
     {"month 13", "00 04 03 81 21F3 00 00 99318231239500 00", Error::BadValue, 15},
     {"day 00", "00 04 03 81 21F3 00 00 99210031239500 00", Error::BadValue, 15},

@@ -1,11 +1,13 @@
 #include "Startup.h"
 
 #include "AppWindows.h"
+#include "FaceManager.h"
 #include "ResStringManager.h"
 #include "RunFolder.h"
 #include "SingleInstance.h"
 #include "Ui_mainfrm.h"
 #include "Ui_messagebox.h"
+#include "Ui_startfrm.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -29,11 +31,28 @@ void ShowRunOnce(const QString& caption, const QString& message)
     box.exec();
 }
 
-int RunWindows(QApplication& app)
+int RunWindows(QApplication& app, const QString& caption)
 {
-    // No skin yet: no start screen, the main window shows at once.
+    // The start screen shows only with a skin; without one the main window
+    // shows as soon as the loop runs.
+    CreateSkinManager();
+    EnableSkinManager(1);
+    TStartForm* start = nullptr;
+    if (SelectSkinSheet(FaceManager::OthersSheet)) {
+        start = new TStartForm;
+        start->show();
+        start->repaint();
+        QCoreApplication::processEvents();
+    }
+    app.setApplicationDisplayName(caption);
     CreateLongLivedWindows();
-    Windows().Mainform->show();
+    DestroySkinManager();
+
+    TMainform* main = Windows().Mainform;
+    if (start)
+        main->setStartForm(start);
+    else
+        QMetaObject::invokeMethod(main, &QWidget::show, Qt::QueuedConnection);
     const int code = app.exec();
     DestroyLongLivedWindows();
     return code;
@@ -56,9 +75,8 @@ int RunDatacard(int argc, char** argv)
         return 0;
     }
 
-    app.setApplicationDisplayName(caption);
     try {
-        RunWindows(app);
+        RunWindows(app, caption);
     } catch (const std::exception& error) {
         ShowMessage(nullptr, QString::fromLocal8Bit(error.what()), MsgIcon::Warning);
     } catch (...) {

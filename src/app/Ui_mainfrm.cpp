@@ -1,15 +1,18 @@
 #include "Ui_mainfrm.h"
 
 #include "AllConfigFile.h"
+#include "DesignColors.h"
+#include "FaceManager.h"
 #include "Logo.h"
+#include "PictureWidgets.h"
 #include "ResStringManager.h"
+#include "TImImage.h"
+#include "TitleBarDrag.h"
 #include "Ui_messagebox.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -28,10 +31,14 @@ TMainform::TMainform(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint)
     layout->setSpacing(0);
 
     buildTitleBar();
-    layout->addWidget(TitleBar);
+    layout->addWidget(YbBackImage_Title);
 
-    Mainpanel = new QWidget(this);
+    YbBackImage = new TYbBackImage(this);
+    YbBackImage->setObjectName(QStringLiteral("YbBackImage"));
+    auto* backLayout = new QVBoxLayout(YbBackImage);
+    Mainpanel = new QWidget(YbBackImage);
     Mainpanel->setObjectName(QStringLiteral("Mainpanel"));
+    backLayout->addWidget(Mainpanel);
     auto* panelLayout = new QVBoxLayout(Mainpanel);
     Label_Welcom = new QLabel(Mainpanel);
     Label_Welcom->setObjectName(QStringLiteral("Label_Welcom"));
@@ -44,12 +51,10 @@ TMainform::TMainform(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint)
     Label_NorvIdentifier = new QLabel(Mainpanel);
     Label_NorvIdentifier->setObjectName(QStringLiteral("Label_NorvIdentifier"));
     Label_NorvIdentifier->hide();
-    layout->addWidget(Mainpanel, 1);
+    layout->addWidget(YbBackImage, 1);
 
-    auto* statusRow = new QWidget(this);
-    statusRow->setObjectName(QStringLiteral("StatusRow"));
-    buildStatusRow(statusRow);
-    layout->addWidget(statusRow);
+    buildStatusRow();
+    layout->addWidget(YbBackImage_Under);
 
     Timer_Start.setInterval(StartScreenMs);
     Timer_Start.setSingleShot(true);
@@ -60,56 +65,83 @@ TMainform::TMainform(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint)
 
 void TMainform::buildTitleBar()
 {
-    TitleBar = new QWidget(this);
-    TitleBar->setObjectName(QStringLiteral("TitleBar"));
-    TitleBar->setFixedHeight(kTitleHeight);
-    // The accent colour of the logo, until the skin paints the title bar.
-    TitleBar->setAttribute(Qt::WA_StyledBackground);
-    TitleBar->setStyleSheet(QStringLiteral("#TitleBar { background: #1f6fd1; } QLabel, QToolButton { color: white; }"));
-    auto* row = new QHBoxLayout(TitleBar);
-    row->setContentsMargins(8, 0, 4, 0);
+    YbBackImage_Title = new TYbBackImage(this);
+    YbBackImage_Title->setObjectName(QStringLiteral("YbBackImage_Title"));
+    YbBackImage_Title->setFixedHeight(kTitleHeight);
+    // The accent colour shows until the skin gives the title bar a picture.
+    YbBackImage_Title->setAutoFillBackground(true);
+    QPalette titlePalette = YbBackImage_Title->palette();
+    titlePalette.setColor(QPalette::Window, design::Accent);
+    titlePalette.setColor(QPalette::WindowText, Qt::white);
+    YbBackImage_Title->setPalette(titlePalette);
+    auto* row = new QHBoxLayout(YbBackImage_Title);
+    row->setContentsMargins(8, 0, 8, 0);
     row->setSpacing(5);
 
-    LogoImage = new QLabel(TitleBar);
+    LogoImage = new QLabel(YbBackImage_Title);
     LogoImage->setObjectName(QStringLiteral("LogoImage"));
     row->addWidget(LogoImage);
-    Label_Caption = new QLabel(TitleBar);
+    Label_Caption = new QLabel(YbBackImage_Title);
     Label_Caption->setObjectName(QStringLiteral("Label_Caption"));
     QFont captionFont = Label_Caption->font();
     captionFont.setBold(true);
     captionFont.setPointSize(captionFont.pointSize() + 2);
     Label_Caption->setFont(captionFont);
-    Label_Caption->installEventFilter(this); // dragging the caption moves the window
+    TitleBarDrag::install(Label_Caption);
     row->addWidget(Label_Caption, 1);
 
-    ImImage_Title_Min = new QToolButton(TitleBar);
-    ImImage_Title_Min->setObjectName(QStringLiteral("ImImage_Title_Min"));
-    ImImage_Title_Min->setText(QStringLiteral("\u2013"));
-    ImImage_Title_Min->setAutoRaise(true);
-    connect(ImImage_Title_Min, &QToolButton::clicked, this, &QWidget::hide);
-    row->addWidget(ImImage_Title_Min);
-    ImImage_Title_Close = new QToolButton(TitleBar);
+    ImImage_Title_Minimize = new TImImage(YbBackImage_Title);
+    ImImage_Title_Minimize->setObjectName(QStringLiteral("ImImage_Title_Minimize"));
+    ImImage_Title_Minimize->setText(QStringLiteral("\u2013"));
+    ImImage_Title_Minimize->setFixedSize(16, 16);
+    connect(ImImage_Title_Minimize, &TImImage::clicked, this, &QWidget::hide);
+    row->addWidget(ImImage_Title_Minimize);
+    ImImage_Title_Close = new TImImage(YbBackImage_Title);
     ImImage_Title_Close->setObjectName(QStringLiteral("ImImage_Title_Close"));
     ImImage_Title_Close->setText(QStringLiteral("\u00D7"));
-    ImImage_Title_Close->setAutoRaise(true);
-    connect(ImImage_Title_Close, &QToolButton::clicked, this, &QWidget::close);
+    ImImage_Title_Close->setFixedSize(16, 16);
+    connect(ImImage_Title_Close, &TImImage::clicked, this, &QWidget::close);
     row->addWidget(ImImage_Title_Close);
 }
 
-void TMainform::buildStatusRow(QWidget* statusRow)
+void TMainform::buildStatusRow()
 {
-    auto* row = new QHBoxLayout(statusRow);
-    row->setContentsMargins(8, 4, 8, 4);
-    Label_NetWorkType = new QLabel(statusRow);
+    YbBackImage_Under = new TYbBackImage(this);
+    YbBackImage_Under->setObjectName(QStringLiteral("YbBackImage_Under"));
+    YbBackImage_Under->setFixedHeight(28);
+    auto* row = new QHBoxLayout(YbBackImage_Under);
+    row->setContentsMargins(8, 2, 8, 2);
+    Label_NetWorkType = new QLabel(YbBackImage_Under);
     Label_NetWorkType->setObjectName(QStringLiteral("Label_NetWorkType"));
     row->addWidget(Label_NetWorkType);
-    Label_OperaName = new QLabel(statusRow);
+    Label_OperaName = new QLabel(YbBackImage_Under);
     Label_OperaName->setObjectName(QStringLiteral("Label_OperaName"));
     row->addWidget(Label_OperaName, 1);
 }
 
+void TMainform::applySkin()
+{
+    // The main window has a sheet of its own; the windows made after it
+    // expect the other-windows sheet again.
+    if (!SkinManager())
+        return;
+    SelectSkinSheet(FaceManager::MainSheet);
+    ApplySkin(YbBackImage, "MAIN.YBBACKIMAGE");
+    ApplySkin(YbBackImage_Title, "MAIN.YBBACKIMAGE_TITLE");
+    ApplySkin(YbBackImage_Under, "MAIN.YBBACKIMAGE_UNDER");
+    ApplySkin(ImImage_Title_Close, "MAIN.IMIMAGE_TITLE_CLOSE");
+    ApplySkin(ImImage_Title_Minimize, "MAIN.IMIMAGE_TITLE_MINIMIZE");
+    ApplySkin(Label_Caption, "MAIN.LABEL_CAPTION");
+    ApplySkin(Label_Welcom, "MAIN.LABEL_WELCOM");
+    ApplySkin(Label_NorvIdentifier, "MAIN.LABEL_NORVIDENTIFIER");
+    ApplySkin(Label_NetWorkType, "MAIN.LABEL_NETWORKTYPE");
+    ApplySkin(Label_OperaName, "MAIN.LABEL_OPERANAME");
+    SelectSkinSheet(FaceManager::OthersSheet);
+}
+
 void TMainform::FormCreate()
 {
+    applySkin();
     LogoImage->setPixmap(LoadLogo(LogoKind::Large));
     setWindowTitle(QStringLiteral("ROZIR Iredez Uzozuroded"));
     Label_Caption->setText(LangText("Main_Title_LAB_STR"));
@@ -178,19 +210,4 @@ void TMainform::closeEvent(QCloseEvent* event)
         return;
     }
     event->accept();
-}
-
-bool TMainform::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == Label_Caption && !isMaximized()) {
-        if (event->type() == QEvent::MouseButtonPress) {
-            dragOffset_ = static_cast<QMouseEvent*>(event)->globalPosition().toPoint() - pos();
-            return true;
-        }
-        if (event->type() == QEvent::MouseMove) {
-            move(static_cast<QMouseEvent*>(event)->globalPosition().toPoint() - dragOffset_);
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }

@@ -3,12 +3,12 @@
 #include "CardState.h"
 #include "CloseCheck.h"
 
-#include <QPoint>
 #include <QTimer>
 #include <QWidget>
 
 class QLabel;
-class QToolButton;
+class TImImage;
+class TYbBackImage;
 
 // The main window: title bar, main panel and status row. It brings the card
 // up, watches it and owns the program's exit.
@@ -30,12 +30,14 @@ public:
     void setStartForm(QWidget* startForm) { startForm_ = startForm; }
 
     QTimer Timer_Start;
-    QWidget* TitleBar;
+    TYbBackImage* YbBackImage_Title;
     QLabel* LogoImage;
     QLabel* Label_Caption;
-    QToolButton* ImImage_Title_Min;
-    QToolButton* ImImage_Title_Close;
+    TImImage* ImImage_Title_Minimize;
+    TImImage* ImImage_Title_Close;
+    TYbBackImage* YbBackImage;
     QWidget* Mainpanel;
+    TYbBackImage* YbBackImage_Under;
     QLabel* Label_Welcom;
     QLabel* Label_NorvIdentifier;
     QLabel* Label_NetWorkType;
@@ -45,17 +47,16 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     BusySources busySources() const;
     void restoreFromTray();
     void buildTitleBar();
-    void buildStatusRow(QWidget* row);
+    void buildStatusRow();
+    void applySkin();
     void FormCreate();
 
     CardState cardState_ = CardStateUnknown;
     bool MultiDeleteBusy = false;
     QWidget* startForm_ = nullptr;
-    QPoint dragOffset_;
 };

@@ -1,14 +1,17 @@
 #include "Ui_messagebox.h"
 
+#include "DesignColors.h"
+#include "FaceManager.h"
 #include "Logo.h"
+#include "PictureWidgets.h"
 #include "ResStringManager.h"
+#include "TImButton.h"
+#include "TImImage.h"
+#include "TitleBarDrag.h"
 
-#include <QApplication>
 #include <QLabel>
-#include <QPushButton>
 #include <QStyle>
 #include <QTextEdit>
-#include <QToolButton>
 
 namespace {
 MessageBoxRecorder& recorder()
@@ -43,22 +46,31 @@ TMessageBoxForm::TMessageBoxForm(QWidget* owner, int icon, MsgButtonMode mode)
     setObjectName(QStringLiteral("TMessageBoxForm"));
     setFixedSize(Width, Height);
 
-    CaptionImage = new QLabel(this);
+    BgImage = new TYbBackImage(this);
+    BgImage->setObjectName(QStringLiteral("BgImage"));
+    BgImage->setGeometry(0, 25, Width, Height - 25);
+
+    // The accent colour shows until the skin gives the caption a picture.
+    CaptionImage = new TYbBackImage(this);
     CaptionImage->setObjectName(QStringLiteral("CaptionImage"));
     CaptionImage->setGeometry(0, 0, Width, 25);
-    CaptionImage->setStyleSheet(QStringLiteral("background: #1f6fd1;"));
+    CaptionImage->setAutoFillBackground(true);
+    QPalette captionPalette = CaptionImage->palette();
+    captionPalette.setColor(QPalette::Window, design::Accent);
+    captionPalette.setColor(QPalette::WindowText, Qt::white);
+    CaptionImage->setPalette(captionPalette);
+    TitleBarDrag::install(CaptionImage);
 
-    LogoImage = new QLabel(this);
+    LogoImage = new QLabel(CaptionImage);
     LogoImage->setObjectName(QStringLiteral("LogoImage"));
     LogoImage->setGeometry(5, 4, 80, 17);
     LogoImage->setPixmap(LoadLogo(LogoKind::Small));
 
-    ImImage_Close = new QToolButton(this);
+    ImImage_Close = new TImImage(CaptionImage);
     ImImage_Close->setObjectName(QStringLiteral("ImImage_Close"));
     ImImage_Close->setGeometry(Width - 19, 4, 16, 16);
     ImImage_Close->setText(QStringLiteral("\u00D7"));
-    ImImage_Close->setAutoRaise(true);
-    connect(ImImage_Close, &QToolButton::clicked, this, [this] { buttonPressed(2); });
+    connect(ImImage_Close, &TImImage::clicked, this, [this] { buttonPressed(2); });
 
     IconImage = new QLabel(this);
     IconImage->setObjectName(QStringLiteral("IconImage"));
@@ -89,14 +101,27 @@ TMessageBoxForm::TMessageBoxForm(QWidget* owner, int icon, MsgButtonMode mode)
     const char* second = icon == 4   ? "PUB_BTN_STR_NO_FOU"
                          : icon == 5 ? "PUB_BTN_STR_NO_BACK"
                                      : "PUB_CAP_STR_CANCLE";
-    OkImButton = new QPushButton(LangText(first), this);
+    OkImButton = new TImButton(this);
     OkImButton->setObjectName(QStringLiteral("OkImButton"));
-    OkImButton->setDefault(true);
-    CancleImButton = new QPushButton(LangText(second), this);
+    OkImButton->setText(LangText(first));
+    CancleImButton = new TImButton(this);
     CancleImButton->setObjectName(QStringLiteral("CancleImButton"));
-    connect(OkImButton, &QPushButton::clicked, this, [this] { buttonPressed(1); });
-    connect(CancleImButton, &QPushButton::clicked, this, [this] { buttonPressed(2); });
+    CancleImButton->setText(LangText(second));
+    connect(OkImButton, &TImButton::clicked, this, [this] { buttonPressed(1); });
+    connect(CancleImButton, &TImButton::clicked, this, [this] { buttonPressed(2); });
     layoutButtons();
+    applySkin();
+}
+
+void TMessageBoxForm::applySkin()
+{
+    ScopedOthersSkin skin;
+    ApplySkin(BgImage, "MESSAGEBOX.BGIMAGE");
+    ApplySkin(CaptionImage, "MESSAGEBOX.CAPTIONIMAGE");
+    ApplySkin(OkImButton, "MESSAGEBOX.BTOK");
+    ApplySkin(CancleImButton, "MESSAGEBOX.BTCANCEL");
+    ApplySkin(MessageStrLabel, "MESSAGEBOX.MESSAGESTRLABEL");
+    ApplySkin(MessageMemo, "MESSAGEBOX.MESSAGEMEMO");
 }
 
 void TMessageBoxForm::layoutButtons()

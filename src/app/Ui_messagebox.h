@@ -5,9 +5,10 @@
 #include <functional>
 
 class QLabel;
-class QPushButton;
 class QTextEdit;
-class QToolButton;
+class TImButton;
+class TImImage;
+class TYbBackImage;
 
 // How a box offers its buttons.
 enum class MsgButtonMode {
@@ -47,14 +48,15 @@ public:
     // first button, 2 for the second button or the close image.
     int runModal();
 
-    QLabel* CaptionImage;
+    TYbBackImage* BgImage;
+    TYbBackImage* CaptionImage;
     QLabel* LogoImage;
     QLabel* IconImage;
     QLabel* MessageStrLabel;
     QTextEdit* MessageMemo;
-    QPushButton* OkImButton;
-    QPushButton* CancleImButton;
-    QToolButton* ImImage_Close;
+    TImButton* OkImButton;
+    TImButton* CancleImButton;
+    TImImage* ImImage_Close;
 
 signals:
     // The button or close image of a MSG_BUTTON_NOMODAL box: the call manager
@@ -65,6 +67,7 @@ private:
     // 1 for the first button, 2 for the second one and the close image.
     void buttonPressed(int result);
     void layoutButtons();
+    void applySkin();
 
     QString text_;
     int icon_;

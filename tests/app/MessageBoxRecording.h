@@ -3,7 +3,7 @@
 #include "Ui_messagebox.h"
 
 #include <QLabel>
-#include <QPushButton>
+#include "TImButton.h"
 #include <QString>
 #include <QTextEdit>
 

@@ -2,9 +2,9 @@
 #include "ResStringManager.h"
 
 #include <QDir>
-#include <QPushButton>
+#include "TImImage.h"
+
 #include <QSignalSpy>
-#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -99,13 +99,16 @@ TEST_F(MessageBoxTest, ModalResultsOfTheButtons)
     // Pressing the buttons of a running box ends it with their result.
     struct Case {
         const char* control;
+        std::function<void(TMessageBoxForm&)> press;
         int result;
-    } const cases[] = {{"OkImButton", 1}, {"CancleImButton", 2}, {"ImImage_Close", 2}};
+    } const cases[] = {
+        {"OkImButton", [](TMessageBoxForm& b) { b.OkImButton->click(); }, 1},
+        {"CancleImButton", [](TMessageBoxForm& b) { b.CancleImButton->click(); }, 2},
+        {"ImImage_Close", [](TMessageBoxForm& b) { b.ImImage_Close->click(); }, 2},
+    };
     for (const Case& c : cases) {
         TMessageBoxForm box(nullptr, MsgIcon::Question, MsgButtonMode::MSG_BUTTON_DOUBLE);
-        QMetaObject::invokeMethod(
-            &box, [&box, &c] { box.findChild<QAbstractButton*>(c.control)->click(); },
-            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(&box, [&box, &c] { c.press(box); }, Qt::QueuedConnection);
         EXPECT_EQ(box.exec(), c.result) << c.control;
     }
 }

@@ -1,0 +1,86 @@
+#include "TImButton.h"
+
+#include "DesignColors.h"
+
+#include <QPainter>
+
+TImButton::TImButton(QWidget* parent) : QAbstractButton(parent)
+{
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+}
+
+void TImButton::setPicture(const QImage& strip)
+{
+    picture_ = strip;
+    update();
+}
+
+void TImButton::setFontColor(const QColor& color)
+{
+    fontColor_ = color;
+    update();
+}
+
+void TImButton::setHotFontColor(const QColor& color)
+{
+    hotFontColor_ = color;
+    update();
+}
+
+int TImButton::currentFrame() const
+{
+    if (!isEnabled())
+        return 3;
+    if (isDown())
+        return 2;
+    return hovered_ ? 1 : 0;
+}
+
+QSize TImButton::sizeHint() const
+{
+    const QSize text = fontMetrics().size(Qt::TextSingleLine, this->text());
+    return {std::max(64, text.width() + 24), std::max(24, text.height() + 10)};
+}
+
+void TImButton::enterEvent(QEnterEvent* event)
+{
+    hovered_ = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void TImButton::leaveEvent(QEvent* event)
+{
+    hovered_ = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+void TImButton::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const int frame = currentFrame();
+    const int frameWidth = picture_.width() / 4;
+    QColor textColor;
+    if (frameWidth > 0) {
+        p.drawImage(rect(), picture_, QRect(frame * frameWidth, 0, frameWidth, picture_.height()));
+        textColor = frame == 1 && hotFontColor_.isValid() ? hotFontColor_ : fontColor_;
+        if (!textColor.isValid())
+            textColor = design::Text;
+    } else {
+        const QColor faces[] = {design::Accent, design::AccentHover, design::AccentPressed,
+                                design::Disabled};
+        p.setPen(Qt::NoPen);
+        p.setBrush(faces[frame]);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+        textColor = frame == 1 && hotFontColor_.isValid() ? hotFontColor_
+                    : fontColor_.isValid()                 ? fontColor_
+                                                           : QColor(Qt::white);
+    }
+    if (!isEnabled())
+        textColor = design::DisabledText;
+    p.setPen(textColor);
+    p.drawText(rect(), Qt::AlignCenter, text());
+}

@@ -44,10 +44,11 @@ GSM_DateTime toGammuTime(const pdu::Timestamp& t)
     return g;
 }
 
-// The fixed-slot frame of GSM_EncodeSMSFrame, field by field into a PDU.
-std::vector<std::uint8_t> layOut(const unsigned char* frame, int length, const GSM_SMSMessageLayout& layout,
-                                 bool submit)
+}  // namespace
+
+std::vector<std::uint8_t> layOutFrame(const unsigned char* frame, int length, bool submit)
 {
+    const GSM_SMSMessageLayout& layout = submit ? PHONE_SMSSubmit : PHONE_SMSDeliver;
     std::vector<std::uint8_t> out;
     auto copy = [&](int at, int count) { out.insert(out.end(), frame + at, frame + at + count); };
     copy(layout.SMSCNumber, frame[layout.SMSCNumber] + 1);
@@ -66,8 +67,6 @@ std::vector<std::uint8_t> layOut(const unsigned char* frame, int length, const G
     copy(layout.Text, length - layout.Text);
     return out;
 }
-
-}  // namespace
 
 GammuView decodeWithGammu(std::span<const std::uint8_t> pdu)
 {
@@ -155,7 +154,7 @@ std::optional<std::vector<std::uint8_t>> encodeWithGammu(const pdu::Sms& message
     int length = 0;
     if (GSM_EncodeSMSFrame(nullptr, sms.get(), frame, layout, &length, TRUE) != ERR_NONE)
         return std::nullopt;
-    return layOut(frame, length, layout, submit);
+    return layOutFrame(frame, length, submit);
 }
 
 std::vector<std::vector<std::uint8_t>> splitAndEncodeWithGammu(const std::string& utf8, bool unicode,
@@ -181,7 +180,7 @@ std::vector<std::vector<std::uint8_t>> splitAndEncodeWithGammu(const std::string
         int length = 0;
         if (GSM_EncodeSMSFrame(nullptr, &sms, frame, PHONE_SMSSubmit, &length, TRUE) != ERR_NONE)
             return {};
-        pdus.push_back(layOut(frame, length, PHONE_SMSSubmit, true));
+        pdus.push_back(layOutFrame(frame, length, true));
     }
     return pdus;
 }

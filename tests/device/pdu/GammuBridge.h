@@ -45,6 +45,9 @@ GammuView decodeWithGammu(std::span<const std::uint8_t> pdu);
 // Gammu refuses. Gammu has no encoder for a status report.
 std::optional<std::vector<std::uint8_t>> encodeWithGammu(const pdu::Sms& message);
 
+// GSM_EncodeSMSFrame's fixed-slot frame, field by field into a PDU.
+std::vector<std::uint8_t> layOutFrame(const unsigned char* frame, int length, bool submit);
+
 // Gammu's own cutting of a long text into parts, each laid out as a submit
 // PDU to number.
 std::vector<std::vector<std::uint8_t>> splitAndEncodeWithGammu(const std::string& utf8, bool unicode,

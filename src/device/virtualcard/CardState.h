@@ -1,0 +1,162 @@
+#pragma once
+
+// What the card holds that outlives a command: the identity, the SIM with its
+// codes and files, the network as the radio sees it, the stores of short
+// messages and contacts. Loaded from a scenario; kept across unplug and
+// replug like the non-volatile memory of a real card (only the session part,
+// SessionState, starts afresh at power-up).
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace virtualcard {
+
+struct Identity {
+    std::string manufacturer;
+    std::string model;
+    std::string revision;
+    std::string imei;
+};
+
+// Access technologies as +CREG/+COPS number them (TS 27.007 <AcT>).
+enum Act : int {
+    ActGsm = 0,
+    ActGsmCompact = 1,
+    ActUtran = 2,
+    ActEdge = 3,
+    ActHsdpa = 4,
+    ActHsupa = 5,
+    ActHspa = 6,
+};
+bool isUtran(int act);
+// "gsm", "umts", "hsdpa", ... or the number itself.
+std::optional<int> actFromName(const std::string& name);
+
+struct Sim {
+    bool present = true;
+    std::string iccid;
+    std::string imsi;
+    std::string msisdn;
+    std::string spn;               // service provider name, EF_SPN
+    std::uint8_t spnDisplay = 0;   // display condition byte of EF_SPN
+    int mncLength = 2;             // digits of the MNC inside the IMSI
+    std::string pin;
+    std::string puk;
+    bool pinEnabled = true;        // PIN requested at power-up
+    int pinAttempts = 3;
+    int pukAttempts = 10;
+    int pinMaxAttempts = 3;
+    int pukMaxAttempts = 10;
+    std::vector<std::string> emergencyNumbers;  // EF_ECC
+    int busyMs = 0;                // SIM still loading after the PIN
+
+    std::string homeNetwork() const;  // MCC + MNC of the IMSI
+};
+
+// Network personalisation ("PN"): the card serves only SIMs of the listed
+// networks until the 16-digit control key is given.
+struct NetLock {
+    bool supported = true;
+    bool enabled = false;
+    std::string code;
+    std::vector<std::string> networks;
+    int attempts = 5;
+    int maxAttempts = 5;
+};
+
+struct Operator {
+    std::string numeric;
+    std::string longName;
+    std::string shortName;
+    std::vector<int> acts;   // access technologies offered, best last
+    bool forbidden = false;
+};
+
+// How the card sees the radio side. The registration state that +CREG shows
+// is derived from this plus the session (radio on, SIM ready, selection).
+enum class Service { Normal, Searching, None, Denied, Unknown };
+std::optional<Service> serviceFromName(const std::string& name);
+
+struct Network {
+    std::vector<Operator> operators;
+    std::string automatic;        // where automatic selection camps
+    std::string registered;       // current operator (numeric), empty: none
+    Service service = Service::Normal;
+    bool forceRoaming = false;    // roaming even on the home network
+    std::optional<int> act;       // forced access technology
+    int ws46 = 25;                // preferred radio systems
+    int rssi = 20;
+    int ber = 99;
+    std::uint16_t lac = 0x2A1F;
+    std::uint32_t cellId = 0x0C35A1;
+    int scanMs = 3000;            // time +COPS=? takes
+
+    const Operator* find(const std::string& numeric) const;
+};
+
+struct Battery {
+    int status = 0;  // +CBC <bcs>
+    int level = 80;  // +CBC <bcl>, percent
+};
+
+// Status of a stored message, as +CMGL/+CMGR number it.
+enum MessageStat : int { RecUnread = 0, RecRead = 1, StoUnsent = 2, StoSent = 3, StatAll = 4 };
+
+struct StoredMessage {
+    int stat = RecUnread;
+    std::vector<std::uint8_t> pdu;   // service-centre address + TPDU
+    std::size_t tpduLength = 0;
+};
+
+struct MessageStore {
+    std::string name;   // "SM", "ME"
+    int capacity = 0;
+    std::map<int, StoredMessage> slots;  // 1-based index
+
+    int firstFree() const;  // 0 when full
+    int used() const { return static_cast<int>(slots.size()); }
+};
+
+struct Contact {
+    std::string number;   // digits, with '+' when international
+    std::string name;     // UTF-8
+};
+
+struct Phonebook {
+    std::string name;   // "SM", "ME", "EN"
+    int capacity = 0;
+    int numberLength = 20;   // digits
+    int nameBytes = 14;      // alpha identifier bytes on the SIM
+    bool readOnly = false;
+    std::map<int, Contact> entries;
+
+    int firstFree() const;
+};
+
+struct PdpContext {
+    std::string type = "IP";
+    std::string apn;
+    std::string address;
+};
+
+struct CardState {
+    Identity identity;
+    Sim sim;
+    NetLock netLock;
+    Network network;
+    Battery battery;
+    std::vector<MessageStore> messageStores;   // "SM" first
+    std::string serviceCentre;                  // +CSCA, with '+' when international
+    std::vector<Phonebook> phonebooks;          // "SM" first
+    std::map<int, PdpContext> contexts;         // +CGDCONT by cid
+    int nextMessageReference = 0;
+    bool startOnline = true;                    // +CFUN at power-up
+
+    MessageStore* messageStore(const std::string& name);
+    Phonebook* phonebook(const std::string& name);
+};
+
+}  // namespace virtualcard

@@ -1,0 +1,431 @@
+#include "device/virtualcard/ControlCommands.h"
+
+#include "device/pdu/Hex.h"
+#include "device/pdu/Pdu.h"
+#include "device/virtualcard/MessageFactory.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cctype>
+#include <sstream>
+
+namespace virtualcard {
+
+namespace {
+
+// Splits off the first blank-separated word; rest keeps everything after the
+// blanks that follow it (message texts keep their inner spaces).
+std::string firstWord(const std::string& text, std::string& rest)
+{
+    const std::size_t start = text.find_first_not_of(' ');
+    if (start == std::string::npos) {
+        rest.clear();
+        return {};
+    }
+    const std::size_t end = text.find(' ', start);
+    const std::string word = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    const std::size_t restStart = end == std::string::npos ? std::string::npos : text.find_first_not_of(' ', end);
+    rest = restStart == std::string::npos ? std::string() : text.substr(restStart);
+    return word;
+}
+
+std::vector<std::string> words(const std::string& text)
+{
+    std::istringstream in(text);
+    std::vector<std::string> out;
+    std::string w;
+    while (in >> w)
+        out.push_back(w);
+    return out;
+}
+
+std::optional<int> number(const std::string& text, int min, int max)
+{
+    if (text.empty() || text.size() > 9)
+        return std::nullopt;
+    for (const char c : text) {
+        if (!std::isdigit(static_cast<unsigned char>(c)))
+            return std::nullopt;
+    }
+    const int v = std::stoi(text);
+    if (v < min || v > max)
+        return std::nullopt;
+    return v;
+}
+
+std::string lower(std::string s)
+{
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string json(const QJsonValue& value)
+{
+    if (value.isArray())
+        return QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact).toStdString();
+    return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact).toStdString();
+}
+
+QString q(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
+
+const char* pinStateName(PinState state)
+{
+    switch (state) {
+    case PinState::Ready:
+        return "READY";
+    case PinState::SimPin:
+        return "SIM PIN";
+    case PinState::SimPuk:
+        return "SIM PUK";
+    case PinState::PhNetPin:
+        return "PH-NET PIN";
+    case PinState::PhNetPuk:
+        return "PH-NET PUK";
+    case PinState::NoSim:
+        return "NO SIM";
+    case PinState::SimFailure:
+        return "SIM FAILURE";
+    }
+    return "";
+}
+
+// "+CSQ", "AT+CPIN?", "+COPS=?", "+CMGS=", "D" -> command name and form.
+std::pair<std::string, std::optional<Form>> commandPattern(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (text.rfind("AT", 0) == 0 && text.size() > 2)
+        text.erase(0, 2);
+    std::optional<Form> form;
+    if (text.size() > 2 && text.ends_with("=?")) {
+        form = Form::Test;
+        text.resize(text.size() - 2);
+    } else if (text.size() > 1 && text.ends_with("?")) {
+        form = Form::Read;
+        text.pop_back();
+    } else if (text.size() > 1 && text.ends_with("=")) {
+        form = Form::Set;
+        text.pop_back();
+    }
+    return {text, form};
+}
+
+}  // namespace
+
+ControlCommands::ControlCommands(Modem& modem, CardHost& host)
+    : modem_(modem), host_(host)
+{
+}
+
+std::string ControlCommands::execute(std::string_view lineView)
+{
+    std::string args;
+    const std::string command = lower(firstWord(std::string(lineView), args));
+    if (command == "help") {
+        return "OK sms flash smspdu report signal battery network operator unplug plug fault outbox state "
+               "shutdown";
+    }
+    if (command == "sms")
+        return incoming(args, std::nullopt);
+    if (command == "flash")
+        return incoming(args, 0);
+    if (command == "smspdu")
+        return incomingPdu(args);
+    if (command == "report")
+        return report(args);
+    if (command == "signal") {
+        const auto w = words(args);
+        const auto rssi = w.empty() ? std::nullopt : number(w[0], 0, 99);
+        const auto ber = w.size() > 1 ? number(w[1], 0, 99) : std::optional<int>(modem_.state.network.ber);
+        if (!rssi || (*rssi > 31 && *rssi != 99) || !ber || (*ber > 7 && *ber != 99) || w.size() > 2)
+            return "ERROR usage: signal <rssi 0-31|99> [<ber 0-7|99>]";
+        modem_.state.network.rssi = *rssi;
+        modem_.state.network.ber = *ber;
+        return "OK";
+    }
+    if (command == "battery") {
+        const auto w = words(args);
+        const auto level = w.empty() ? std::nullopt : number(w[0], 0, 100);
+        const auto status = w.size() > 1 ? number(w[1], 0, 3) : std::optional<int>(modem_.state.battery.status);
+        if (!level || !status || w.size() > 2)
+            return "ERROR usage: battery <level 0-100> [<status 0-3>]";
+        modem_.state.battery.level = *level;
+        modem_.state.battery.status = *status;
+        return "OK";
+    }
+    if (command == "network")
+        return network(args);
+    if (command == "operator") {
+        const auto w = words(args);
+        if (w.size() != 1 || !modem_.state.network.find(w[0]))
+            return "ERROR usage: operator <numeric code of a scenario operator>";
+        modem_.state.network.registered = w[0];
+        modem_.state.network.service = Service::Normal;
+        modem_.networkChanged();
+        return "OK " + modem_.registrationLine(false, true);
+    }
+    if (command == "unplug") {
+        if (!host_.plugged())
+            return "ERROR not plugged in";
+        host_.unplug();
+        return "OK";
+    }
+    if (command == "plug") {
+        if (host_.plugged())
+            return "ERROR already plugged in";
+        std::string error;
+        return host_.plug(&error) ? "OK" : "ERROR " + error;
+    }
+    if (command == "fault")
+        return fault(args);
+    if (command == "outbox")
+        return outbox(args);
+    if (command == "state")
+        return stateSummary();
+    if (command == "shutdown") {
+        host_.requestShutdown();
+        return "OK";
+    }
+    return "ERROR unknown command " + command;
+}
+
+std::string ControlCommands::incoming(const std::string& args, std::optional<int> messageClass)
+{
+    std::string text;
+    const std::string from = firstWord(args, text);
+    if (from.empty() || text.empty())
+        return "ERROR usage: sms <from> <text>";
+    ReadableMessage msg;
+    msg.type = pdu::MessageType::Deliver;
+    msg.address = from;
+    msg.text = text;
+    msg.serviceCentre = modem_.state.serviceCentre;
+    msg.time = nowTimestamp();
+    msg.messageClass = messageClass;
+    std::string error;
+    const auto parts = buildMessages(msg, RecUnread, concatReference_++, &error);
+    if (parts.empty())
+        return "ERROR " + error;
+    std::string reply = "OK";
+    for (const StoredMessage& part : parts) {
+        const std::string outcome = modem_.deliver(part.pdu, part.tpduLength, messageClass, &error);
+        if (outcome.empty())
+            return "ERROR " + error;
+        reply += (reply.size() > 2 ? ", " : " ") + outcome;
+    }
+    return reply;
+}
+
+std::string ControlCommands::incomingPdu(const std::string& args)
+{
+    const auto w = words(args);
+    if (w.size() != 1)
+        return "ERROR usage: smspdu <hex of service-centre address and SMS-DELIVER>";
+    const pdu::Decoded decoded = pdu::decodeHex(w[0]);
+    if (!decoded.ok() || decoded.sms.type != pdu::MessageType::Deliver)
+        return "ERROR not an SMS-DELIVER PDU";
+    const auto bytes = pdu::fromHex(w[0]);
+    const std::size_t tpduLength = bytes->size() - 1 - (*bytes)[0];
+    std::optional<int> messageClass;
+    if (decoded.sms.coding.messageClass)
+        messageClass = *decoded.sms.coding.messageClass;
+    std::string error;
+    const std::string outcome = modem_.deliver(*bytes, tpduLength, messageClass, &error);
+    return outcome.empty() ? "ERROR " + error : "OK " + outcome;
+}
+
+std::string ControlCommands::report(const std::string& args)
+{
+    const auto w = words(args);
+    const auto reference = w.empty() ? std::nullopt : number(w[0], 0, 255);
+    const auto status = w.size() > 1 ? number(w[1], 0, 255) : std::optional<int>(0);
+    if (!reference || !status || w.size() > 2)
+        return "ERROR usage: report <message reference> [<TP-ST status, 0 delivered>]";
+    const OutboxEntry* sent = nullptr;
+    for (const OutboxEntry& entry : modem_.outbox) {
+        if (entry.reference == *reference)
+            sent = &entry;  // the latest with this reference
+    }
+    if (!sent)
+        return "ERROR no sent message with reference " + w[0];
+    pdu::Sms sms;
+    sms.type = pdu::MessageType::StatusReport;
+    sms.serviceCentre = pdu::Address::fromText(sent->serviceCentre);
+    sms.messageReference = static_cast<std::uint8_t>(*reference);
+    sms.address = pdu::Address::fromText(sent->to);
+    sms.serviceCentreTime = nowTimestamp();
+    sms.dischargeTime = sms.serviceCentreTime;
+    sms.status = static_cast<std::uint8_t>(*status);
+    const pdu::Encoded encoded = pdu::encode(sms);
+    if (!encoded.ok())
+        return std::string("ERROR ") + pdu::errorText(encoded.error);
+    std::string error;
+    const std::string outcome = modem_.deliverReport(encoded.bytes, encoded.tpduLength, &error);
+    return outcome.empty() ? "ERROR " + error : "OK " + outcome;
+}
+
+std::string ControlCommands::network(const std::string& args)
+{
+    const auto w = words(args);
+    if (w.empty() || w.size() > 2)
+        return "ERROR usage: network <home|roaming|searching|none|limited|denied|unknown> [<act>]";
+    Network& net = modem_.state.network;
+    const std::string what = lower(w[0]);
+    std::optional<int> act;
+    if (w.size() == 2) {
+        act = actFromName(lower(w[1]));
+        if (!act)
+            return "ERROR unknown access technology " + w[1];
+    }
+    if (what == "roaming") {
+        net.service = Service::Normal;
+        net.forceRoaming = true;
+    } else if (const auto service = serviceFromName(what)) {
+        net.service = *service;
+        if (*service == Service::Normal)
+            net.forceRoaming = false;
+    } else {
+        return "ERROR unknown network state " + w[0];
+    }
+    if (act)
+        net.act = act;
+    if (net.service == Service::Normal && net.registered.empty())
+        modem_.selectAutomatically();
+    modem_.networkChanged();
+    return "OK " + modem_.registrationLine(false, true);
+}
+
+std::string ControlCommands::fault(const std::string& args)
+{
+    const auto w = words(args);
+    const std::string kind = w.empty() ? std::string() : lower(w[0]);
+    Faults& faults = modem_.faults;
+    if (kind == "clear" && w.size() == 1) {
+        faults = Faults{};
+        return "OK";
+    }
+    if (kind == "slow" && w.size() == 2) {
+        const auto ms = number(w[1], 0, 600000);
+        if (!ms)
+            return "ERROR usage: fault slow <milliseconds>";
+        faults.slowMs = *ms;
+        return "OK";
+    }
+    if (kind == "garbage" && w.size() == 1) {
+        // Line noise: binary bytes, a stray line end, text that is no result.
+        modem_.sendRaw(std::string("\xff\xfe\x00\x13#~noise\x80\r\n\r\n+C?\x01\r\n", 20));
+        return "OK";
+    }
+    if (kind == "partial" && w.size() == 1) {
+        faults.truncateNext = true;
+        return "OK";
+    }
+    if (kind == "drop" && w.size() == 1) {
+        std::string error;
+        return host_.dropLine(&error) ? "OK" : "ERROR " + error;
+    }
+    if ((kind == "error" || kind == "silent") && w.size() >= 2) {
+        FaultRule rule;
+        auto [name, form] = commandPattern(w[1]);
+        rule.command = name;
+        rule.form = form;
+        rule.result = kind == "silent" ? Final::silent() : Final::error();
+        std::size_t i = 2;
+        if (kind == "error" && i + 1 < w.size() && (lower(w[i]) == "cme" || lower(w[i]) == "cms")) {
+            const auto code = number(w[i + 1], 0, 999);
+            if (!code)
+                return "ERROR bad error number " + w[i + 1];
+            rule.result = lower(w[i]) == "cme" ? Final::cmeError(*code) : Final::cmsError(*code);
+            i += 2;
+        }
+        if (i + 1 < w.size() && lower(w[i]) == "times") {
+            const auto times = number(w[i + 1], 1, 1000000);
+            if (!times)
+                return "ERROR bad count " + w[i + 1];
+            rule.remaining = *times;
+            i += 2;
+        }
+        if (i != w.size())
+            return "ERROR usage: fault " + kind + " <command> " + (kind == "error" ? "[cme|cms <n>] " : "")
+                + "[times <k>]";
+        faults.rules.push_back(rule);
+        return "OK";
+    }
+    return "ERROR usage: fault slow <ms> | error <command> [cme|cms <n>] [times <k>] | silent <command> "
+           "[times <k>] | garbage | partial | drop | clear";
+}
+
+std::string ControlCommands::outbox(const std::string& args)
+{
+    const auto w = words(args);
+    if (w.size() == 1 && lower(w[0]) == "clear") {
+        modem_.outbox.clear();
+        return "OK";
+    }
+    if (!w.empty())
+        return "ERROR usage: outbox [clear]";
+    QJsonArray list;
+    for (const OutboxEntry& entry : modem_.outbox) {
+        QJsonObject o;
+        o["reference"] = entry.reference;
+        o["to"] = q(entry.to);
+        o["text"] = q(entry.text);
+        o["serviceCentre"] = q(entry.serviceCentre);
+        o["class"] = entry.messageClass ? QJsonValue(*entry.messageClass) : QJsonValue();
+        o["reportRequested"] = entry.reportRequested;
+        if (entry.partTotal > 0) {
+            o["partReference"] = entry.partReference;
+            o["partTotal"] = entry.partTotal;
+            o["partSequence"] = entry.partSequence;
+        }
+        o["pdu"] = q(entry.pdu);
+        list.append(o);
+    }
+    return "OK " + json(list);
+}
+
+std::string ControlCommands::stateSummary()
+{
+    const Modem& m = modem_;
+    QJsonObject o;
+    o["plugged"] = host_.plugged();
+    o["pin"] = pinStateName(m.pinState());
+    o["pinAttempts"] = m.state.sim.pinAttempts;
+    o["pukAttempts"] = m.state.sim.pukAttempts;
+    o["pinEnabled"] = m.state.sim.pinEnabled;
+    o["netLock"] = m.state.netLock.enabled;
+    o["netLockAttempts"] = m.state.netLock.attempts;
+    o["cfun"] = m.session.cfun;
+    const Registration r = m.registration();
+    o["creg"] = r.stat;
+    o["act"] = r.act;
+    o["operator"] = q(m.state.network.registered);
+    o["copsMode"] = m.session.copsMode;
+    o["ws46"] = m.state.network.ws46;
+    o["echo"] = m.settings.echo;
+    o["cmee"] = m.settings.cmee;
+    o["charset"] = charsetName(m.settings.charset);
+    o["serviceCentre"] = q(m.state.serviceCentre);
+    QJsonObject stores;
+    for (const MessageStore& store : m.state.messageStores) {
+        QJsonArray used;
+        for (const auto& [index, msg] : store.slots)
+            used.append(QJsonArray{index, msg.stat});
+        stores[q(store.name)] = used;
+    }
+    o["messages"] = stores;
+    QJsonObject books;
+    for (const Phonebook& book : m.state.phonebooks)
+        books[q(book.name)] = static_cast<int>(book.entries.size());
+    o["phonebooks"] = books;
+    o["outbox"] = static_cast<int>(m.outbox.size());
+    return "OK " + json(o);
+}
+
+}  // namespace virtualcard

@@ -1,0 +1,103 @@
+// The network side of short messages: an incoming SMS-DELIVER or
+// SMS-STATUS-REPORT reaches the card and is stored or routed to the client
+// as +CNMI asks (TS 27.005 3.4.1, TS 23.038 for the message classes).
+
+#include "device/pdu/Hex.h"
+#include "device/virtualcard/Modem.h"
+
+namespace virtualcard {
+
+namespace {
+
+bool reachable(const Modem& m, std::string* error)
+{
+    const Registration r = m.registration();
+    if (r.stat != 1 && r.stat != 5) {
+        // The network keeps a message for a card it cannot reach.
+        if (error)
+            *error = "card not registered";
+        return false;
+    }
+    return true;
+}
+
+std::vector<std::string> directLines(const char* prefix, const std::vector<std::uint8_t>& pdu,
+                                     std::size_t tpduLength)
+{
+    return {std::string(prefix) + std::to_string(tpduLength), pdu::toHex(pdu)};
+}
+
+}  // namespace
+
+std::string Modem::deliver(const std::vector<std::uint8_t>& pdu, std::size_t tpduLength,
+                           std::optional<int> messageClass, std::string* error)
+{
+    if (!reachable(*this, error))
+        return {};
+    const int mt = settings.cnmiMt;
+    // Routed straight to the client, never stored: class 0 (flash) whenever
+    // indications are on, class 1 and unclassed under mt 2, class 3 under 2
+    // and 3. Class 0 with indications off is kept rather than lost, since a
+    // data card has no display of its own.
+    const bool direct = (messageClass == 0 && mt != 0)
+        || (mt == 2 && (!messageClass || *messageClass == 1 || *messageClass == 3))
+        || (mt == 3 && messageClass == 3);
+    if (direct) {
+        urc(directLines("+CMT: ,", pdu, tpduLength), UrcKind::Message);
+        if (settings.csms == 1)
+            session.ackPending = true;
+        return "+CMT";
+    }
+    // Class 2 belongs on the SIM; everything else goes to <mem3>.
+    const std::string storeName = messageClass == 2 ? "SM" : settings.messageStores[2];
+    MessageStore* store = state.messageStore(storeName);
+    const int index = store ? store->firstFree() : 0;
+    if (index == 0) {
+        if (error)
+            *error = "memory full";
+        return {};
+    }
+    StoredMessage msg;
+    msg.stat = RecUnread;
+    msg.pdu = pdu;
+    msg.tpduLength = tpduLength;
+    store->slots[index] = std::move(msg);
+    if (mt != 0)
+        urc({"+CMTI: \"" + store->name + "\"," + std::to_string(index)}, UrcKind::Message);
+    return "stored " + store->name + " " + std::to_string(index);
+}
+
+std::string Modem::deliverReport(const std::vector<std::uint8_t>& pdu, std::size_t tpduLength,
+                                 std::string* error)
+{
+    if (!reachable(*this, error))
+        return {};
+    switch (settings.cnmiDs) {
+    case 1:
+        urc(directLines("+CDS: ", pdu, tpduLength), UrcKind::Message);
+        if (settings.csms == 1)
+            session.ackPending = true;
+        return "+CDS";
+    case 2: {
+        MessageStore* store = state.messageStore(settings.messageStores[2]);
+        const int index = store ? store->firstFree() : 0;
+        if (index == 0) {
+            if (error)
+                *error = "memory full";
+            return {};
+        }
+        StoredMessage msg;
+        msg.stat = RecUnread;
+        msg.pdu = pdu;
+        msg.tpduLength = tpduLength;
+        store->slots[index] = std::move(msg);
+        urc({"+CDSI: \"" + store->name + "\"," + std::to_string(index)}, UrcKind::Message);
+        return "stored " + store->name + " " + std::to_string(index);
+    }
+    default:
+        // Reports are not routed to the client (TS 27.005 <ds> 0).
+        return "not routed";
+    }
+}
+
+}  // namespace virtualcard

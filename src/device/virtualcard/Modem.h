@@ -1,0 +1,196 @@
+#pragma once
+
+// The card's AT engine, apart from any transport: bytes in (input), bytes
+// out (sink). It assembles command lines the way a V.250 modem does (echo,
+// backspace, the "A/" repeat, the "> " text entry of +CMGS/+CMGW), runs
+// them through the dispatcher one command at a time, frames the answers and
+// sends unsolicited result codes between them. Single-threaded: the owner
+// calls input, runTimers and the control operations from one thread.
+
+#include "device/virtualcard/AtCommand.h"
+#include "device/virtualcard/AtResult.h"
+#include "device/virtualcard/CardState.h"
+#include "device/virtualcard/Charset.h"
+#include "device/virtualcard/Dispatcher.h"
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace virtualcard {
+
+using Clock = std::chrono::steady_clock;
+
+enum class PinState { Ready, SimPin, SimPuk, PhNetPin, PhNetPuk, NoSim, SimFailure };
+
+// Settings a client changes and ATZ / power-up put back.
+struct Settings {
+    bool echo = true;
+    bool verbose = true;     // ATV1
+    bool quiet = false;      // ATQ1
+    int cmee = 0;
+    Charset charset = Charset::Ira;
+    int creg = 0;
+    int cgreg = 0;
+    int copsFormat = 0;
+    int cnmiMode = 0;
+    int cnmiMt = 0;
+    int cnmiBm = 0;
+    int cnmiDs = 0;
+    int cnmiBfr = 0;
+    int csms = 0;
+    std::array<std::string, 3> messageStores{"SM", "SM", "SM"};  // +CPMS mem1..mem3
+    std::string phonebook = "SM";
+    std::array<int, 13> sRegisters{0, 0, 43, 13, 10, 8, 2, 50, 2, 6, 14, 95, 50};
+};
+
+// What lasts from power-up to power-down.
+struct Session {
+    int cfun = 1;
+    bool pinVerified = false;
+    int copsMode = 0;             // 0 automatic, 1 manual, 2 deregistered
+    Clock::time_point simBusyUntil{};
+    bool ackPending = false;      // +CNMA expected
+};
+
+// A message a client sent with +CMGS/+CMSS, as the network received it.
+struct OutboxEntry {
+    int reference = 0;
+    std::string to;
+    std::string text;
+    std::string serviceCentre;
+    std::optional<int> messageClass;
+    bool reportRequested = false;
+    int partTotal = 0;      // concatenated message: parts, this one's number
+    int partSequence = 0;
+    int partReference = 0;
+    std::string pdu;        // as typed, hex
+};
+
+// Faults a test asks for through the control socket.
+struct FaultRule {
+    std::string command;          // "+CSQ", "D"
+    std::optional<Form> form;     // only this form when given
+    Final result;                 // Error/Cme/Cms, or Silent for no answer
+    int remaining = -1;           // -1: until cleared
+};
+
+struct Faults {
+    int slowMs = 0;
+    std::vector<FaultRule> rules;
+    bool truncateNext = false;
+};
+
+struct Registration {
+    int stat = 0;     // +CREG <stat>
+    int act = -1;
+    bool cell = false;
+    bool operator==(const Registration&) const = default;
+};
+
+class Modem {
+public:
+    explicit Modem(CardState state);
+    ~Modem();
+    Modem(const Modem&) = delete;
+    Modem& operator=(const Modem&) = delete;
+
+    // Transport side.
+    std::function<void(std::string_view)> sink;
+    void input(std::string_view bytes);
+    void powerOn();       // plugged in: a fresh session, settings reset
+    void powerOff();      // pulled out: half-typed lines and timers are gone
+    void lineDropped();   // the client closed the port: leave a text prompt
+    std::optional<Clock::time_point> nextDeadline() const;
+    // Bytes straight onto the line, past the framing (line noise).
+    void sendRaw(std::string_view bytes) { emit(bytes); }
+    void runTimers(Clock::time_point now);
+    void schedule(int ms, std::function<void()> fn);
+
+    CardState state;
+    Settings settings;
+    Session session;
+    Faults faults;
+    std::vector<OutboxEntry> outbox;
+
+    // SIM.
+    PinState pinState() const;
+    bool simBusy() const;
+    // The error for a command that needs the SIM unlocked, or nullopt.
+    std::optional<Final> needSimCme() const;
+    std::optional<Final> needSimCms() const;
+    void simUnlocked();   // PIN or PUK accepted: the SIM loads its files
+
+    // Network.
+    Registration registration() const;
+    int currentAct(const Operator& op) const;
+    bool actAllowed(int act) const;
+    bool roaming() const;
+    std::string registrationLine(bool packet, bool unsolicited) const;
+    void networkChanged();   // sends +CREG/+CGREG for what changed
+    void selectAutomatically();
+
+    // Unsolicited results. Message indications obey +CNMI <mode>.
+    enum class UrcKind { Plain, Message };
+    void urc(std::vector<std::string> lines, UrcKind kind = UrcKind::Plain);
+    void cnmiModeChanged();
+
+    // Used by Context.
+    void deferCommand(int ms, Continuation then);
+    void promptCommand(PromptHandler then);
+
+    // Control: delivers an incoming SMS-DELIVER (service-centre address +
+    // TPDU). Returns what happened in words ("stored SM 3", "+CMT").
+    std::string deliver(const std::vector<std::uint8_t>& pdu, std::size_t tpduLength,
+                        std::optional<int> messageClass, std::string* error);
+    std::string deliverReport(const std::vector<std::uint8_t>& pdu, std::size_t tpduLength,
+                              std::string* error);
+
+private:
+    enum class Mode { Command, Prompt };
+
+    void commandByte(char c);
+    void promptByte(char c);
+    void endOfLine();
+    void startLine(const std::string& body);
+    void runNext();
+    Final execute(const AtCommand& command, Context& ctx);
+    void completeStep(Final result, const Context& ctx);
+    void finishLine(Final result);
+    void emit(std::string_view bytes);
+    void emitInfo(const std::vector<std::string>& lines);
+    void emitUrc(const std::vector<std::string>& lines);
+    std::string finalText(const Final& result) const;
+    void resetInput();
+
+    std::unique_ptr<Dispatcher> dispatcher_;
+    Mode mode_ = Mode::Command;
+    std::string line_;
+    bool overflow_ = false;
+    std::string lastLine_;
+    std::vector<AtCommand> commands_;
+    std::size_t next_ = 0;
+    bool busy_ = false;
+    std::string pendingInput_;
+    std::string promptText_;
+    bool promptOverflow_ = false;
+    Continuation continuation_;
+    PromptHandler promptHandler_;
+    std::vector<std::vector<std::string>> queuedUrcs_;   // while a command runs
+    std::vector<std::vector<std::string>> cnmiBuffer_;   // +CNMI mode 0
+    bool capturing_ = false;
+    std::string capture_;
+    std::multimap<Clock::time_point, std::function<void()>> timers_;
+    unsigned epoch_ = 0;
+    Registration lastCs_;
+    Registration lastPs_;
+};
+
+}  // namespace virtualcard

@@ -1,0 +1,313 @@
+#include "device/virtualcard/Scenario.h"
+
+#include "device/virtualcard/Charset.h"
+#include "device/virtualcard/MessageFactory.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace virtualcard {
+
+namespace {
+
+// Raised inside the loader and turned into the error text; it never leaves
+// this file.
+struct ScenarioError {
+    std::string what;
+};
+
+std::string str(const QJsonObject& o, const char* key, const std::string& fallback = {})
+{
+    const QJsonValue v = o.value(key);
+    if (v.isUndefined() || v.isNull())
+        return fallback;
+    if (!v.isString())
+        throw ScenarioError{std::string(key) + " must be a string"};
+    return v.toString().toStdString();
+}
+
+int num(const QJsonObject& o, const char* key, int fallback)
+{
+    const QJsonValue v = o.value(key);
+    if (v.isUndefined() || v.isNull())
+        return fallback;
+    if (!v.isDouble())
+        throw ScenarioError{std::string(key) + " must be a number"};
+    return v.toInt();
+}
+
+bool flag(const QJsonObject& o, const char* key, bool fallback)
+{
+    const QJsonValue v = o.value(key);
+    if (v.isUndefined() || v.isNull())
+        return fallback;
+    if (!v.isBool())
+        throw ScenarioError{std::string(key) + " must be true or false"};
+    return v.toBool();
+}
+
+std::vector<std::string> strings(const QJsonObject& o, const char* key, std::vector<std::string> fallback = {})
+{
+    const QJsonValue v = o.value(key);
+    if (v.isUndefined() || v.isNull())
+        return fallback;
+    std::vector<std::string> out;
+    for (const QJsonValue item : v.toArray())
+        out.push_back(item.toString().toStdString());
+    return out;
+}
+
+unsigned hexNumber(const QJsonObject& o, const char* key, unsigned fallback)
+{
+    const std::string text = str(o, key);
+    if (text.empty())
+        return fallback;
+    bool ok = false;
+    const unsigned value = QString::fromStdString(text).toUInt(&ok, 16);
+    if (!ok)
+        throw ScenarioError{std::string(key) + " must be hexadecimal"};
+    return value;
+}
+
+int act(const std::string& name)
+{
+    const auto a = actFromName(name);
+    if (!a)
+        throw ScenarioError{"unknown access technology " + name};
+    return *a;
+}
+
+void loadIdentity(const QJsonObject& o, Identity& id)
+{
+    id.manufacturer = str(o, "manufacturer", "Datacard");
+    id.model = str(o, "model", "Virtual Card");
+    id.revision = str(o, "revision", "1.0");
+    id.imei = str(o, "imei", "350000000000000");
+}
+
+void loadSim(const QJsonObject& o, Sim& sim)
+{
+    sim.present = flag(o, "present", true);
+    sim.iccid = str(o, "iccid", "89860000000000000000");
+    sim.imsi = str(o, "imsi", "001010000000000");
+    sim.msisdn = str(o, "msisdn");
+    sim.spn = str(o, "spn");
+    sim.spnDisplay = static_cast<std::uint8_t>(num(o, "spnDisplay", 0));
+    sim.mncLength = num(o, "mncLength", 2);
+    sim.pin = str(o, "pin", "1234");
+    sim.puk = str(o, "puk", "12345678");
+    sim.pinEnabled = flag(o, "pinEnabled", true);
+    sim.pinMaxAttempts = num(o, "pinMaxAttempts", 3);
+    sim.pukMaxAttempts = num(o, "pukMaxAttempts", 10);
+    sim.pinAttempts = num(o, "pinAttempts", sim.pinMaxAttempts);
+    sim.pukAttempts = num(o, "pukAttempts", sim.pukMaxAttempts);
+    sim.emergencyNumbers = strings(o, "emergencyNumbers", {"112", "911"});
+    sim.busyMs = num(o, "busyMs", 0);
+}
+
+void loadNetLock(const QJsonObject& o, NetLock& lock)
+{
+    lock.supported = flag(o, "supported", true);
+    lock.enabled = flag(o, "enabled", false);
+    lock.code = str(o, "code", "0000000000000000");
+    lock.networks = strings(o, "networks");
+    lock.maxAttempts = num(o, "maxAttempts", 5);
+    lock.attempts = num(o, "attempts", lock.maxAttempts);
+}
+
+void loadNetwork(const QJsonObject& o, Network& net, bool& online)
+{
+    for (const QJsonValue v : o.value("operators").toArray()) {
+        const QJsonObject item = v.toObject();
+        Operator op;
+        op.numeric = str(item, "numeric");
+        op.longName = str(item, "long", op.numeric);
+        op.shortName = str(item, "short", op.longName);
+        op.forbidden = flag(item, "forbidden", false);
+        for (const auto& name : strings(item, "acts", {"gsm"}))
+            op.acts.push_back(act(name));
+        if (op.numeric.empty())
+            throw ScenarioError{"an operator needs its numeric code"};
+        net.operators.push_back(std::move(op));
+    }
+    net.registered = str(o, "registered");
+    net.automatic = str(o, "automatic", net.registered);
+    if (!net.registered.empty() && !net.find(net.registered))
+        throw ScenarioError{"registered operator " + net.registered + " is not among the operators"};
+    const auto service = serviceFromName(str(o, "service", "normal"));
+    if (!service)
+        throw ScenarioError{"unknown service state"};
+    net.service = *service;
+    net.forceRoaming = flag(o, "roaming", false);
+    const std::string forced = str(o, "act");
+    if (!forced.empty())
+        net.act = act(forced);
+    net.ws46 = num(o, "ws46", 25);
+    net.rssi = num(o, "rssi", 20);
+    net.ber = num(o, "ber", 99);
+    net.lac = static_cast<std::uint16_t>(hexNumber(o, "lac", net.lac));
+    net.cellId = hexNumber(o, "cellId", net.cellId);
+    net.scanMs = num(o, "scanMs", 3000);
+    online = flag(o, "online", true);
+}
+
+pdu::Timestamp timestamp(const std::string& text)
+{
+    if (text.empty())
+        return nowTimestamp();
+    const QDateTime t = QDateTime::fromString(QString::fromStdString(text), Qt::ISODate);
+    if (!t.isValid())
+        throw ScenarioError{"bad time " + text};
+    pdu::Timestamp ts;
+    ts.year = t.date().year();
+    ts.month = t.date().month();
+    ts.day = t.date().day();
+    ts.hour = t.time().hour();
+    ts.minute = t.time().minute();
+    ts.second = t.time().second();
+    ts.zoneQuarters = t.offsetFromUtc() / 900;
+    return ts;
+}
+
+int statFromName(const std::string& name)
+{
+    if (name == "unread")
+        return RecUnread;
+    if (name == "read")
+        return RecRead;
+    if (name == "unsent")
+        return StoUnsent;
+    if (name == "sent")
+        return StoSent;
+    throw ScenarioError{"unknown message status " + name};
+}
+
+void loadMessages(const QJsonObject& o, CardState& state)
+{
+    state.serviceCentre = str(o, "serviceCentre");
+    const QJsonArray storages = o.value("storages").toArray();
+    if (storages.isEmpty()) {
+        state.messageStores = {{"SM", 30, {}}, {"ME", 100, {}}};
+    } else {
+        for (const QJsonValue v : storages) {
+            const QJsonObject item = v.toObject();
+            state.messageStores.push_back({str(item, "name"), num(item, "capacity", 0), {}});
+        }
+    }
+    int reference = 1;
+    for (const QJsonValue v : o.value("preloaded").toArray()) {
+        const QJsonObject item = v.toObject();
+        const std::string storeName = str(item, "storage", "SM");
+        MessageStore* store = state.messageStore(storeName);
+        if (!store)
+            throw ScenarioError{"no message storage " + storeName};
+        const int stat = statFromName(str(item, "status", "unread"));
+        ReadableMessage msg;
+        const bool outgoing = stat == StoUnsent || stat == StoSent;
+        msg.type = outgoing ? pdu::MessageType::Submit : pdu::MessageType::Deliver;
+        msg.address = outgoing ? str(item, "to") : str(item, "from");
+        msg.text = str(item, "text");
+        msg.serviceCentre = str(item, "serviceCentre", outgoing ? std::string() : state.serviceCentre);
+        msg.time = timestamp(str(item, "time"));
+        if (item.contains("class"))
+            msg.messageClass = num(item, "class", 1);
+        std::string why;
+        const auto parts = buildMessages(msg, stat, reference++, &why);
+        if (parts.empty())
+            throw ScenarioError{"message \"" + msg.text.substr(0, 20) + "\" cannot be encoded: " + why};
+        for (const StoredMessage& part : parts) {
+            const int index = store->firstFree();
+            if (index == 0)
+                throw ScenarioError{"message storage " + storeName + " is full"};
+            store->slots[index] = part;
+        }
+    }
+}
+
+void loadPhonebooks(const QJsonArray& books, CardState& state)
+{
+    for (const QJsonValue v : books) {
+        const QJsonObject item = v.toObject();
+        Phonebook book;
+        book.name = str(item, "name");
+        book.capacity = num(item, "capacity", 250);
+        book.numberLength = num(item, "numberLength", 20);
+        book.nameBytes = num(item, "nameBytes", 14);
+        for (const QJsonValue e : item.value("entries").toArray()) {
+            const QJsonObject entry = e.toObject();
+            const int index = num(entry, "index", book.firstFree());
+            if (index < 1 || index > book.capacity)
+                throw ScenarioError{"phonebook " + book.name + ": index " + std::to_string(index) + " out of range"};
+            Contact contact{str(entry, "number"), str(entry, "name")};
+            if (alphaLength(contact.name) > static_cast<std::size_t>(book.nameBytes))
+                throw ScenarioError{"phonebook " + book.name + ": name " + contact.name + " is too long"};
+            book.entries[index] = std::move(contact);
+        }
+        state.phonebooks.push_back(std::move(book));
+    }
+    if (state.phonebooks.empty())
+        state.phonebooks.push_back({"SM", 250, 20, 14, false, {}});
+    // The emergency numbers of the SIM, read-only, as the "EN" phonebook.
+    Phonebook en{"EN", static_cast<int>(std::max<std::size_t>(state.sim.emergencyNumbers.size(), 1)), 6, 14, true, {}};
+    int index = 1;
+    for (const auto& number : state.sim.emergencyNumbers)
+        en.entries[index++] = Contact{number, ""};
+    state.phonebooks.push_back(std::move(en));
+}
+
+void loadContexts(const QJsonArray& contexts, CardState& state)
+{
+    for (const QJsonValue v : contexts) {
+        const QJsonObject item = v.toObject();
+        PdpContext pdp{str(item, "type", "IP"), str(item, "apn"), str(item, "address")};
+        state.contexts[num(item, "cid", 1)] = pdp;
+    }
+}
+
+}  // namespace
+
+std::optional<CardState> parseScenario(const std::string& json, std::string* error)
+{
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(json), &parseError);
+    if (doc.isNull() || !doc.isObject()) {
+        if (error)
+            *error = "not a JSON object: " + parseError.errorString().toStdString();
+        return std::nullopt;
+    }
+    const QJsonObject root = doc.object();
+    CardState state;
+    try {
+        loadIdentity(root.value("identity").toObject(), state.identity);
+        loadSim(root.value("sim").toObject(), state.sim);
+        loadNetLock(root.value("netLock").toObject(), state.netLock);
+        loadNetwork(root.value("network").toObject(), state.network, state.startOnline);
+        const QJsonObject battery = root.value("battery").toObject();
+        state.battery.status = num(battery, "status", 0);
+        state.battery.level = num(battery, "level", 80);
+        loadMessages(root.value("messages").toObject(), state);
+        loadPhonebooks(root.value("phonebooks").toArray(), state);
+        loadContexts(root.value("contexts").toArray(), state);
+    } catch (const ScenarioError& e) {
+        if (error)
+            *error = e.what;
+        return std::nullopt;
+    }
+    return state;
+}
+
+std::optional<CardState> loadScenario(const std::string& path, std::string* error)
+{
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = "cannot open " + path;
+        return std::nullopt;
+    }
+    return parseScenario(file.readAll().toStdString(), error);
+}
+
+}  // namespace virtualcard

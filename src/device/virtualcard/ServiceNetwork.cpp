@@ -1,0 +1,268 @@
+// Network service: registration state (+CREG, +CGREG), operator selection
+// (+COPS), the radio systems (+WS46) and the packet contexts (+CGDCONT).
+
+#include "device/virtualcard/ServiceUtil.h"
+
+namespace virtualcard {
+
+namespace {
+
+void registrationCommands(Dispatcher& d, const std::string& name, int Settings::*n, bool packet)
+{
+    d.on(name, Form::Set, [n](Context& ctx) {
+        const auto& args = ctx.args();
+        if (!args || args->size() > 1)
+            return Final::error();
+        const auto value = args->empty() ? std::optional<long>(0) : intArg(*args, 0, 0, 2);
+        if (!value)
+            return Final::error();
+        ctx.modem.settings.*n = static_cast<int>(*value);
+        return Final::ok();
+    });
+    d.on(name, Form::Read, [packet](Context& ctx) {
+        ctx.info(ctx.modem.registrationLine(packet, false));
+        return Final::ok();
+    });
+    d.on(name, Form::Test, [name](Context& ctx) {
+        ctx.info(name + ": (0-2)");
+        return Final::ok();
+    });
+}
+
+std::string operatorName(const Operator& op, int format)
+{
+    switch (format) {
+    case 0:
+        return op.longName;
+    case 1:
+        return op.shortName;
+    default:
+        return op.numeric;
+    }
+}
+
+const Operator* findOperator(const Network& network, int format, const std::string& name)
+{
+    for (const Operator& op : network.operators) {
+        if (operatorName(op, format) == name)
+            return &op;
+    }
+    return nullptr;
+}
+
+Final selectOperator(Context& ctx)
+{
+    const auto& args = ctx.args();
+    if (!args || args->empty() || args->size() > 4)
+        return Final::error();
+    const auto mode = intArg(*args, 0, 0, 4);
+    if (!mode)
+        return Final::error();
+    // -1: not given.
+    long format = -1;
+    long act = -1;
+    if (hasArg(*args, 1)) {
+        const auto f = intArg(*args, 1, 0, 2);
+        if (!f)
+            return Final::error();
+        format = *f;
+    }
+    if (hasArg(*args, 3)) {
+        const auto a = intArg(*args, 3, 0, 7);
+        if (!a)
+            return Final::error();
+        act = *a;
+    }
+    Modem& m = ctx.modem;
+    Network& net = m.state.network;
+    if (*mode == 3) {
+        if (format < 0)
+            return Final::error();
+        m.settings.copsFormat = static_cast<int>(format);
+        return Final::ok();
+    }
+    if (*mode == 2) {
+        m.session.copsMode = 2;
+        m.networkChanged();
+        return Final::ok();
+    }
+    if (const auto error = m.needSimCme())
+        return *error;
+    if (format >= 0)
+        m.settings.copsFormat = static_cast<int>(format);
+    if (*mode == 0) {
+        m.session.copsMode = 0;
+        net.service = Service::Normal;
+        m.selectAutomatically();
+        m.networkChanged();
+        return Final::ok();
+    }
+    // Manual (1) or manual with fallback to automatic (4).
+    if (!hasArg(*args, 2) || format < 0)
+        return Final::error();
+    if (m.session.cfun != 1)
+        return Final::cmeError(cme::NoNetworkService);
+    const Operator* op = findOperator(net, static_cast<int>(format), (*args)[2].text);
+    bool offered = false;
+    if (op && act >= 0) {
+        for (const int a : op->acts)
+            offered = offered || (a == act && m.actAllowed(a));
+    } else if (op) {
+        offered = m.currentAct(*op) >= 0;
+    }
+    if (!offered || op->forbidden) {
+        if (*mode == 4) {
+            m.session.copsMode = 0;
+            net.service = Service::Normal;
+            m.selectAutomatically();
+            m.networkChanged();
+            return Final::ok();
+        }
+        // The card stays in manual mode without a network: limited service
+        // on a forbidden one, searching when the network is not there.
+        const bool forbidden = op && op->forbidden;
+        m.session.copsMode = 1;
+        net.service = forbidden ? Service::Denied : Service::Searching;
+        m.networkChanged();
+        return Final::cmeError(forbidden ? cme::EmergencyOnly : cme::NoNetworkService);
+    }
+    m.session.copsMode = 1;
+    net.service = Service::Normal;
+    net.registered = op->numeric;
+    net.act = act >= 0 ? std::optional<int>(static_cast<int>(act)) : std::nullopt;
+    m.networkChanged();
+    return Final::ok();
+}
+
+// The list +COPS=? gives after its scan: one entry per operator and radio
+// system, the serving one marked current.
+Final operatorList(Context& ctx)
+{
+    Modem& m = ctx.modem;
+    const Network& net = m.state.network;
+    const Registration r = m.registration();
+    std::string line = "+COPS: ";
+    bool first = true;
+    for (const Operator& op : net.operators) {
+        for (const int act : op.acts) {
+            if (!m.actAllowed(act))
+                continue;
+            int stat = 1;
+            if (op.forbidden)
+                stat = 3;
+            else if ((r.stat == 1 || r.stat == 5) && op.numeric == net.registered && act == r.act)
+                stat = 2;
+            if (!first)
+                line += ",";
+            first = false;
+            line += "(" + std::to_string(stat) + "," + quoted(op.longName) + "," + quoted(op.shortName) + ","
+                + quoted(op.numeric) + "," + std::to_string(act) + ")";
+        }
+    }
+    line += ",,(0-4),(0-2)";
+    ctx.info(line);
+    return Final::ok();
+}
+
+Final defineContext(Context& ctx)
+{
+    const auto& args = ctx.args();
+    if (!args || args->empty())
+        return Final::error();
+    const auto cid = intArg(*args, 0, 1, 16);
+    if (!cid)
+        return Final::error();
+    auto& contexts = ctx.modem.state.contexts;
+    if (args->size() == 1) {
+        contexts.erase(static_cast<int>(*cid));  // undefines it
+        return Final::ok();
+    }
+    PdpContext pdp;
+    pdp.type = hasArg(*args, 1) ? upperText((*args)[1].text) : "IP";
+    if (pdp.type != "IP" && pdp.type != "PPP" && pdp.type != "IPV6" && pdp.type != "IPV4V6")
+        return Final::cmeError(cme::NotSupported);
+    pdp.apn = hasArg(*args, 2) ? (*args)[2].text : std::string();
+    pdp.address = hasArg(*args, 3) ? (*args)[3].text : std::string();
+    if (pdp.apn.size() > 99)
+        return Final::cmeError(cme::TextTooLong);
+    for (std::size_t i = 4; i < args->size(); ++i) {
+        if (hasArg(*args, i) && !intArg(*args, i, 0, 4))
+            return Final::error();
+    }
+    contexts[static_cast<int>(*cid)] = pdp;
+    return Final::ok();
+}
+
+}  // namespace
+
+void registerNetwork(Dispatcher& d)
+{
+    registrationCommands(d, "+CREG", &Settings::creg, false);
+    registrationCommands(d, "+CGREG", &Settings::cgreg, true);
+
+    d.on("+COPS", Form::Read, [](Context& ctx) {
+        Modem& m = ctx.modem;
+        const Registration r = m.registration();
+        std::string line = "+COPS: " + std::to_string(m.session.copsMode);
+        const Operator* op = m.state.network.find(m.state.network.registered);
+        if ((r.stat == 1 || r.stat == 5) && op) {
+            line += "," + std::to_string(m.settings.copsFormat) + ","
+                + quoted(operatorName(*op, m.settings.copsFormat)) + "," + std::to_string(r.act);
+        }
+        ctx.info(line);
+        return Final::ok();
+    });
+    d.on("+COPS", Form::Set, selectOperator);
+    d.on("+COPS", Form::Test, [](Context& ctx) {
+        if (ctx.modem.session.cfun != 1)
+            return Final::cmeError(cme::NoNetworkService);
+        // Scanning the bands takes time; the answer comes when it is done.
+        ctx.defer(ctx.modem.state.network.scanMs, operatorList);
+        return Final::deferred();
+    });
+
+    d.on("+WS46", Form::Set, [](Context& ctx) {
+        const auto& args = ctx.args();
+        if (!args || args->size() != 1)
+            return Final::error();
+        const auto n = intArg(*args, 0, 0, 99);
+        if (!n)
+            return Final::error();
+        if (*n != 12 && *n != 22 && *n != 25)
+            return Final::cmeError(cme::NotSupported);
+        Modem& m = ctx.modem;
+        m.state.network.ws46 = static_cast<int>(*n);
+        if (m.state.network.act && !m.actAllowed(*m.state.network.act))
+            m.state.network.act.reset();
+        if (m.session.copsMode == 0)
+            m.selectAutomatically();
+        m.networkChanged();
+        return Final::ok();
+    });
+    d.on("+WS46", Form::Read, [](Context& ctx) {
+        ctx.info(std::to_string(ctx.modem.state.network.ws46));
+        return Final::ok();
+    });
+    d.on("+WS46", Form::Test, [](Context& ctx) {
+        ctx.info("(12,22,25)");
+        return Final::ok();
+    });
+
+    d.on("+CGDCONT", Form::Set, defineContext);
+    d.on("+CGDCONT", Form::Read, [](Context& ctx) {
+        for (const auto& [cid, pdp] : ctx.modem.state.contexts) {
+            ctx.info("+CGDCONT: " + std::to_string(cid) + "," + quoted(pdp.type) + "," + quoted(pdp.apn) + ","
+                     + quoted(pdp.address) + ",0,0");
+        }
+        return Final::ok();
+    });
+    d.on("+CGDCONT", Form::Test, [](Context& ctx) {
+        ctx.info("+CGDCONT: (1-16),\"IP\",,,(0-2),(0-4)");
+        ctx.info("+CGDCONT: (1-16),\"PPP\",,,(0-2),(0-4)");
+        ctx.info("+CGDCONT: (1-16),\"IPV6\",,,(0-2),(0-4)");
+        ctx.info("+CGDCONT: (1-16),\"IPV4V6\",,,(0-2),(0-4)");
+        return Final::ok();
+    });
+}
+
+}  // namespace virtualcard

@@ -1,0 +1,81 @@
+// The standalone virtual card: prints its pty path and control socket path,
+// then serves until SIGINT/SIGTERM or the control command "shutdown".
+//
+//   virtualcard [--scenario FILE] [--folder DIR] [--scan-ms N] [--sim-busy-ms N]
+//
+// Without --scenario it loads virtualcard-scenarios/default.json beside the executable.
+
+#include "device/virtualcard/VirtualCard.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+std::string executableFolder()
+{
+    std::error_code ec;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string(".") : self.parent_path().string();
+}
+
+int usage()
+{
+    std::fprintf(stderr,
+                 "usage: virtualcard [--scenario FILE] [--folder DIR] [--scan-ms N] [--sim-busy-ms N]\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    virtualcard::Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (i + 1 >= argc)
+            return usage();
+        const std::string value = argv[++i];
+        if (arg == "--scenario")
+            options.scenarioPath = value;
+        else if (arg == "--folder")
+            options.folder = value;
+        else if (arg == "--scan-ms")
+            options.scanMs = std::atoi(value.c_str());
+        else if (arg == "--sim-busy-ms")
+            options.simBusyMs = std::atoi(value.c_str());
+        else
+            return usage();
+    }
+    if (options.scenarioPath.empty())
+        options.scenarioPath = executableFolder() + "/virtualcard-scenarios/default.json";
+
+    // The signals are taken with sigwait below; the card's thread, started
+    // after this, inherits the mask and never sees them.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+    virtualcard::VirtualCard card;
+    card.setShutdownHandler([] { ::kill(::getpid(), SIGTERM); });
+    std::string error;
+    if (!card.start(options, &error)) {
+        std::fprintf(stderr, "virtualcard: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("pty: %s\ncontrol: %s\n", card.ptyPath().c_str(), card.controlPath().c_str());
+    std::fflush(stdout);
+
+    int signal = 0;
+    sigwait(&signals, &signal);
+    card.stop();
+    return 0;
+}

@@ -35,15 +35,7 @@ int RunWindows(QApplication& app, const QString& caption)
 {
     // The start screen shows only with a skin; without one the main window
     // shows as soon as the loop runs.
-    CreateSkinManager();
-    EnableSkinManager(1);
-    TStartForm* start = nullptr;
-    if (SelectSkinSheet(FaceManager::OthersSheet)) {
-        start = new TStartForm;
-        start->show();
-        start->repaint();
-        QCoreApplication::processEvents();
-    }
+    TStartForm* start = StartSkinAndStartScreen();
     app.setApplicationDisplayName(caption);
     CreateLongLivedWindows();
     DestroySkinManager();
@@ -59,6 +51,20 @@ int RunWindows(QApplication& app, const QString& caption)
 }
 
 } // namespace
+
+TStartForm* StartSkinAndStartScreen()
+{
+    CreateSkinManager();
+    EnableSkinManager(1);
+    if (!SelectSkinSheet(FaceManager::OthersSheet))
+        return nullptr;
+    auto* start = new TStartForm;
+    start->show();
+    // Painted at once: the window creation that follows takes a while.
+    start->repaint();
+    QCoreApplication::processEvents();
+    return start;
+}
 
 int RunDatacard(int argc, char** argv)
 {

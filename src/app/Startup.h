@@ -4,5 +4,11 @@
 // the process exit code.
 int RunDatacard(int argc, char** argv);
 
+class TStartForm;
+
+// Makes the start-up skin manager and, when the other-windows sheet loads,
+// shows the start screen; null without a skin.
+TStartForm* StartSkinAndStartScreen();
+
 // The name of the one-copy-per-session guard.
 extern const char* const SingleInstanceName;

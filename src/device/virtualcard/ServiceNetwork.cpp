@@ -150,8 +150,9 @@ Final operatorList(Context& ctx)
             int stat = 1;
             if (op.forbidden)
                 stat = 3;
-            else if ((r.stat == 1 || r.stat == 5) && op.numeric == net.registered && act == r.act)
-                stat = 2;
+            else if ((r.stat == 1 || r.stat == 5) && op.numeric == net.registered
+                     && isUtran(act) == isUtran(r.act))
+                stat = 2;  // serving, on this radio system (HSPA counts as UTRAN)
             if (!first)
                 line += ",";
             first = false;

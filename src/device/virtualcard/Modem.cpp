@@ -192,11 +192,8 @@ void Modem::endOfLine()
             break;
         }
     }
-    if (start == std::string::npos) {
-        if (overflow)
-            finishLine(Final::error());
+    if (start == std::string::npos)
         return;
-    }
     std::string body = text.substr(start + 2);
     bool binary = false;
     for (const char ch : body) {

@@ -159,6 +159,8 @@ Final facilityLock(Context& ctx)
         if (result.failed())
             return result;
         sim.pinEnabled = *mode == 1;
+        // The code was just verified: the session counts as unlocked.
+        m.session.pinVerified = true;
         return Final::ok();
     }
 

@@ -1,0 +1,91 @@
+#pragma once
+
+// The AT command engine: a queue with one command in flight, a timeout per
+// command, the "> " prompt of +CMGS/+CMGW, final results from one table,
+// and unsolicited result codes told apart from answers by prefix.
+//
+//     at::AtEngine engine;
+//     engine.addUrcHandler("+CREG:", [](const at::Urc& u) { ... });
+//     engine.addUrcHandler("+CMT:", [](const at::Urc& u) { /* u.pdu */ }, true);
+//     engine.setLostListener([] { /* the port is gone */ });
+//     if (!engine.open("/dev/ttyUSB2", &error)) ...
+//     at::AtResult r = engine.run({.text = "AT+CSQ", .prefixes = {"+CSQ:"}});
+//     at::Csq csq;
+//     if (r.ok() && at::parse_csq(*r.line("+CSQ:"), csq)) ...
+//
+// Threads: the channel's reader thread runs the state machine; a second
+// thread of the engine (the event thread, alive as long as the engine) runs
+// every callback given to it: submit()'s completions, the URC handlers and
+// the lost listener, in the order the card caused them. A callback may call
+// run() or submit(); run() blocks only its caller. Every command completes
+// exactly once: with the card's final result, Timeout, ChannelLost or
+// Refused. When the port vanishes, the command in flight and all queued ones
+// fail with ChannelLost at once, and later ones at once too, until open()
+// succeeds again.
+//
+// The engine must not be destroyed, nor close() called, from its own
+// callbacks.
+
+#include "device/at/AtTypes.h"
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace at {
+
+class AtEngine {
+public:
+    using Completion = std::function<void(const AtResult&)>;
+    using UrcHandler = std::function<void(const Urc&)>;
+    using LostListener = std::function<void(const std::string& reason)>;
+    using Trace = std::function<void(bool toCard, std::string_view bytes)>;
+
+    AtEngine();
+    ~AtEngine();
+    AtEngine(const AtEngine&) = delete;
+    AtEngine& operator=(const AtEngine&) = delete;
+
+    // Opens the port (closing a previous one first, whose commands fail with
+    // ChannelLost). Also the way back after the port was lost.
+    bool open(const std::string& path, std::string* error = nullptr);
+    // Closes the port; pending commands fail with ChannelLost. The lost
+    // listener is not told (it is for ports that vanish).
+    void close();
+    bool isOpen() const;
+
+    // Queues the command; `done` runs once on the event thread.
+    void submit(AtCommand command, Completion done);
+    // Queues the command and blocks the calling thread until its result.
+    AtResult run(const AtCommand& command);
+
+    // A handler for the unsolicited lines starting with prefix ("+CREG:",
+    // "RING", "+CMTI:"). withPdu: the code is followed by a PDU line (+CMT,
+    // +CDS), delivered together in Urc::pdu. Lines no handler takes are
+    // dropped. Returns an id for removeUrcHandler. Handlers stay across
+    // reopens.
+    int addUrcHandler(std::string prefix, UrcHandler handler, bool withPdu = false);
+    void removeUrcHandler(int id);
+
+    // Told once per opened port when it vanishes (EOF, EIO, hang-up).
+    void setLostListener(LostListener listener);
+    // Raw bytes both ways, on the reader thread; keep it quick.
+    void setTrace(Trace trace);
+
+    struct Stats {
+        std::size_t commands = 0;      // commands written to the card
+        std::size_t timeouts = 0;
+        std::size_t urcs = 0;          // unsolicited lines handed to a handler
+        std::size_t unhandled = 0;     // unsolicited lines nobody wanted
+        std::size_t droppedLines = 0;  // garbage, binary and over-long lines
+    };
+    Stats stats() const;
+
+private:
+    struct Impl;
+    std::shared_ptr<Impl> impl_;
+};
+
+}  // namespace at

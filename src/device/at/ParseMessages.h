@@ -1,0 +1,77 @@
+#pragma once
+
+// Parsers of the short-message answers in PDU mode (TS 27.005): storages,
+// listing and reading, the new-message codes. PDUs stay hex strings here;
+// device/pdu decodes them. Pure; outputs written only on success.
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace at {
+
+struct StorageUse {
+    std::string name;      // "SM", "ME", ... (empty in the set form)
+    int used = 0;
+    int total = 0;
+};
+
+// +CPMS: <mem1>,<used1>,<total1>,<mem2>,...   (the "?" form, 1 to 3 storages)
+bool parse_cpms_query(std::string_view line, std::vector<StorageUse>& out);
+// +CPMS: <used1>,<total1>,<used2>,...   (the answer to the "=" form)
+bool parse_cpms_set(std::string_view line, std::vector<StorageUse>& out);
+// +CPMS: (<mem1 list>),(<mem2 list>),(<mem3 list>)
+struct CpmsSupport {
+    std::vector<std::string> mem1, mem2, mem3;
+};
+bool parse_cpms_test(std::string_view line, CpmsSupport& out);
+
+// +CMGL: <index>,<stat>,[<alpha>],<length> followed by the PDU line
+struct ListedMessage {
+    int index = 0;
+    int stat = 0;          // 0 unread, 1 read, 2 unsent, 3 sent
+    std::string alpha;
+    int length = 0;        // TPDU octets
+    std::string pdu;       // hex, service-centre address included
+};
+// The lines as AtCommand::pduLines gives them; no messages is a success.
+bool parse_cmgl(std::span<const std::string> lines, std::vector<ListedMessage>& out);
+
+// +CMGR: <stat>,[<alpha>],<length> followed by the PDU line
+struct ReadMessage {
+    int stat = 0;
+    std::string alpha;
+    int length = 0;
+    std::string pdu;
+};
+bool parse_cmgr(std::span<const std::string> lines, ReadMessage& out);
+
+// +CMTI: <mem>,<index>   (also +CDSI:)
+struct MessageIndex {
+    std::string mem;
+    int index = 0;
+};
+bool parse_cmti(std::string_view line, MessageIndex& out);
+
+// +CMT: [<alpha>],<length> with its PDU line; +CDS: <length> with its PDU.
+struct PushedMessage {
+    std::string alpha;
+    int length = 0;
+    std::string pdu;
+};
+bool parse_cmt(std::string_view line, std::string_view pdu, PushedMessage& out);
+bool parse_cds(std::string_view line, std::string_view pdu, PushedMessage& out);
+
+// +CMGS: <mr>  /  +CMGW: <index>
+bool parse_cmgs(std::string_view line, int& messageReference);
+bool parse_cmgw(std::string_view line, int& index);
+
+// +CSCA: <sca>[,<tosca>]
+struct ServiceCentre {
+    std::string address;
+    int type = -1;
+};
+bool parse_csca(std::string_view line, ServiceCentre& out);
+
+}  // namespace at

@@ -1,0 +1,56 @@
+#pragma once
+
+// Parsers of the network answers: registration (+CREG, +CGREG, +CEREG),
+// operator selection (+COPS), radio access (+WS46). Pure; outputs written
+// only on success.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace at {
+
+// Where a registration line came from: the answer to "+CREG?" leads with
+// <n>, the unsolicited code does not. Some modems send <n> in the
+// unsolicited code as well; quoted <lac> fields settle that case.
+enum class CregSource { Query, Unsolicited };
+
+// +CREG: [<n>,]<stat>[,<lac>,<ci>[,<act>]]   (also +CGREG:, +CEREG:)
+struct Creg {
+    int n = -1;            // -1 when the line had none
+    int stat = 0;          // 0 not registered .. 5 roaming (up to 11 in newer releases)
+    bool hasLocation = false;
+    std::uint32_t lac = 0;
+    std::uint32_t ci = 0;
+    int act = -1;          // -1 when absent
+};
+bool parse_creg(std::string_view line, CregSource source, Creg& out);
+
+// +COPS: <mode>[,<format>,<oper>[,<act>]]
+struct Cops {
+    int mode = 0;
+    int format = -1;       // -1 when no operator is selected
+    std::string oper;
+    int act = -1;
+};
+bool parse_cops_query(std::string_view line, Cops& out);
+
+// +COPS: (<stat>,long,short,numeric[,<act>]),...,,(modes),(formats)
+struct CopsEntry {
+    int stat = 0;          // 0 unknown, 1 available, 2 current, 3 forbidden
+    std::string longName;
+    std::string shortName;
+    std::string numeric;
+    int act = -1;
+};
+// An empty list (no network found: "+COPS: ,,(0-4),(0-2)") is a success.
+bool parse_cops_test(std::string_view line, std::vector<CopsEntry>& out);
+
+// +WS46: <n>   12 GSM, 22 UTRAN, 25 both (and the newer values)
+bool parse_ws46(std::string_view line, int& n);
+// +WS46: (12,22,25)
+bool parse_ws46_test(std::string_view line, std::vector<int>& values);
+
+}  // namespace at

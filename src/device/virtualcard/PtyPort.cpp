@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/inotify.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -82,6 +83,11 @@ bool PtyPort::open(std::string* error)
     }
     master_ = master;
     slavePath_ = name;
+    watch_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (watch_ >= 0 && ::inotify_add_watch(watch_, name, IN_CLOSE_WRITE | IN_CLOSE_NOWRITE) < 0) {
+        ::close(watch_);
+        watch_ = -1;
+    }
     pending_.clear();
     return true;
 }
@@ -91,6 +97,10 @@ void PtyPort::close(bool removeLink)
     if (master_ >= 0) {
         ::close(master_);
         master_ = -1;
+    }
+    if (watch_ >= 0) {
+        ::close(watch_);
+        watch_ = -1;
     }
     pending_.clear();
     if (removeLink)
@@ -105,6 +115,20 @@ bool PtyPort::clientPresent() const
     if (::poll(&p, 1, 0) < 0)
         return false;
     return (p.revents & POLLHUP) == 0;
+}
+
+bool PtyPort::takeCloseEvents()
+{
+    if (watch_ < 0)
+        return false;
+    bool closed = false;
+    alignas(inotify_event) char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(watch_, buffer, sizeof buffer);
+        if (n <= 0)
+            return closed;
+        closed = true;
+    }
 }
 
 std::string PtyPort::read()

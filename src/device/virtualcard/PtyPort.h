@@ -23,6 +23,11 @@ public:
     void close(bool removeLink);
     bool isOpen() const { return master_ >= 0; }
     int fd() const { return master_; }
+    // Readable when a client has closed the slave: the hang-up itself can
+    // go unseen when the client opens the port again at once.
+    int closeWatchFd() const { return watch_; }
+    // Whether a client closed the slave since the last call.
+    bool takeCloseEvents();
     const std::string& linkPath() const { return linkPath_; }
     const std::string& slavePath() const { return slavePath_; }
 
@@ -41,6 +46,7 @@ private:
     std::string linkPath_;
     std::string slavePath_;
     int master_ = -1;
+    int watch_ = -1;
     std::string pending_;
 };
 

@@ -119,11 +119,13 @@ struct VirtualCard::Impl : CardHost {
 
     void watchClient()
     {
-        const bool present = pluggedIn && port->clientPresent();
-        if (clientPresent && !present) {
+        // A client that closed the port takes its half-typed line or text
+        // prompt with it, even when another open follows at once.
+        if (pluggedIn && port->takeCloseEvents())
             modem->lineDropped();
+        const bool present = pluggedIn && port->clientPresent();
+        if (clientPresent && !present)
             port->discardOutput();
-        }
         clientPresent = present;
     }
 
@@ -140,6 +142,8 @@ struct VirtualCard::Impl : CardHost {
                     events |= POLLOUT;
                 fds.push_back({port->fd(), events, 0});
             }
+            if (pluggedIn && port->closeWatchFd() >= 0)
+                fds.push_back({port->closeWatchFd(), POLLIN, 0});
             const std::size_t firstControl = fds.size();
             server->addPollFds(fds);
 
@@ -153,6 +157,10 @@ struct VirtualCard::Impl : CardHost {
             if (ready < 0 && errno != EINTR)
                 break;
             if (ready > 0) {
+                // Before reading: bytes of a new client must not land in the
+                // prompt of one that has just gone.
+                if (pluggedIn && port->takeCloseEvents())
+                    modem->lineDropped();
                 if (fds[0].revents & POLLIN) {
                     char drain[64];
                     while (::read(wake[0], drain, sizeof drain) > 0) {

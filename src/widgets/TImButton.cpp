@@ -75,12 +75,13 @@ void TImButton::paintEvent(QPaintEvent*)
         p.setPen(Qt::NoPen);
         p.setBrush(faces[frame]);
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
-        textColor = frame == 1 && hotFontColor_.isValid() ? hotFontColor_
+        textColor = !isEnabled()                           ? design::DisabledText
+                    : frame == 1 && hotFontColor_.isValid() ? hotFontColor_
                     : fontColor_.isValid()                 ? fontColor_
                                                            : QColor(Qt::white);
     }
-    if (!isEnabled())
-        textColor = design::DisabledText;
+    // With a picture the disabled frame carries the look (some skins use it
+    // to mark the current page), so the caption keeps the skin's colour.
     p.setPen(textColor);
     p.drawText(rect(), Qt::AlignCenter, text());
 }

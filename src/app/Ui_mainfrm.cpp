@@ -56,8 +56,9 @@ TMainform::TMainform(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint)
     buildStatusRow();
     layout->addWidget(YbBackImage_Under);
 
+    // A repeating timer: it is still active when it fires, and the closing
+    // routine itself stops it, so the routine runs exactly once.
     Timer_Start.setInterval(StartScreenMs);
-    Timer_Start.setSingleShot(true);
     connect(&Timer_Start, &QTimer::timeout, this, &TMainform::Timer_StartTimer);
 
     FormCreate();

@@ -6,6 +6,8 @@
 #include "TempFolder.h"
 #include "Ui_mainfrm.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QPointer>
 #include <gtest/gtest.h>
 
@@ -91,6 +93,22 @@ TEST_F(MainformTest, StartScreenClosesOnceAndTheMainWindowShows)
     main.hide();
     main.CloseStartForm();
     EXPECT_FALSE(main.isVisible());
+}
+
+TEST_F(MainformTest, StartTimerClosesTheStartScreenWhenItFires)
+{
+    TMainform main;
+    QPointer<QWidget> start = new QWidget;
+    start->show();
+    main.setStartForm(start);
+    // Fire the real timer through the event loop, without waiting 10 s.
+    main.Timer_Start.start(0);
+    QDeadlineTimer deadline(5000);
+    while (!start.isNull() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_TRUE(start.isNull());
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_FALSE(main.Timer_Start.isActive());
 }
 
 TEST_F(MainformTest, TextsComeFromTheLanguageFile)

@@ -129,7 +129,9 @@ Final selectOperator(Context& ctx)
     m.session.copsMode = 1;
     net.service = Service::Normal;
     net.registered = op->numeric;
-    net.act = act >= 0 ? std::optional<int>(static_cast<int>(act)) : std::nullopt;
+    // A given technology is kept for the cell; without one the cell's stays.
+    if (act >= 0)
+        net.act = static_cast<int>(act);
     m.networkChanged();
     return Final::ok();
 }

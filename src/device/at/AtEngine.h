@@ -21,10 +21,8 @@
 // exactly once: with the card's final result, Timeout, ChannelLost or
 // Refused. When the port vanishes, the command in flight and all queued ones
 // fail with ChannelLost at once, and later ones at once too, until open()
-// succeeds again.
-//
-// The engine must not be destroyed, nor close() called, from its own
-// callbacks.
+// succeeds again. open() and close() may be called from any thread,
+// callbacks included.
 
 #include "device/at/AtTypes.h"
 
@@ -71,7 +69,8 @@ public:
 
     // Told once per opened port when it vanishes (EOF, EIO, hang-up).
     void setLostListener(LostListener listener);
-    // Raw bytes both ways, on the reader thread; keep it quick.
+    // Raw bytes both ways, on the reader thread; keep it quick. Takes effect
+    // from the next open().
     void setTrace(Trace trace);
 
     struct Stats {

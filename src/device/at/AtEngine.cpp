@@ -1,0 +1,518 @@
+#include "device/at/AtEngine.h"
+
+#include "device/at/AtChannel.h"
+#include "device/at/AtFields.h"
+#include "device/at/AtFinal.h"
+
+#include <cctype>
+#include <condition_variable>
+#include <deque>
+#include <future>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+namespace at {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr char kCtrlZ = '\x1a';
+constexpr char kEsc = '\x1b';
+
+bool noControlBytes(std::string_view text)
+{
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c == 0x7f)
+            return false;
+    }
+    return true;
+}
+
+bool equalsNoCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+bool isHexLine(std::string_view line)
+{
+    if (line.empty())
+        return false;
+    for (char c : line)
+        if (!std::isxdigit(static_cast<unsigned char>(c)))
+            return false;
+    return true;
+}
+
+// Whether the command starts a call or a data session, whose call-progress
+// results (CONNECT, NO CARRIER, BUSY, ...) are its final results.
+bool isCallCommand(std::string_view text)
+{
+    return hasPrefix(text, "ATD") || hasPrefix(text, "ATA") || hasPrefix(text, "ATO")
+        || hasPrefix(text, "AT+CGDATA");
+}
+
+// Lines of unsolicited shape: extended result codes ("+CREG: 1", "^RSSI:5"
+// on some makers' cards, "*EMRDY", "#STN", "%CSQ") and RING. Used to keep
+// them out of the bare answer of +CGSN and the like.
+bool looksUnsolicited(std::string_view line)
+{
+    if (line.empty())
+        return true;
+    switch (line.front()) {
+    case '+': case '^': case '*': case '#': case '%':
+        return true;
+    default:
+        return equalsNoCase(line, "RING");
+    }
+}
+
+}  // namespace
+
+struct AtEngine::Impl : std::enable_shared_from_this<AtEngine::Impl> {
+    struct Pending {
+        AtCommand command;
+        std::function<void(AtResult)> done;
+        bool direct = false;  // run(): done only fulfils a promise
+    };
+    struct Handler {
+        int id;
+        std::string prefix;
+        UrcHandler handler;
+        bool withPdu;
+    };
+
+    // ---- the event thread: every user callback runs here, in order
+    std::mutex eventMutex;
+    std::condition_variable eventCv;
+    std::deque<std::function<void()>> events;
+    bool eventStop = false;
+    std::thread eventThread;
+
+    void post(std::function<void()> task)
+    {
+        {
+            std::lock_guard lock(eventMutex);
+            events.push_back(std::move(task));
+        }
+        eventCv.notify_one();
+    }
+
+    void eventLoop()
+    {
+        for (;;) {
+            std::function<void()> task;
+            {
+                std::unique_lock lock(eventMutex);
+                eventCv.wait(lock, [this] { return eventStop || !events.empty(); });
+                if (events.empty())
+                    return;
+                task = std::move(events.front());
+                events.pop_front();
+            }
+            task();
+        }
+    }
+
+    // ---- open/close are serialised by openMutex; the rest by mutex
+    std::mutex openMutex;
+    std::unique_ptr<AtChannel> channel;  // changed only under openMutex, thread joined
+
+    mutable std::mutex mutex;
+    AtChannel* live = nullptr;           // the channel while its port is usable
+    std::deque<Pending> queue;
+    std::optional<Pending> inflight;
+    std::vector<std::string> answer;
+    bool echoSeen = false;
+    bool awaitingPdu = false;
+    bool payloadSent = false;
+    Clock::time_point deadline;
+    std::optional<std::string> pendingUrc;  // a +CMT/+CDS header waiting for its PDU line
+    std::vector<Handler> handlers;
+    int nextHandlerId = 1;
+    LostListener lostListener;
+    Trace trace;
+    Stats stats;
+    std::size_t droppedBefore = 0;  // dropped lines of earlier channels
+
+    // Completes one request exactly once. Called with mutex held.
+    void complete(Pending pending, AtResult result)
+    {
+        if (pending.direct) {
+            pending.done(std::move(result));
+            return;
+        }
+        post([done = std::move(pending.done), result = std::move(result)]() mutable { done(std::move(result)); });
+    }
+
+    static AtResult failure(Outcome outcome, std::string text)
+    {
+        AtResult r;
+        r.outcome = outcome;
+        r.text = std::move(text);
+        return r;
+    }
+
+    void failAll(const std::string& reason)
+    {
+        if (inflight) {
+            auto p = std::move(*inflight);
+            inflight.reset();
+            complete(std::move(p), failure(Outcome::ChannelLost, reason));
+        }
+        while (!queue.empty()) {
+            auto p = std::move(queue.front());
+            queue.pop_front();
+            complete(std::move(p), failure(Outcome::ChannelLost, reason));
+        }
+    }
+
+    void enqueue(Pending pending)
+    {
+        const auto& c = pending.command;
+        if (c.text.empty() || !noControlBytes(c.text)) {
+            std::lock_guard lock(mutex);
+            complete(std::move(pending), failure(Outcome::Refused, "control character in the command"));
+            return;
+        }
+        if (c.promptPayload && !noControlBytes(*c.promptPayload)) {
+            std::lock_guard lock(mutex);
+            complete(std::move(pending), failure(Outcome::Refused, "control character in the payload"));
+            return;
+        }
+        std::lock_guard lock(mutex);
+        if (!live) {
+            complete(std::move(pending), failure(Outcome::ChannelLost, "the port is not open"));
+            return;
+        }
+        queue.push_back(std::move(pending));
+        live->wake();
+    }
+
+    // ---- on the channel thread, mutex held
+
+    void finish(AtResult result)
+    {
+        auto p = std::move(*inflight);
+        inflight.reset();
+        answer.clear();
+        if (live)
+            live->setPromptExpected(false);
+        complete(std::move(p), std::move(result));
+    }
+
+    void startNext()
+    {
+        while (!inflight && !queue.empty() && live) {
+            inflight = std::move(queue.front());
+            queue.pop_front();
+            answer.clear();
+            echoSeen = false;
+            awaitingPdu = false;
+            payloadSent = false;
+            deadline = Clock::now() + inflight->command.timeout;
+            // Set before the command goes out: the prompt may come at once.
+            live->setPromptExpected(inflight->command.promptPayload.has_value());
+            std::string error;
+            ++stats.commands;
+            if (!live->write(inflight->command.text + "\r", &error)) {
+                live->markLost(error);
+                return;  // the channel reports the loss, which fails the rest
+            }
+        }
+    }
+
+    void armDeadline()
+    {
+        if (live)
+            live->setDeadline(inflight ? std::optional<Clock::time_point>(deadline) : std::nullopt);
+    }
+
+    void onWake()
+    {
+        std::lock_guard lock(mutex);
+        if (inflight && Clock::now() >= deadline) {
+            ++stats.timeouts;
+            // A modem left at the prompt would take every later command as
+            // message text; Esc makes it leave text entry.
+            if (inflight->command.promptPayload && !payloadSent && live) {
+                std::string error;
+                if (!live->write(std::string_view(&kEsc, 1), &error))
+                    live->markLost(error);
+            }
+            finish(failure(Outcome::Timeout, "no answer within the command's time"));
+        }
+        startNext();
+        armDeadline();
+    }
+
+    void onPrompt()
+    {
+        std::lock_guard lock(mutex);
+        if (!inflight || !inflight->command.promptPayload || payloadSent)
+            return;
+        payloadSent = true;
+        std::string error;
+        if (!live->write(*inflight->command.promptPayload + kCtrlZ, &error))
+            live->markLost(error);
+    }
+
+    void dispatchUrc(const std::string& line, const std::string& pdu)
+    {
+        bool taken = false;
+        for (const auto& h : handlers) {
+            if (!hasPrefix(line, h.prefix))
+                continue;
+            taken = true;
+            post([handler = h.handler, urc = Urc{line, pdu}] { handler(urc); });
+        }
+        ++(taken ? stats.urcs : stats.unhandled);
+    }
+
+    bool wantsPdu(const std::string& line) const
+    {
+        for (const auto& h : handlers)
+            if (h.withPdu && hasPrefix(line, h.prefix))
+                return true;
+        return false;
+    }
+
+    bool matchesHandler(const std::string& line) const
+    {
+        for (const auto& h : handlers)
+            if (hasPrefix(line, h.prefix))
+                return true;
+        return false;
+    }
+
+    void onLine(std::string line)
+    {
+        std::lock_guard lock(mutex);
+        if (pendingUrc) {
+            std::string header = std::move(*pendingUrc);
+            pendingUrc.reset();
+            if (isHexLine(line)) {
+                dispatchUrc(header, line);
+                return;
+            }
+            // The PDU never came; the header goes out alone and this line
+            // is read as itself.
+            dispatchUrc(header, {});
+        }
+        if (inflight && handleAnswerLine(line)) {
+            startNext();
+            armDeadline();
+            return;
+        }
+        if (wantsPdu(line)) {
+            pendingUrc = std::move(line);
+            return;
+        }
+        dispatchUrc(line, {});
+    }
+
+    // True when the line belongs to the command in flight.
+    bool handleAnswerLine(const std::string& line)
+    {
+        const AtCommand& c = inflight->command;
+        if (awaitingPdu) {
+            awaitingPdu = false;
+            // An empty slot ("+CMGR: 0,,0") comes without a PDU line; what
+            // follows is then read as itself.
+            if (isHexLine(line)) {
+                answer.push_back(line);
+                return true;
+            }
+        }
+        if (!echoSeen && answer.empty() && equalsNoCase(line, c.text)) {
+            echoSeen = true;
+            return true;
+        }
+        if (auto f = classifyFinal(line)) {
+            const bool callFinal = c.callProgressFinals.value_or(isCallCommand(c.text));
+            if (!f->callProgress || callFinal) {
+                AtResult r;
+                r.outcome = f->outcome;
+                r.code = f->code;
+                r.text = std::move(f->text);
+                r.lines = std::move(answer);
+                finish(std::move(r));
+                return true;
+            }
+            return false;
+        }
+        for (const auto& prefix : c.prefixes) {
+            if (hasPrefix(line, prefix)) {
+                answer.push_back(line);
+                awaitingPdu = c.pduLines;
+                return true;
+            }
+        }
+        if (c.bareLines && !looksUnsolicited(line) && !matchesHandler(line)) {
+            answer.push_back(line);
+            return true;
+        }
+        return false;
+    }
+
+    void onLost(const std::string& reason)
+    {
+        std::lock_guard lock(mutex);
+        live = nullptr;
+        pendingUrc.reset();
+        failAll("channel lost: " + reason);
+        if (lostListener)
+            post([listener = lostListener, reason] { listener(reason); });
+    }
+};
+
+AtEngine::AtEngine() : impl_(std::make_shared<Impl>())
+{
+    impl_->eventThread = std::thread([impl = impl_] { impl->eventLoop(); });
+}
+
+AtEngine::~AtEngine()
+{
+    close();
+    {
+        std::lock_guard lock(impl_->eventMutex);
+        impl_->eventStop = true;
+    }
+    impl_->eventCv.notify_one();
+    // Delivers what is still queued, then ends. From a callback of its own
+    // the thread cannot be joined; it then ends by itself, keeping the
+    // state alive through its own reference.
+    if (std::this_thread::get_id() == impl_->eventThread.get_id())
+        impl_->eventThread.detach();
+    else
+        impl_->eventThread.join();
+}
+
+bool AtEngine::open(const std::string& path, std::string* error)
+{
+    std::lock_guard openLock(impl_->openMutex);
+    if (impl_->channel) {
+        {
+            std::lock_guard lock(impl_->mutex);
+            impl_->live = nullptr;
+        }
+        impl_->channel->close();
+        std::lock_guard lock(impl_->mutex);
+        impl_->droppedBefore += impl_->channel->droppedLines();
+        impl_->failAll("the port was reopened");
+        impl_->channel.reset();
+    }
+    Impl* impl = impl_.get();
+    AtChannel::Events events;
+    events.line = [impl](std::string line) { impl->onLine(std::move(line)); };
+    events.prompt = [impl] { impl->onPrompt(); };
+    events.wake = [impl] { impl->onWake(); };
+    events.lost = [impl](const std::string& reason) { impl->onLost(reason); };
+    {
+        // Taken as it is now; setTrace() applies from the next open().
+        std::lock_guard lock(impl_->mutex);
+        events.trace = impl_->trace;
+    }
+    auto channel = std::make_unique<AtChannel>(std::move(events));
+    if (!channel->open(path, error))
+        return false;
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->pendingUrc.reset();
+        // A port that vanished in the meantime has already been reported.
+        if (channel->isOpen())
+            impl_->live = channel.get();
+    }
+    impl_->channel = std::move(channel);
+    return true;
+}
+
+void AtEngine::close()
+{
+    std::lock_guard openLock(impl_->openMutex);
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->live = nullptr;
+    }
+    if (!impl_->channel)
+        return;
+    impl_->channel->close();
+    std::lock_guard lock(impl_->mutex);
+    impl_->droppedBefore += impl_->channel->droppedLines();
+    impl_->failAll("the port was closed");
+    impl_->pendingUrc.reset();
+    impl_->channel.reset();
+}
+
+bool AtEngine::isOpen() const
+{
+    std::lock_guard lock(impl_->mutex);
+    return impl_->live != nullptr;
+}
+
+void AtEngine::submit(AtCommand command, Completion done)
+{
+    Impl::Pending p;
+    p.command = std::move(command);
+    p.done = [done = std::move(done)](AtResult r) {
+        if (done)
+            done(r);
+    };
+    impl_->enqueue(std::move(p));
+}
+
+AtResult AtEngine::run(const AtCommand& command)
+{
+    auto promise = std::make_shared<std::promise<AtResult>>();
+    auto future = promise->get_future();
+    Impl::Pending p;
+    p.command = command;
+    p.direct = true;
+    p.done = [promise](AtResult r) { promise->set_value(std::move(r)); };
+    impl_->enqueue(std::move(p));
+    return future.get();
+}
+
+int AtEngine::addUrcHandler(std::string prefix, UrcHandler handler, bool withPdu)
+{
+    std::lock_guard lock(impl_->mutex);
+    const int id = impl_->nextHandlerId++;
+    impl_->handlers.push_back({id, std::move(prefix), std::move(handler), withPdu});
+    return id;
+}
+
+void AtEngine::removeUrcHandler(int id)
+{
+    std::lock_guard lock(impl_->mutex);
+    std::erase_if(impl_->handlers, [id](const Impl::Handler& h) { return h.id == id; });
+}
+
+void AtEngine::setLostListener(LostListener listener)
+{
+    std::lock_guard lock(impl_->mutex);
+    impl_->lostListener = std::move(listener);
+}
+
+void AtEngine::setTrace(Trace trace)
+{
+    std::lock_guard lock(impl_->mutex);
+    impl_->trace = std::move(trace);
+}
+
+AtEngine::Stats AtEngine::stats() const
+{
+    std::lock_guard lock(impl_->mutex);
+    Stats s = impl_->stats;
+    s.droppedLines = impl_->droppedBefore;
+    if (impl_->channel)
+        s.droppedLines += impl_->channel->droppedLines();
+    return s;
+}
+
+}  // namespace at

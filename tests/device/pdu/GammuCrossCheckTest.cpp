@@ -312,6 +312,12 @@ const Disagreement disagreements[] = {
     // digit. Gammu reads it as a twelfth digit.
     {"filler that is not F", "00 04 0B 91 512121022121 00 00 99218231239500 00", Error::None, "",
      "+15121220121"},
+    // Bit 7 of a report's parameter indicator announces a further indicator
+    // octet (TS 23.040 9.2.3.27); the user data follows that. Gammu reads
+    // the extension octet as the user data length and stops there.
+    {"report parameter indicator with an extension",
+     "00 06 D6 0B 91 1326880736F4 11101171955140 11101171957140 00 84 00 02 C834", Error::None, "Hi",
+     "+31628870634"},
     // Time stamps are decimal semi-octets; Gammu takes any nibble.
     {"hex digit in the time stamp", "00 04 03 81 21F3 00 00 992182312A9500 00", Error::BadValue, "", ""},
     // The user data ends where its length says; Gammu ignores what follows.

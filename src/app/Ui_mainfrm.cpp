@@ -1,6 +1,10 @@
 #include "Ui_mainfrm.h"
 
 #include "AllConfigFile.h"
+#include "DeviceCallbacks.h"
+#include "MecApi.h"
+#include "TBL_base.h"
+#include "WindowMessage.h"
 #include "DesignColors.h"
 #include "FaceManager.h"
 #include "Logo.h"
@@ -152,11 +156,24 @@ void TMainform::FormCreate()
     Label_OperaName->setToolTip(LangText("Main_OperatorName_STR"));
 
     GeneralSettings().load();
+    startCard();
     Timer_Start.start();
+}
+
+void TMainform::startCard()
+{
+    const std::uint32_t started = StartupBusinessLayer(0, 400, 0);
+    MEC_SetCallBackMeStateChanged(OnMeStateChanged, 0);
+    RegisterAppWindow(this, 0);
+    MEC_SetCallBackZdonNotify(OnZdonNotify, 0);
+    postMessage(this, wm::WM_CARD_STATE, (started & 0xFFFF) == 0 ? Detected : NotDetected, 0);
 }
 
 TMainform::~TMainform()
 {
+    // The library's messages must not reach a window that is going away.
+    RegisterAppWindow(this, 1);
+    ShutdownBusinessLayer();
     // A save that fails here cannot be reported any more; the previous file
     // stays whole.
     GeneralSettings().save();
@@ -209,6 +226,11 @@ void TMainform::closeEvent(QCloseEvent* event)
         event->ignore();
         restoreFromTray();
         return;
+    }
+    // Results are ignored: nothing may keep the program from ending now.
+    if (cardState_ != NotDetected) {
+        MEC_NetcardStop();
+        MEC_SetOperationMode(6);
     }
     event->accept();
 }

@@ -54,6 +54,7 @@ private:
     void buildTitleBar();
     void buildStatusRow();
     void applySkin();
+    void startCard();
     void FormCreate();
 
     CardState cardState_ = CardStateUnknown;

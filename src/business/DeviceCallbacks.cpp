@@ -1,0 +1,112 @@
+#include "DeviceCallbacks.h"
+
+#include "CardState.h"
+#include "EventBlocks.h"
+#include "TBL_base.h"
+#include "WindowMessage.h"
+
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+std::mutex spnLock;
+std::string spnText;
+bool roaming = false;
+
+QObject* target()
+{
+    TBL_base* base = BusinessRoot();
+    return base ? base->appWindow() : nullptr;
+}
+
+} // namespace
+
+void SetSpnText(const std::string& spn)
+{
+    std::lock_guard lock(spnLock);
+    spnText = spn;
+}
+
+std::string SpnText()
+{
+    std::lock_guard lock(spnLock);
+    return spnText;
+}
+
+void SetRoaming(bool value)
+{
+    std::lock_guard lock(spnLock);
+    roaming = value;
+}
+
+bool Roaming()
+{
+    std::lock_guard lock(spnLock);
+    return roaming;
+}
+
+void OnMeStateChanged(std::uint8_t eventType)
+{
+    // The main window stops its state-retry timer itself, first thing when
+    // it handles state 1: a timer belongs to its own thread.
+    if (eventType == 1)
+        postMessage(target(), wm::WM_CARD_STATE, Detected, 0);
+    else if (eventType == 2)
+        postMessage(target(), wm::WM_CARD_STATE, NotDetected, 0);
+}
+
+void OnZdonNotify(const void* zdonRecord)
+{
+    if (!zdonRecord)
+        return;
+    ZdonRecord record;
+    std::memcpy(&record, zdonRecord, sizeof record);
+    const std::string name = blockText(record.operatorName);
+    std::string spn;
+    bool roamingNow = false;
+    {
+        std::lock_guard lock(spnLock);
+        spn = spnText;
+        roamingNow = roaming;
+    }
+    if (!name.empty() && name != "Not Found" && !spn.empty() && !roamingNow)
+        copyBlockText(record.operatorName, sizeof record.operatorName, spn.c_str(),
+                      sizeof record.operatorName - 1);
+    postMessageWithBlock(target(), wm::WM_NET_INFO, BlockParam::LParam, record);
+}
+
+void OnZpasNotify(const char* networkType)
+{
+    postMessageWithBlock(target(), wm::WM_NET_TYPE, BlockParam::LParam,
+                         std::string(networkType ? networkType : ""));
+}
+
+void OnSmsArriveNew(std::uint8_t, std::uint32_t)
+{
+    // The message store reads and files the new message here once it exists;
+    // until then there is no record to announce.
+}
+
+void OnSmsSendReportArrive(std::uint8_t result, const char* number, const char* time)
+{
+    DeliveryReportBlock block{};
+    block.result = result;
+    copyBlockText(block.number, sizeof block.number, number, 32);
+    copyBlockText(block.time, sizeof block.time, time, 24);
+    postMessageWithBlock(target(), wm::WM_SMS_REPORT, BlockParam::WParam, block);
+}
+
+void OnSmsArriveClass0(const char* number, const char* text)
+{
+    FlashMessageBlock block{};
+    copyBlockText(block.number, sizeof block.number, number, 32);
+    copyBlockText(block.text, sizeof block.text, text, 160);
+    postMessageWithBlock(target(), wm::WM_SMS_CLASS0, BlockParam::WParam, block);
+}
+
+void OnCallCallComing(const char* number)
+{
+    postMessageWithBlock(target(), wm::WM_CALL_INCOMING, BlockParam::LParam,
+                         std::string(number ? number : ""));
+}

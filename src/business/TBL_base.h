@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QPointer>
+
+#include <cstdint>
+#include <memory>
+
+class QObject;
+
+// Business objects without behaviour of their own beyond their life.
+class TBL_File {};
+class TBL_NorvEng {};
+
+// The business-layer root: owns the business objects, starts and stops the
+// device-control library and remembers the window that device events are
+// posted to (the main window). The domain objects (messages, phonebook, call
+// records, toolkit, USSD, field limits) join as their stores are built.
+class TBL_base {
+public:
+    TBL_base();
+    ~TBL_base();
+
+    QObject* appWindow() const { return appWindow_; }
+    void setAppWindow(QObject* window) { appWindow_ = window; }
+
+private:
+    QPointer<QObject> appWindow_;
+    std::unique_ptr<TBL_File> file_;
+    std::unique_ptr<TBL_NorvEng> engineering_;
+};
+
+// The codes of the business layer's own start-up.
+namespace bl {
+constexpr std::uint16_t RootNotCreated = 4001;
+constexpr std::uint16_t AlreadyStarted = 4002;
+} // namespace bl
+
+// The process-wide root; null before start-up and after shutdown.
+TBL_base* BusinessRoot();
+
+// Starts the library and makes the root; the main window passes 0, 400, 0.
+// Returns the library's start code, or 4002 when the root already exists.
+std::uint32_t StartupBusinessLayer(std::uint8_t a, std::uint16_t b, std::uint16_t c);
+// flag 0: device events go to `window` from now on; any other: forget it.
+std::uint16_t RegisterAppWindow(QObject* window, int flag);
+// Stops the library; the root goes only when the library reports success.
+std::uint16_t ShutdownBusinessLayer();

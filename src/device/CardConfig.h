@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Where the card is: read from "card.ini" in the run folder.
+struct CardConfig {
+    enum class Kind { Virtual, Auto, Path };
+    Kind kind = Kind::Virtual;
+    std::string path;      // Kind::Path
+    std::string scenario;  // Kind::Virtual
+
+    // A missing file or an empty Port means the virtual card.
+    static CardConfig load(const std::string& iniPath = "./card.ini");
+};
+
+// The USB serial ports that may be a card's AT port, in a stable order.
+std::vector<std::string> CandidateSerialPorts(const std::string& devFolder = "/dev");

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "CardConfig.h"
+#include "MecApi.h"
+#include "device/at/AtEngine.h"
+
+#include <QPointer>
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace virtualcard {
+class VirtualCard;
+}
+
+// The state behind the MEC_ operations: the card's port and its engine, the
+// in-process virtual card when configured, the registered callbacks and
+// window, and the watcher that notices a card coming and going.
+class DeviceLibrary {
+public:
+    static DeviceLibrary& instance();
+
+    MecCode startup();
+    MecCode shutdown();
+    bool started() const { return started_; }
+
+    // Runs one command; false (with the failure code) unless the card
+    // answered OK. Refused before sending when the library is not started.
+    at::AtResult run(const at::AtCommand& command);
+    at::AtEngine& engine() { return engine_; }
+
+    void setCheckCard(bool enabled);
+    void setDialing(bool dialing) { dialing_ = dialing; }
+
+    // Callbacks; set from any thread, called on the library's threads.
+    std::atomic<MeStateChangedCallback> meStateChanged{nullptr};
+    std::atomic<ZdonNotifyCallback> zdonNotify{nullptr};
+    std::atomic<ZpasNotifyCallback> zpasNotify{nullptr};
+    std::atomic<SmsArriveNewCallback> smsArriveNew{nullptr};
+    std::atomic<SmsArriveClass0Callback> smsArriveClass0{nullptr};
+    std::atomic<SmsSendReportArriveCallback> smsSendReportArrive{nullptr};
+    std::atomic<CallCallComingCallback> callCallComing{nullptr};
+
+    void setAppWindow(QObject* window);
+    QObject* appWindow();
+
+    // The card's port as the library opens it (the virtual card's link).
+    std::string portPath() const;
+    virtualcard::VirtualCard* virtualCard() { return virtualCard_.get(); }
+
+private:
+    DeviceLibrary();
+    ~DeviceLibrary();
+
+    bool connect();           // open the port and check that the card answers
+    bool openAndProbe(const std::string& path);
+    void watch();             // the watcher thread
+    void cardGone();
+    void notifyState(std::uint8_t type);
+
+    at::AtEngine engine_;
+    CardConfig config_;
+    std::unique_ptr<virtualcard::VirtualCard> virtualCard_;
+    std::string portPath_;
+    std::atomic<bool> started_{false};
+    std::atomic<bool> present_{false};
+    std::atomic<bool> checkCard_{true};
+    std::atomic<bool> dialing_{false};
+
+    mutable std::mutex lock_;
+    std::condition_variable wake_;
+    bool stopping_ = false;
+    std::thread watcher_;
+    QPointer<QObject> appWindow_;
+};
+
+// The library's code for a command's result.
+MecCode codeOf(const at::AtResult& result);

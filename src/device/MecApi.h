@@ -1,0 +1,102 @@
+#pragma once
+
+// The device-control library as the program calls it: MEC_ operations that
+// return a 16-bit code (0 success, MecCodes.h for the rest) and hand their
+// outputs back through pointers, read only after success; callbacks that run
+// on the library's own event thread; library messages (3026-3231) posted to
+// the registered window. The windows never see AT commands.
+
+#include <cstdint>
+
+class QObject;
+
+using MecCode = std::uint16_t;
+
+// --- records exchanged with the program --------------------------------
+
+// MEC_GetNetworkPara: network type text at 0, service domain at 68
+// (0 circuit-switched, 1 packet-switched, 2 both, other none).
+constexpr int MecNetworkRecordSize = 80;
+constexpr int MecNetworkDomainOffset = 68;
+// MEC_GetZdonPara: operator name at 0, roaming text at 344.
+constexpr int MecOperatorRecordSize = 380;
+constexpr int MecOperatorRoamingOffset = 344;
+// ZdonNotify record: operator (68), a text (72), domain (36), roaming (36).
+constexpr int ZdonRecordSize = 212;
+constexpr int ZdonOperatorSize = 68;
+constexpr int ZdonDomainOffset = 140;
+constexpr int ZdonRoamingOffset = 176;
+// SIMOperate: five 32-bit request values; a 136-byte answer whose text
+// starts at byte 8.
+constexpr int SimOperateAnswerSize = 136;
+constexpr int SimOperateTextOffset = 8;
+constexpr int MecVersionSize = 100;
+constexpr int MecImeiSize = 32;
+
+// --- callbacks ---------------------------------------------------------
+
+using MeStateChangedCallback = void (*)(std::uint8_t eventType);  // 1 card came, 2 card went
+using ZdonNotifyCallback = void (*)(const void* zdonRecord);      // 212 bytes
+using ZpasNotifyCallback = void (*)(const char* networkType);
+using SmsArriveNewCallback = void (*)(std::uint8_t storage, std::uint32_t index);
+using SmsArriveClass0Callback = void (*)(const char* number, const char* text);
+using SmsSendReportArriveCallback = void (*)(std::uint8_t result, const char* number, const char* time);
+using CallCallComingCallback = void (*)(const char* number);
+
+MecCode MEC_SetCallBackMeStateChanged(MeStateChangedCallback callback, int reserved);
+MecCode MEC_SetCallBackZdonNotify(ZdonNotifyCallback callback, int reserved);
+MecCode MEC_SetCallBackZpasNotify(ZpasNotifyCallback callback, int reserved);
+MecCode MEC_SetCallBackSmsArriveNew(SmsArriveNewCallback callback, int reserved);
+MecCode MEC_SetCallBackSmsArriveClass0(SmsArriveClass0Callback callback, int reserved);
+MecCode MEC_SetCallBackSmsSendReportArrive(SmsSendReportArriveCallback callback, int reserved);
+MecCode MEC_SetCallBackCallCallComing(CallCallComingCallback callback, int reserved);
+
+// --- session -----------------------------------------------------------
+
+// Reads card.ini, opens the card's port (starting the virtual card when so
+// configured) and starts watching for the card. A card that is absent now is
+// reported later through MeStateChanged.
+MecCode MEC_Startup(std::uint8_t a, std::uint16_t b, std::uint16_t c);
+MecCode MEC_Shutdown();
+// flag 0 registers the window for the library's messages, any other value
+// forgets it.
+MecCode MEC_RegisterAppHandle(QObject* window, int flag);
+MecCode MEC_Echo();          // the card answers
+MecCode MEC_ClearEcho();     // echo off, numeric errors, event reporting on
+MecCode MEC_NetcardStart();  // network registration reporting and SIM set-up
+MecCode MEC_NetcardStop();
+MecCode MEC_enableCheckCard();
+MecCode MEC_disableCheckCard();
+MecCode MEC_Poweroff(std::uint8_t mode);
+MecCode MEC_setIsDialing(std::uint8_t dialing);
+
+// --- status ------------------------------------------------------------
+
+MecCode MEC_GetOperationMode(std::uint8_t* mode);  // 5 online, 6 offline
+MecCode MEC_SetOperationMode(std::uint8_t mode);
+MecCode MEC_GetCsq(int* level);                     // 0..31, 99 unknown
+MecCode MEC_GetCspower(int* value);                 // 0 empty .. 255 full
+MecCode MEC_GetNetworkPara(void* record);           // MecNetworkRecordSize bytes
+MecCode MEC_GetZdonPara(void* record);              // MecOperatorRecordSize bytes
+MecCode MEC_TestSimState();                         // SIM storage ready
+MecCode MEC_GetSoftwareVersion(char* version, char* internalVersion);  // 100 bytes each
+MecCode MEC_GetBoardVersion(char* version);         // 100 bytes
+MecCode MEC_QueryImei(char* imei);                  // MecImeiSize bytes
+
+// --- SIM and lock ------------------------------------------------------
+
+MecCode MEC_GetPinState(std::uint8_t* state);  // 1 PIN awaited, 2 PUK awaited, 0 ready
+// PIN entry (newPin null or empty) or PUK with a new PIN.
+MecCode MEC_SetPin(const char* code, const char* newPin);
+MecCode MEC_IfPinEnable(std::uint8_t* enabled);
+MecCode MEC_SetPinEnable(std::uint8_t enable, const char* pin);
+MecCode MEC_ChangePinPasswd(const char* oldPin, const char* newPin);
+MecCode MEC_IsNetSupportLock(std::uint8_t* supported);
+// 1 not locked, 2 code needed, 5 busy (ask again), 6 locked for good.
+MecCode MEC_GetNetLockStatus(std::uint8_t* status);
+// status: 0 still locked, 1 unlocked, 3 attempts used up, 4 locked for good.
+MecCode MEC_UnlockNet(const char* code, std::uint8_t* status);
+// request: command (176 READ BINARY, 178 READ RECORD, 192 GET RESPONSE),
+// file id, P1, P2, length. answer: sw1, sw2, length of data, then the data
+// as text from byte 8 (NUL-terminated).
+MecCode SIMOperate(const std::int32_t request[5], std::uint8_t* answer);

@@ -1,0 +1,38 @@
+#include "MecCodes.h"
+
+namespace mec {
+
+std::uint16_t fromCmeError(int cme)
+{
+    // +CME ERROR values of 3GPP TS 27.007, clause 9.2.
+    struct Entry {
+        int cme;
+        std::uint16_t code;
+    };
+    static constexpr Entry table[] = {
+        {3, Failed},         // operation not allowed
+        {4, NotSupported},   // operation not supported
+        {10, NoSim},         // SIM not inserted
+        {11, Failed},        // SIM PIN required
+        {12, Blocked},       // SIM PUK required: the PIN is blocked
+        {13, NoSim},         // SIM failure
+        {14, SimBusy},       // SIM busy
+        {15, NoSim},         // SIM wrong
+        {16, WrongPassword}, // incorrect password
+        {17, Failed},        // SIM PIN2 required
+        {18, Blocked},       // SIM PUK2 required
+        {21, Failed},        // invalid index
+        {22, NoRecord},      // not found
+        {24, BadArgument},   // text string too long
+        {25, BadArgument},   // invalid characters in text string
+        {30, Failed},        // no network service
+        {40, Failed},        // network personalisation PIN required
+        {100, Failed},       // unknown
+    };
+    for (const Entry& e : table)
+        if (e.cme == cme)
+            return e.code;
+    return Failed;
+}
+
+} // namespace mec

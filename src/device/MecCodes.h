@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+
+// Result codes of the device-control library. The 73xx codes are the ones
+// the windows tell apart; every other failure is shown as a plain failure.
+namespace mec {
+constexpr std::uint16_t Ok = 0;
+constexpr std::uint16_t Failed = 1;          // the card answered ERROR
+constexpr std::uint16_t Timeout = 2;         // no answer in time
+constexpr std::uint16_t NoCard = 3;          // not started, or the card is gone
+constexpr std::uint16_t NotSupported = 4;
+constexpr std::uint16_t BadArgument = 5;     // refused before anything was sent
+constexpr std::uint16_t NoRecord = 13;
+constexpr std::uint16_t WrongPassword = 7305;
+constexpr std::uint16_t Blocked = 7306;
+constexpr std::uint16_t NoSim = 7307;
+constexpr std::uint16_t SimBusy = 7308;
+constexpr std::uint16_t PukFailed = 7309;
+constexpr std::uint16_t Muted = 7312;
+constexpr std::uint16_t NotMuted = 7313;
+
+// The code for a +CME ERROR value of 3GPP TS 27.007.
+std::uint16_t fromCmeError(int cme);
+} // namespace mec

@@ -1,0 +1,131 @@
+// Session operations: start, stop, the card's presence and its event set-up.
+
+#include "DeviceLibrary.h"
+#include "MecApi.h"
+#include "MecCodes.h"
+
+namespace {
+DeviceLibrary& lib()
+{
+    return DeviceLibrary::instance();
+}
+
+MecCode runOk(const char* text)
+{
+    return codeOf(lib().run({.text = text}));
+}
+} // namespace
+
+MecCode MEC_Startup(std::uint8_t, std::uint16_t, std::uint16_t)
+{
+    return lib().startup();
+}
+
+MecCode MEC_Shutdown()
+{
+    return lib().shutdown();
+}
+
+MecCode MEC_RegisterAppHandle(QObject* window, int flag)
+{
+    lib().setAppWindow(flag == 0 ? window : nullptr);
+    return mec::Ok;
+}
+
+MecCode MEC_Echo()
+{
+    return runOk("AT");
+}
+
+MecCode MEC_ClearEcho()
+{
+    // Echo off and numeric +CME ERROR codes: the library reads nothing else.
+    if (const MecCode code = runOk("ATE0"))
+        return code;
+    return runOk("AT+CMEE=1");
+}
+
+MecCode MEC_NetcardStart()
+{
+    // Registration reports with location and technology, and operator names
+    // in long form; a card must take these.
+    for (const char* command : {"AT+CREG=2", "AT+COPS=3,0"})
+        if (const MecCode code = runOk(command))
+            return code;
+    // Reports a card may lack; without them the program polls instead.
+    for (const char* optional : {"AT+CGREG=2", "AT+CMGF=0", "AT+CNMI=2,1,0,2,0", "AT+CLIP=1", "AT+CCWA=1",
+                                 "AT+CUSD=1"})
+        runOk(optional);
+    return mec::Ok;
+}
+
+MecCode MEC_NetcardStop()
+{
+    runOk("AT+CGREG=0");
+    return runOk("AT+CREG=0");
+}
+
+MecCode MEC_enableCheckCard()
+{
+    lib().setCheckCard(true);
+    return mec::Ok;
+}
+
+MecCode MEC_disableCheckCard()
+{
+    lib().setCheckCard(false);
+    return mec::Ok;
+}
+
+MecCode MEC_Poweroff(std::uint8_t)
+{
+    return runOk("AT+CFUN=0");
+}
+
+MecCode MEC_setIsDialing(std::uint8_t dialing)
+{
+    lib().setDialing(dialing != 0);
+    return mec::Ok;
+}
+
+MecCode MEC_SetCallBackMeStateChanged(MeStateChangedCallback callback, int)
+{
+    lib().meStateChanged = callback;
+    return mec::Ok;
+}
+
+MecCode MEC_SetCallBackZdonNotify(ZdonNotifyCallback callback, int)
+{
+    lib().zdonNotify = callback;
+    return mec::Ok;
+}
+
+MecCode MEC_SetCallBackZpasNotify(ZpasNotifyCallback callback, int)
+{
+    lib().zpasNotify = callback;
+    return mec::Ok;
+}
+
+MecCode MEC_SetCallBackSmsArriveNew(SmsArriveNewCallback callback, int)
+{
+    lib().smsArriveNew = callback;
+    return mec::Ok;
+}
+
+MecCode MEC_SetCallBackSmsArriveClass0(SmsArriveClass0Callback callback, int)
+{
+    lib().smsArriveClass0 = callback;
+    return mec::Ok;
+}
+
+MecCode MEC_SetCallBackSmsSendReportArrive(SmsSendReportArriveCallback callback, int)
+{
+    lib().smsSendReportArrive = callback;
+    return mec::Ok;
+}
+
+MecCode MEC_SetCallBackCallCallComing(CallCallComingCallback callback, int)
+{
+    lib().callCallComing = callback;
+    return mec::Ok;
+}

@@ -1,0 +1,221 @@
+// SIM and lock operations: PIN and PUK, the PIN request, the network lock,
+// and raw SIM file access. Every code from the user is checked before it
+// goes into a command: only digits of the right length are ever sent.
+
+#include "DeviceLibrary.h"
+#include "MecApi.h"
+#include "MecCodes.h"
+#include "SimText.h"
+#include "device/at/AtArgs.h"
+#include "device/at/ParseSim.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+DeviceLibrary& lib()
+{
+    return DeviceLibrary::instance();
+}
+
+bool readPinState(at::PinState& state, MecCode& code)
+{
+    const at::AtResult result = lib().run({.text = "AT+CPIN?", .prefixes = {"+CPIN:"}});
+    code = codeOf(result);
+    if (!result.ok())
+        return false;
+    if (!result.line("+CPIN:") || !at::parse_cpin_query(*result.line("+CPIN:"), state)) {
+        code = mec::Failed;
+        return false;
+    }
+    return true;
+}
+
+// Attempts left for a code ("SIM PIN", "PH-NET PIN"); -1 when unknown.
+int retriesLeft(const char* codeName)
+{
+    const at::AtResult result =
+        lib().run({.text = std::string("AT+CPINR=\"") + codeName + "\"", .prefixes = {"+CPINR:"}});
+    std::vector<at::PinRetries> retries;
+    if (!result.ok() || !at::parse_cpinr(result.lines, retries))
+        return -1;
+    for (const at::PinRetries& r : retries)
+        if (r.code == codeName)
+            return r.retries;
+    return -1;
+}
+
+// A wrong PIN that used up the last attempt leaves the SIM asking for its
+// PUK, and cards differ in what they answer to a PIN while the PUK is
+// awaited (12, 16, 3): the SIM's own state decides.
+MecCode pinFailure(const at::AtResult& result)
+{
+    const MecCode code = codeOf(result);
+    if (code == mec::NoCard || code == mec::Timeout)
+        return code;
+    at::PinState state;
+    MecCode ignored;
+    if (readPinState(state, ignored) && state == at::PinState::SimPuk)
+        return mec::Blocked;
+    return code;
+}
+} // namespace
+
+MecCode MEC_GetPinState(std::uint8_t* state)
+{
+    at::PinState pin;
+    MecCode code;
+    if (!readPinState(pin, code))
+        return code;
+    switch (pin) {
+    case at::PinState::Ready:
+        *state = 0;
+        break;
+    case at::PinState::SimPin:
+        *state = 1;
+        break;
+    case at::PinState::SimPuk:
+        *state = 2;
+        break;
+    default:
+        // Network and other personalisation codes: the lock check handles them.
+        *state = 3;
+        break;
+    }
+    return mec::Ok;
+}
+
+MecCode MEC_SetPin(const char* code, const char* newPin)
+{
+    const std::string first = code ? code : "";
+    const std::string second = newPin ? newPin : "";
+    if (second.empty()) {
+        if (!at::isPin(first))
+            return mec::BadArgument;
+        const at::AtResult result = lib().run({.text = "AT+CPIN=\"" + first + "\""});
+        return result.ok() ? mec::Ok : pinFailure(result);
+    }
+    if (!at::isPuk(first) || !at::isPin(second))
+        return mec::BadArgument;
+    const at::AtResult result = lib().run({.text = "AT+CPIN=\"" + first + "\",\"" + second + "\""});
+    if (result.ok())
+        return mec::Ok;
+    const MecCode failure = codeOf(result);
+    if (failure == mec::WrongPassword) {
+        // The last wrong PUK blocks the SIM for good.
+        return retriesLeft("SIM PUK") == 0 ? mec::Blocked : mec::WrongPassword;
+    }
+    if (failure == mec::NoCard || failure == mec::Timeout || failure == mec::NoSim)
+        return failure;
+    return mec::PukFailed;
+}
+
+MecCode MEC_IfPinEnable(std::uint8_t* enabled)
+{
+    const at::AtResult result = lib().run({.text = "AT+CLCK=\"SC\",2", .prefixes = {"+CLCK:"}});
+    if (!result.ok())
+        return codeOf(result);
+    std::vector<at::LockStatus> status;
+    if (!at::parse_clck_query(result.lines, status) || status.empty())
+        return mec::Failed;
+    *enabled = status.front().status == 1 ? 1 : 0;
+    return mec::Ok;
+}
+
+MecCode MEC_SetPinEnable(std::uint8_t enable, const char* pin)
+{
+    const std::string code = pin ? pin : "";
+    if (!at::isPin(code))
+        return mec::BadArgument;
+    const at::AtResult result =
+        lib().run({.text = std::string("AT+CLCK=\"SC\",") + (enable ? "1" : "0") + ",\"" + code + "\""});
+    return result.ok() ? mec::Ok : pinFailure(result);
+}
+
+MecCode MEC_ChangePinPasswd(const char* oldPin, const char* newPin)
+{
+    const std::string from = oldPin ? oldPin : "";
+    const std::string to = newPin ? newPin : "";
+    if (!at::isPin(from) || !at::isPin(to))
+        return mec::BadArgument;
+    const at::AtResult result = lib().run({.text = "AT+CPWD=\"SC\",\"" + from + "\",\"" + to + "\""});
+    return result.ok() ? mec::Ok : pinFailure(result);
+}
+
+MecCode MEC_IsNetSupportLock(std::uint8_t* supported)
+{
+    const at::AtResult result = lib().run({.text = "AT+CLCK=?", .prefixes = {"+CLCK:"}});
+    if (!result.ok())
+        return codeOf(result);
+    const std::string* line = result.line("+CLCK:");
+    *supported = line && line->find("\"PN\"") != std::string::npos ? 1 : 0;
+    return mec::Ok;
+}
+
+MecCode MEC_GetNetLockStatus(std::uint8_t* status)
+{
+    at::PinState pin;
+    MecCode code;
+    if (!readPinState(pin, code)) {
+        if (code == mec::SimBusy) {
+            *status = 5;  // ask again shortly
+            return mec::Ok;
+        }
+        return code;
+    }
+    if (pin != at::PinState::PhNetPin && pin != at::PinState::PhNetPuk) {
+        *status = 1;
+        return mec::Ok;
+    }
+    const int left = retriesLeft(pin == at::PinState::PhNetPin ? "PH-NET PIN" : "PH-NET PUK");
+    *status = pin == at::PinState::PhNetPin && left != 0 ? 2 : 6;
+    return mec::Ok;
+}
+
+MecCode MEC_UnlockNet(const char* code, std::uint8_t* status)
+{
+    const std::string unlockCode = code ? code : "";
+    if (!at::isUnlockCode(unlockCode))
+        return mec::BadArgument;
+    const at::AtResult result = lib().run({.text = "AT+CPIN=\"" + unlockCode + "\""});
+    if (result.ok()) {
+        *status = 1;
+        return mec::Ok;
+    }
+    if (codeOf(result) != mec::WrongPassword)
+        return codeOf(result);
+    const int left = retriesLeft("PH-NET PIN");
+    *status = left == 0 ? 3 : 0;
+    return mec::Ok;
+}
+
+MecCode SIMOperate(const std::int32_t request[5], std::uint8_t* answer)
+{
+    const std::int32_t command = request[0];
+    if (command != 176 && command != 178 && command != 192 && command != 242)
+        return mec::BadArgument;
+    for (int i = 1; i < 5; ++i)
+        if (request[i] < 0 || request[i] > 0xFFFF)
+            return mec::BadArgument;
+    std::string text = "AT+CRSM=" + std::to_string(command) + "," + std::to_string(request[1]);
+    for (int i = 2; i < 5; ++i)
+        text += "," + std::to_string(request[i]);
+    const at::AtResult result = lib().run({.text = text, .prefixes = {"+CRSM:"}});
+    if (!result.ok())
+        return codeOf(result);
+    at::Crsm crsm;
+    if (!result.line("+CRSM:") || !at::parse_crsm(*result.line("+CRSM:"), crsm))
+        return mec::Failed;
+    // 90 00 and 91 xx are success; anything else is the SIM refusing.
+    if (crsm.sw1 != 0x90 && crsm.sw1 != 0x91)
+        return mec::Failed;
+    std::memset(answer, 0, SimOperateAnswerSize);
+    const std::vector<std::uint8_t> data = HexBytes(crsm.response);
+    answer[0] = static_cast<std::uint8_t>(crsm.sw1);
+    answer[1] = static_cast<std::uint8_t>(crsm.sw2);
+    answer[2] = static_cast<std::uint8_t>(std::min<std::size_t>(data.size(), 255));
+    const std::string decoded = SimAlphaText(data);
+    std::memcpy(answer + SimOperateTextOffset, decoded.data(),
+                std::min<std::size_t>(decoded.size(), SimOperateAnswerSize - SimOperateTextOffset - 1));
+    return mec::Ok;
+}

@@ -1,0 +1,111 @@
+#include "LibraryFixture.h"
+
+#include "device/virtualcard/VirtualCard.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QThread>
+
+void CallbackLog::clear()
+{
+    std::lock_guard guard(lock);
+    meStates.clear();
+    networkTypes.clear();
+    operators.clear();
+    roaming.clear();
+}
+
+CallbackLog& CallbackLog::instance()
+{
+    static CallbackLog log;
+    return log;
+}
+
+bool WaitFor(const std::function<bool()>& condition, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+namespace {
+void onMeState(std::uint8_t type)
+{
+    auto& log = CallbackLog::instance();
+    std::lock_guard guard(log.lock);
+    log.meStates.push_back(type);
+}
+void onZpas(const char* type)
+{
+    auto& log = CallbackLog::instance();
+    std::lock_guard guard(log.lock);
+    log.networkTypes.emplace_back(type);
+}
+void onZdon(const void* record)
+{
+    const auto* bytes = static_cast<const char*>(record);
+    auto& log = CallbackLog::instance();
+    std::lock_guard guard(log.lock);
+    log.operators.emplace_back(bytes, strnlen(bytes, ZdonOperatorSize));
+    log.roaming.emplace_back(bytes + ZdonRoamingOffset, strnlen(bytes + ZdonRoamingOffset, 36));
+}
+} // namespace
+
+void LibraryTest::SetUp()
+{
+    QFile shipped(QStringLiteral(DATACARD_SOURCE_DIR "/resources/virtualcard-scenarios/default.json"));
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    QJsonObject scenario = QJsonDocument::fromJson(shipped.readAll()).object();
+    const QJsonObject changes = scenarioChanges();
+    for (auto section = changes.begin(); section != changes.end(); ++section) {
+        QJsonObject part = scenario.value(section.key()).toObject();
+        const QJsonObject members = section.value().toObject();
+        for (auto m = members.begin(); m != members.end(); ++m)
+            part.insert(m.key(), m.value());
+        scenario.insert(section.key(), part);
+    }
+    dir.write("scenario.json", QJsonDocument(scenario).toJson());
+    dir.write("card.ini", "[Card]\nPort=virtual\nScenario=" + dir.file("scenario.json").toUtf8() + "\n");
+
+    CallbackLog::instance().clear();
+    MEC_SetCallBackMeStateChanged(onMeState, 0);
+    MEC_SetCallBackZpasNotify(onZpas, 0);
+    MEC_SetCallBackZdonNotify(onZdon, 0);
+    startCode = MEC_Startup(0, 400, 0);
+}
+
+void LibraryTest::TearDown()
+{
+    EXPECT_EQ(MEC_Shutdown(), mec::Ok);
+    MEC_SetCallBackMeStateChanged(nullptr, 0);
+    MEC_SetCallBackZpasNotify(nullptr, 0);
+    MEC_SetCallBackZdonNotify(nullptr, 0);
+}
+
+std::string LibraryTest::control(const std::string& line)
+{
+    auto* card = DeviceLibrary::instance().virtualCard();
+    return card ? card->control(line) : std::string("ERROR no card");
+}
+
+void LibraryTest::bringUp()
+{
+    ASSERT_EQ(MEC_Echo(), mec::Ok);
+    ASSERT_EQ(MEC_ClearEcho(), mec::Ok);
+    std::uint8_t pin = 9;
+    ASSERT_EQ(MEC_GetPinState(&pin), mec::Ok);
+    if (pin == 1) {
+        ASSERT_EQ(MEC_SetPin("1234", nullptr), mec::Ok);
+    }
+    ASSERT_EQ(MEC_NetcardStart(), mec::Ok);
+}
+
+std::size_t LibraryTest::commandsSent() const
+{
+    return DeviceLibrary::instance().engine().stats().commands;
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "DeviceLibrary.h"
+#include "MecApi.h"
+#include "MecCodes.h"
+#include "TempFolder.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// What the library's callbacks reported, for the tests to wait on.
+struct CallbackLog {
+    std::mutex lock;
+    std::vector<int> meStates;
+    std::vector<std::string> networkTypes;
+    std::vector<std::string> operators;
+    std::vector<std::string> roaming;
+
+    void clear();
+    static CallbackLog& instance();
+};
+
+bool WaitFor(const std::function<bool()>& condition, int ms = 5000);
+
+// The library started on the virtual card with the shipped scenario, or a
+// variant of it, in a temporary run folder.
+class LibraryTest : public ::testing::Test {
+protected:
+    // Changes to the shipped scenario: section -> members to replace.
+    virtual QJsonObject scenarioChanges() const { return {}; }
+
+    void SetUp() override;
+    void TearDown() override;
+
+    // A control-socket command to the virtual card; its reply.
+    std::string control(const std::string& line);
+    // Unlocks the SIM and turns event reporting on, as the bring-up does.
+    void bringUp();
+    std::size_t commandsSent() const;
+
+    TempFolder dir;
+    MecCode startCode = 0;
+};

@@ -16,6 +16,7 @@ struct CallerId {
     int type = 129;
     std::string alpha;
     int validity = -1;     // 0 valid, 1 withheld, 2 not available
+    bool operator==(const CallerId&) const = default;
 };
 bool parse_clip(std::string_view line, CallerId& out);
 
@@ -26,12 +27,14 @@ struct WaitingCall {
     int classx = 1;
     std::string alpha;
     int validity = -1;
+    bool operator==(const WaitingCall&) const = default;
 };
 bool parse_ccwa(std::string_view line, WaitingCall& out);
 // The answer to +CCWA=1,2: +CCWA: <status>,<class> per class
 struct ServiceClassStatus {
     int status = 0;
     int classx = 0;
+    bool operator==(const ServiceClassStatus&) const = default;
 };
 bool parse_ccwa_query(std::span<const std::string> lines, std::vector<ServiceClassStatus>& out);
 
@@ -45,6 +48,7 @@ struct CurrentCall {
     std::string number;
     int type = -1;
     std::string alpha;
+    bool operator==(const CurrentCall&) const = default;
 };
 // No calls (a bare OK) is a success with an empty list.
 bool parse_clcc(std::span<const std::string> lines, std::vector<CurrentCall>& out);
@@ -54,6 +58,7 @@ struct Ussd {
     int m = 0;             // 0 done, 1 more action, 2 terminated by network, ...
     std::string str;       // as sent (hex for UCS2 / packed dcs)
     int dcs = -1;
+    bool operator==(const Ussd&) const = default;
 };
 bool parse_cusd(std::string_view line, Ussd& out);
 

@@ -14,6 +14,7 @@ namespace at {
 struct Csq {
     int rssi = 99;
     int ber = 99;
+    bool operator==(const Csq&) const = default;
 };
 bool parse_csq(std::string_view line, Csq& out);
 
@@ -21,6 +22,7 @@ bool parse_csq(std::string_view line, Csq& out);
 struct Cbc {
     int bcs = 0;
     int bcl = 0;
+    bool operator==(const Cbc&) const = default;
 };
 bool parse_cbc(std::string_view line, Cbc& out);
 

@@ -15,6 +15,7 @@ struct StorageUse {
     std::string name;      // "SM", "ME", ... (empty in the set form)
     int used = 0;
     int total = 0;
+    bool operator==(const StorageUse&) const = default;
 };
 
 // +CPMS: <mem1>,<used1>,<total1>,<mem2>,...   (the "?" form, 1 to 3 storages)
@@ -24,6 +25,7 @@ bool parse_cpms_set(std::string_view line, std::vector<StorageUse>& out);
 // +CPMS: (<mem1 list>),(<mem2 list>),(<mem3 list>)
 struct CpmsSupport {
     std::vector<std::string> mem1, mem2, mem3;
+    bool operator==(const CpmsSupport&) const = default;
 };
 bool parse_cpms_test(std::string_view line, CpmsSupport& out);
 
@@ -34,6 +36,7 @@ struct ListedMessage {
     std::string alpha;
     int length = 0;        // TPDU octets
     std::string pdu;       // hex, service-centre address included
+    bool operator==(const ListedMessage&) const = default;
 };
 // The lines as AtCommand::pduLines gives them; no messages is a success.
 bool parse_cmgl(std::span<const std::string> lines, std::vector<ListedMessage>& out);
@@ -44,6 +47,7 @@ struct ReadMessage {
     std::string alpha;
     int length = 0;
     std::string pdu;
+    bool operator==(const ReadMessage&) const = default;
 };
 bool parse_cmgr(std::span<const std::string> lines, ReadMessage& out);
 
@@ -51,6 +55,7 @@ bool parse_cmgr(std::span<const std::string> lines, ReadMessage& out);
 struct MessageIndex {
     std::string mem;
     int index = 0;
+    bool operator==(const MessageIndex&) const = default;
 };
 bool parse_cmti(std::string_view line, MessageIndex& out);
 
@@ -59,6 +64,7 @@ struct PushedMessage {
     std::string alpha;
     int length = 0;
     std::string pdu;
+    bool operator==(const PushedMessage&) const = default;
 };
 bool parse_cmt(std::string_view line, std::string_view pdu, PushedMessage& out);
 bool parse_cds(std::string_view line, std::string_view pdu, PushedMessage& out);
@@ -71,6 +77,7 @@ bool parse_cmgw(std::string_view line, int& index);
 struct ServiceCentre {
     std::string address;
     int type = -1;
+    bool operator==(const ServiceCentre&) const = default;
 };
 bool parse_csca(std::string_view line, ServiceCentre& out);
 

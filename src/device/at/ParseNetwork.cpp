@@ -49,8 +49,8 @@ bool parse_creg(std::string_view line, CregSource source, Creg& out)
     if (rest == 1 || rest > 4)
         return false;
     if (rest >= 2) {
-        // Empty <lac>,<ci>: registered nowhere yet.
-        if (!f[statAt + 1].empty() || !f[statAt + 2].empty()) {
+        // Empty <lac>,<ci> (bare or "",""): registered nowhere yet.
+        if (!f[statAt + 1].text.empty() || !f[statAt + 2].text.empty()) {
             if (!f[statAt + 1].toHex(r.lac) || !f[statAt + 2].toHex(r.ci))
                 return false;
             r.hasLocation = true;

@@ -25,6 +25,7 @@ struct Creg {
     std::uint32_t lac = 0;
     std::uint32_t ci = 0;
     int act = -1;          // -1 when absent
+    bool operator==(const Creg&) const = default;
 };
 bool parse_creg(std::string_view line, CregSource source, Creg& out);
 
@@ -34,6 +35,7 @@ struct Cops {
     int format = -1;       // -1 when no operator is selected
     std::string oper;
     int act = -1;
+    bool operator==(const Cops&) const = default;
 };
 bool parse_cops_query(std::string_view line, Cops& out);
 
@@ -44,6 +46,7 @@ struct CopsEntry {
     std::string shortName;
     std::string numeric;
     int act = -1;
+    bool operator==(const CopsEntry&) const = default;
 };
 // An empty list (no network found: "+COPS: ,,(0-4),(0-2)") is a success.
 bool parse_cops_test(std::string_view line, std::vector<CopsEntry>& out);

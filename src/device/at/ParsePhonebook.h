@@ -16,6 +16,7 @@ struct PhonebookStorage {
     std::string storage;
     int used = -1;
     int total = -1;
+    bool operator==(const PhonebookStorage&) const = default;
 };
 bool parse_cpbs_query(std::string_view line, PhonebookStorage& out);
 
@@ -25,6 +26,7 @@ struct PhonebookEntry {
     std::string number;
     int type = 129;
     std::string text;
+    bool operator==(const PhonebookEntry&) const = default;
 };
 // No entries (the card answered OK or +CME ERROR: 22) is a success with an
 // empty list; the caller decides about the error.
@@ -36,6 +38,7 @@ struct PhonebookRange {
     int last = 0;
     int numberLength = -1;
     int textLength = -1;
+    bool operator==(const PhonebookRange&) const = default;
 };
 bool parse_cpbr_test(std::string_view line, PhonebookRange& out);
 

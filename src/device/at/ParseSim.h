@@ -39,6 +39,7 @@ struct PinRetries {
     std::string code;      // "SIM PIN", "SIM PUK", ...
     int retries = -1;
     int defaultRetries = -1;
+    bool operator==(const PinRetries&) const = default;
 };
 bool parse_cpinr(std::span<const std::string> lines, std::vector<PinRetries>& out);
 
@@ -46,6 +47,7 @@ bool parse_cpinr(std::span<const std::string> lines, std::vector<PinRetries>& ou
 struct LockStatus {
     int status = 0;        // 0 not active, 1 active
     int classx = -1;       // -1 when absent
+    bool operator==(const LockStatus&) const = default;
 };
 bool parse_clck_query(std::span<const std::string> lines, std::vector<LockStatus>& out);
 
@@ -54,6 +56,7 @@ struct Crsm {
     int sw1 = 0;
     int sw2 = 0;
     std::string response;  // upper-case hex digits
+    bool operator==(const Crsm&) const = default;
 };
 bool parse_crsm(std::string_view line, Crsm& out);
 

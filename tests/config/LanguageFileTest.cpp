@@ -26,6 +26,7 @@ QSet<QString> keysUsedInSources()
             keys.insert(m.captured(1));
     }
     keys.remove(QStringLiteral("STR_ALL_STR")); // the section, not a key
+    keys.remove(QStringLiteral("Main_RIDE"));   // the main window's skin sheet
     return keys;
 }
 

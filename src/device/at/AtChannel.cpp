@@ -18,7 +18,8 @@ AtChannel::AtChannel(Events events)
                    framer_.setPromptExpected(false);
                    if (events_.prompt)
                        events_.prompt();
-               }})
+               },
+               [this] { ++dropped_; }})
 {
 }
 
@@ -125,9 +126,7 @@ void AtChannel::run()
                     const std::string_view bytes(buffer, static_cast<std::size_t>(n));
                     if (events_.trace)
                         events_.trace(false, bytes);
-                    const std::size_t before = framer_.droppedLines();
                     framer_.feed(bytes);
-                    dropped_ += framer_.droppedLines() - before;
                     if (lostReason_ || stopping_)
                         break;
                     continue;

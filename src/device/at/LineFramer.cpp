@@ -17,6 +17,8 @@ void LineFramer::endLine()
 {
     if (bad_ || overlong_) {
         ++dropped_;
+        if (sink_.dropped)
+            sink_.dropped();
     } else if (!buffer_.empty()) {
         std::string line;
         line.swap(buffer_);

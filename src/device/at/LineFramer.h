@@ -21,6 +21,8 @@ public:
     struct Sink {
         std::function<void(std::string line)> line;
         std::function<void()> prompt;
+        // Told of each dropped line when it is dropped, before any later line.
+        std::function<void()> dropped = {};
     };
 
     explicit LineFramer(Sink sink);

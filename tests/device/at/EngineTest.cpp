@@ -37,10 +37,10 @@ class Recorder {
 public:
     void add(std::string s)
     {
-        {
-            std::lock_guard lock(mutex_);
-            items_.push_back(std::move(s));
-        }
+        // Notified under the lock: once a waiter has seen the item, this
+        // call no longer touches the recorder.
+        std::lock_guard lock(mutex_);
+        items_.push_back(std::move(s));
         cv_.notify_all();
     }
     bool waitFor(std::size_t count, std::chrono::milliseconds timeout = 2000ms)
@@ -91,12 +91,14 @@ protected:
     }
 
     PtyModem modem;
+    // What the callbacks record; outlives the engine, which calls into it.
+    Recorder urcs;
+    Recorder lost;
     at::AtEngine engine;
 };
 
 TEST_F(EngineTest, AnswerLinesAndUnsolicitedCodesAreToldApart)
 {
-    Recorder urcs;
     engine.addUrcHandler("+CREG:", [&](const at::Urc& u) { urcs.add(u.line); });
     engine.addUrcHandler("RING", [&](const at::Urc& u) { urcs.add(u.line); });
     engine.addUrcHandler("+CMT:", [&](const at::Urc& u) { urcs.add(u.line + "|" + u.pdu); }, true);
@@ -118,7 +120,6 @@ TEST_F(EngineTest, AnswerLinesAndUnsolicitedCodesAreToldApart)
 
 TEST_F(EngineTest, EchoAndBareAnswerLines)
 {
-    Recorder urcs;
     engine.addUrcHandler("^RSSI:", [&](const at::Urc& u) { urcs.add(u.line); });
     engine.addUrcHandler("+CREG:", [&](const at::Urc& u) { urcs.add(u.line); });
 
@@ -166,7 +167,6 @@ TEST_F(EngineTest, FinalResults)
 
 TEST_F(EngineTest, CallProgressLinesEndOnlyCallCommands)
 {
-    Recorder urcs;
     engine.addUrcHandler("NO CARRIER", [&](const at::Urc& u) { urcs.add(u.line); });
     auto f = start({.text = "AT+CLCC", .prefixes = {"+CLCC:"}});
     EXPECT_EQ(modem.command(), "AT+CLCC");
@@ -365,7 +365,6 @@ TEST_F(EngineTest, AHandlerMayRunACommand)
 
 TEST_F(EngineTest, PortGoneFailsEverythingWithinASecond)
 {
-    Recorder lost;
     engine.setLostListener([&](const std::string& reason) { lost.add(reason); });
     auto inflight = start({.text = "AT+COPS=?", .prefixes = {"+COPS:"}, .timeout = at::kNetworkScanTimeout});
     auto queued1 = start({.text = "AT+CSQ"});
@@ -407,7 +406,6 @@ TEST_F(EngineTest, PortGoneFailsEverythingWithinASecond)
 
 TEST_F(EngineTest, CloseFailsPendingWithoutTellingTheListener)
 {
-    Recorder lost;
     engine.setLostListener([&](const std::string& reason) { lost.add(reason); });
     auto f = start({.text = "AT+CSQ"});
     EXPECT_EQ(modem.command(), "AT+CSQ");

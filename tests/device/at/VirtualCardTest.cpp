@@ -159,6 +159,10 @@ TEST_F(VirtualCardEngine, SendThroughThePrompt)
 
 TEST_F(VirtualCardEngine, GarbageFromTheCardIsDropped)
 {
+    // A first round trip, so the card knows its port has a client (it
+    // discards output while none has).
+    ASSERT_EQ(at("AT").outcome, Outcome::Ok);
+    ASSERT_EQ(engine.stats().droppedLines, 0u);
     ASSERT_EQ(card.control("fault garbage").rfind("OK", 0), 0u);
     EXPECT_EQ(at("AT").outcome, Outcome::Ok);
     EXPECT_GE(engine.stats().droppedLines, 1u);

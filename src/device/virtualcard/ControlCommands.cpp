@@ -319,7 +319,8 @@ std::string ControlCommands::fault(const std::string& args)
     }
     if (kind == "garbage" && w.size() == 1) {
         // Line noise: binary bytes, a stray line end, text that is no result.
-        modem_.sendRaw(std::string("\xff\xfe\x00\x13#~noise\x80\r\n\r\n+C?\x01\r\n", 20));
+        static constexpr char noise[] = "\xff\xfe\x00\x13#~noise\x80\r\n\r\n+C?\x01\r\n";
+        modem_.sendRaw(std::string(noise, sizeof noise - 1)); // the NUL inside is part of it
         return "OK";
     }
     if (kind == "partial" && w.size() == 1) {

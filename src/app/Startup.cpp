@@ -2,6 +2,7 @@
 
 #include "AppWindows.h"
 #include "FaceManager.h"
+#include "QuitOnSignal.h"
 #include "ResStringManager.h"
 #include "RunFolder.h"
 #include "SingleInstance.h"
@@ -37,6 +38,7 @@ int RunWindows(QApplication& app, const QString& caption)
     // shows as soon as the loop runs.
     TStartForm* start = StartSkinAndStartScreen();
     app.setApplicationDisplayName(caption);
+    QuitOnSignal();
     CreateLongLivedWindows();
     DestroySkinManager();
 

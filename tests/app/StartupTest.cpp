@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -60,8 +61,13 @@ TEST(Startup, SecondCopyShowsRunOnceAndEndsWithZero)
     EXPECT_FALSE(said.contains("NOTHING")) << said.toStdString();
     EXPECT_EQ(first.state(), QProcess::Running) << "the first copy is left alone";
 
+    // The session ending (SIGTERM) ends the program in order: the settings
+    // are written on the way out.
     first.terminate();
-    first.waitForFinished(5000);
+    ASSERT_TRUE(first.waitForFinished(10000));
+    EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first.exitCode(), 0);
+    EXPECT_EQ(QFileInfo(dir.file("app/allconfig.ran")).size(), 4056);
 
     // With the first copy gone the guard is free again.
     QProcess third;

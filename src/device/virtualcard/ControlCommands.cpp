@@ -76,23 +76,9 @@ QString q(const std::string& s)
 
 const char* pinStateName(PinState state)
 {
-    switch (state) {
-    case PinState::Ready:
-        return "READY";
-    case PinState::SimPin:
-        return "SIM PIN";
-    case PinState::SimPuk:
-        return "SIM PUK";
-    case PinState::PhNetPin:
-        return "PH-NET PIN";
-    case PinState::PhNetPuk:
-        return "PH-NET PUK";
-    case PinState::NoSim:
-        return "NO SIM";
-    case PinState::SimFailure:
-        return "SIM FAILURE";
-    }
-    return "";
+    if (const char* text = pinStateText(state))
+        return text;
+    return state == PinState::NoSim ? "NO SIM" : "SIM FAILURE";
 }
 
 // "+CSQ", "AT+CPIN?", "+COPS=?", "+CMGS=", "D" -> command name and form.

@@ -29,6 +29,8 @@ namespace virtualcard {
 using Clock = std::chrono::steady_clock;
 
 enum class PinState { Ready, SimPin, SimPuk, PhNetPin, PhNetPuk, NoSim, SimFailure };
+// The code as +CPIN names it; null for the states +CPIN answers with an error.
+const char* pinStateText(PinState state);
 
 // Settings a client changes and ATZ / power-up put back.
 struct Settings {

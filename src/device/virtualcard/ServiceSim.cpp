@@ -22,23 +22,6 @@ bool isPinFormat(const std::string& code, std::size_t min, std::size_t max)
     return true;
 }
 
-const char* pinStateText(PinState state)
-{
-    switch (state) {
-    case PinState::Ready:
-        return "READY";
-    case PinState::SimPin:
-        return "SIM PIN";
-    case PinState::SimPuk:
-        return "SIM PUK";
-    case PinState::PhNetPin:
-        return "PH-NET PIN";
-    case PinState::PhNetPuk:
-        return "PH-NET PUK";
-    default:
-        return nullptr;
-    }
-}
 
 // Checks the PIN the way the SIM does it: a wrong one costs an attempt, the
 // last wrong one blocks the PIN (the SIM then wants its PUK).
@@ -332,6 +315,24 @@ void registerSim(Dispatcher& d)
     });
 
     d.on("+CRSM", Form::Set, restrictedSimAccess);
+}
+
+const char* pinStateText(PinState state)
+{
+    switch (state) {
+    case PinState::Ready:
+        return "READY";
+    case PinState::SimPin:
+        return "SIM PIN";
+    case PinState::SimPuk:
+        return "SIM PUK";
+    case PinState::PhNetPin:
+        return "PH-NET PIN";
+    case PinState::PhNetPuk:
+        return "PH-NET PUK";
+    default:
+        return nullptr;
+    }
 }
 
 }  // namespace virtualcard

@@ -1,6 +1,7 @@
 // Status operations: operation mode, signal, battery, network, versions.
 
 #include "DeviceLibrary.h"
+#include "RecordText.h"
 #include "MecApi.h"
 #include "MecCodes.h"
 #include "NetworkReports.h"
@@ -15,11 +16,6 @@ DeviceLibrary& lib()
     return DeviceLibrary::instance();
 }
 
-void copyText(char* out, std::size_t size, const std::string& text)
-{
-    std::memset(out, 0, size);
-    std::memcpy(out, text.data(), std::min(text.size(), size - 1));
-}
 
 // One information line that answers a command, parsed by `parse`.
 template <class T, class Parse>
@@ -91,7 +87,7 @@ MecCode MEC_GetNetworkPara(void* record)
     if (!ReadRegistration(lib(), registration))
         return lib().started() ? mec::Failed : mec::NoCard;
     auto* bytes = static_cast<char*>(record);
-    copyText(bytes, MecNetworkDomainOffset, registration.networkType());
+    CopyRecordText(bytes, MecNetworkDomainOffset, registration.networkType());
     std::memset(bytes + MecNetworkDomainOffset, 0, MecNetworkRecordSize - MecNetworkDomainOffset);
     bytes[MecNetworkDomainOffset] = static_cast<char>(registration.domainByte());
     return mec::Ok;
@@ -105,8 +101,8 @@ MecCode MEC_GetZdonPara(void* record)
         return lib().started() ? mec::Failed : mec::NoCard;
     auto* bytes = static_cast<char*>(record);
     std::memset(bytes, 0, MecOperatorRecordSize);
-    copyText(bytes, MecOperatorRoamingOffset, name);
-    copyText(bytes + MecOperatorRoamingOffset, MecOperatorRecordSize - MecOperatorRoamingOffset,
+    CopyRecordText(bytes, MecOperatorRoamingOffset, name);
+    CopyRecordText(bytes + MecOperatorRoamingOffset, MecOperatorRecordSize - MecOperatorRoamingOffset,
              registration.roaming() ? "ROAM_ON" : "ROAM_OFF");
     return mec::Ok;
 }
@@ -122,8 +118,8 @@ MecCode MEC_GetSoftwareVersion(char* version, char* internalVersion)
     std::string revision;
     if (const MecCode code = identification("AT+CGMR", "+CGMR:", revision))
         return code;
-    copyText(version, MecVersionSize, revision);
-    copyText(internalVersion, MecVersionSize, revision);
+    CopyRecordText(version, MecVersionSize, revision);
+    CopyRecordText(internalVersion, MecVersionSize, revision);
     return mec::Ok;
 }
 
@@ -132,7 +128,7 @@ MecCode MEC_GetBoardVersion(char* version)
     std::string model;
     if (const MecCode code = identification("AT+CGMM", "+CGMM:", model))
         return code;
-    copyText(version, MecVersionSize, model);
+    CopyRecordText(version, MecVersionSize, model);
     return mec::Ok;
 }
 
@@ -144,6 +140,6 @@ MecCode MEC_QueryImei(char* imei)
     std::string serial;
     if (!at::parse_cgsn(result.lines, serial))
         return mec::Failed;
-    copyText(imei, MecImeiSize, serial);
+    CopyRecordText(imei, MecImeiSize, serial);
     return mec::Ok;
 }

@@ -1,6 +1,7 @@
 #include "NetworkReports.h"
 
 #include "DeviceLibrary.h"
+#include "RecordText.h"
 
 #include <cstring>
 #include <mutex>
@@ -35,11 +36,6 @@ const char* technology(int act, bool packet)
     }
 }
 
-void copyText(char* field, std::size_t size, const std::string& text)
-{
-    std::memset(field, 0, size);
-    std::memcpy(field, text.data(), std::min(text.size(), size - 1));
-}
 
 std::mutex reportLock;
 Registration lastReport;
@@ -128,9 +124,9 @@ void report(DeviceLibrary& library, const at::Creg& update, bool packet)
     if (now.domainByte() != 255)
         ReadOperatorName(library, name);
     char record[ZdonRecordSize] = {};
-    copyText(record, ZdonOperatorSize, name);
-    copyText(record + ZdonDomainOffset, 36, now.domainText());
-    copyText(record + ZdonRoamingOffset, 36, now.roaming() ? "ROAM_ON" : "ROAM_OFF");
+    CopyRecordText(record, ZdonOperatorSize, name);
+    CopyRecordText(record + ZdonDomainOffset, 36, now.domainText());
+    CopyRecordText(record + ZdonRoamingOffset, 36, now.roaming() ? "ROAM_ON" : "ROAM_OFF");
     zdon(record);
 }
 } // namespace

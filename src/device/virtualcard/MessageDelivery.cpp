@@ -9,6 +9,25 @@ namespace virtualcard {
 
 namespace {
 
+// Files a received PDU as unread in the first free slot: its index, or 0
+// (with the reason) when the storage is full. Nothing is overwritten.
+int storeUnread(MessageStore* store, const std::vector<std::uint8_t>& pdu, std::size_t tpduLength,
+                std::string* error)
+{
+    const int index = store ? store->firstFree() : 0;
+    if (index == 0) {
+        if (error)
+            *error = "memory full";
+        return 0;
+    }
+    StoredMessage msg;
+    msg.stat = RecUnread;
+    msg.pdu = pdu;
+    msg.tpduLength = tpduLength;
+    store->slots[index] = std::move(msg);
+    return index;
+}
+
 bool reachable(const Modem& m, std::string* error)
 {
     const Registration r = m.registration();
@@ -51,17 +70,9 @@ std::string Modem::deliver(const std::vector<std::uint8_t>& pdu, std::size_t tpd
     // Class 2 belongs on the SIM; everything else goes to <mem3>.
     const std::string storeName = messageClass == 2 ? "SM" : settings.messageStores[2];
     MessageStore* store = state.messageStore(storeName);
-    const int index = store ? store->firstFree() : 0;
-    if (index == 0) {
-        if (error)
-            *error = "memory full";
+    const int index = storeUnread(store, pdu, tpduLength, error);
+    if (index == 0)
         return {};
-    }
-    StoredMessage msg;
-    msg.stat = RecUnread;
-    msg.pdu = pdu;
-    msg.tpduLength = tpduLength;
-    store->slots[index] = std::move(msg);
     if (mt != 0)
         urc({"+CMTI: \"" + store->name + "\"," + std::to_string(index)}, UrcKind::Message);
     return "stored " + store->name + " " + std::to_string(index);
@@ -80,17 +91,9 @@ std::string Modem::deliverReport(const std::vector<std::uint8_t>& pdu, std::size
         return "+CDS";
     case 2: {
         MessageStore* store = state.messageStore(settings.messageStores[2]);
-        const int index = store ? store->firstFree() : 0;
-        if (index == 0) {
-            if (error)
-                *error = "memory full";
+        const int index = storeUnread(store, pdu, tpduLength, error);
+        if (index == 0)
             return {};
-        }
-        StoredMessage msg;
-        msg.stat = RecUnread;
-        msg.pdu = pdu;
-        msg.tpduLength = tpduLength;
-        store->slots[index] = std::move(msg);
         urc({"+CDSI: \"" + store->name + "\"," + std::to_string(index)}, UrcKind::Message);
         return "stored " + store->name + " " + std::to_string(index);
     }

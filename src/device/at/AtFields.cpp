@@ -171,6 +171,11 @@ bool hasPrefix(std::string_view line, std::string_view prefix)
     return true;
 }
 
+bool equalsNoCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && hasPrefix(a, b);
+}
+
 std::optional<Fields> fieldsAfter(std::string_view line, std::string_view prefix)
 {
     if (!hasPrefix(line, prefix))

@@ -49,6 +49,8 @@ std::optional<Fields> fieldsAfter(std::string_view line, std::string_view prefix
 
 // Whether line starts with prefix, case-insensitively.
 bool hasPrefix(std::string_view line, std::string_view prefix);
+// Whether the two texts are equal, case-insensitively.
+bool equalsNoCase(std::string_view a, std::string_view b);
 
 // Optional fields: an int when present and decimal, `absent` when the field
 // is missing or empty; false when present and not a number.

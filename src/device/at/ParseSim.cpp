@@ -31,16 +31,6 @@ constexpr PinName kPinNames[] = {
     {PinState::PhCorpPuk, "PH-CORP PUK"},
 };
 
-bool sameNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 bool intAt(const Fields& f, std::size_t i, int& out) { return i < f.size() && f[i].toInt(out); }
 
 }  // namespace
@@ -61,7 +51,7 @@ bool parse_cpin_query(std::string_view line, PinState& out)
     if (!f || f->size() != 1 || !(*f)[0].toText(code))
         return false;
     for (const auto& n : kPinNames) {
-        if (sameNoCase(code, n.text)) {
+        if (equalsNoCase(code, n.text)) {
             out = n.state;
             return true;
         }

@@ -4,6 +4,8 @@
 #include "EventBlocks.h"
 #include "TBL_base.h"
 #include "WindowMessage.h"
+#include "device/MecApi.h"
+#include "device/RecordText.h"
 
 #include <cstring>
 #include <mutex>
@@ -13,6 +15,12 @@ namespace {
 std::mutex spnLock;
 std::string spnText;
 bool roaming = false;
+
+// The library's texts are NUL-terminated; a null one is empty.
+std::string_view cText(const char* text)
+{
+    return text ? std::string_view(text) : std::string_view();
+}
 
 QObject* target()
 {
@@ -71,8 +79,7 @@ void OnZdonNotify(const void* zdonRecord)
         roamingNow = roaming;
     }
     if (!name.empty() && name != "Not Found" && !spn.empty() && !roamingNow)
-        copyBlockText(record.operatorName, sizeof record.operatorName, spn.c_str(),
-                      sizeof record.operatorName - 1);
+        copyRecordText(record.operatorName, sizeof record.operatorName, spn);
     postMessageWithBlock(target(), wm::WM_NET_INFO, BlockParam::LParam, record);
 }
 
@@ -92,16 +99,16 @@ void OnSmsSendReportArrive(std::uint8_t result, const char* number, const char* 
 {
     DeliveryReportBlock block{};
     block.result = result;
-    copyBlockText(block.number, sizeof block.number, number, 32);
-    copyBlockText(block.time, sizeof block.time, time, 24);
+    copyRecordText(block.number, sizeof block.number, cText(number), 32);
+    copyRecordText(block.time, sizeof block.time, cText(time), 24);
     postMessageWithBlock(target(), wm::WM_SMS_REPORT, BlockParam::WParam, block);
 }
 
 void OnSmsArriveClass0(const char* number, const char* text)
 {
     FlashMessageBlock block{};
-    copyBlockText(block.number, sizeof block.number, number, 32);
-    copyBlockText(block.text, sizeof block.text, text, 160);
+    copyRecordText(block.number, sizeof block.number, cText(number), 32);
+    copyRecordText(block.text, sizeof block.text, cText(text), 160);
     postMessageWithBlock(target(), wm::WM_SMS_CLASS0, BlockParam::WParam, block);
 }
 

@@ -23,15 +23,6 @@ struct FlashMessageBlock {
 };
 static_assert(sizeof(FlashMessageBlock) == 200);
 
-// Network information as ZdonNotify reports it: 212 bytes.
-struct ZdonRecord {
-    char operatorName[68];  // "Not Found" when there is none
-    char extra[72];
-    char domain[36];        // "CS_ONLY", "PS_ONLY", "CS_PS"
-    char roaming[36];       // "ROAM_ON", "ROAM_OFF"
-};
-static_assert(sizeof(ZdonRecord) == 212);
-
 // The text of a field that may lack its NUL.
 template <std::size_t N>
 std::string blockText(const char (&field)[N])
@@ -41,8 +32,3 @@ std::string blockText(const char (&field)[N])
         ++n;
     return std::string(field, n);
 }
-
-// Copies at most `limit` bytes of text into a field (never more than the
-// field minus what its own layout reserves), cut on a UTF-8 character
-// boundary; the rest of the field stays zero.
-void copyBlockText(char* field, std::size_t fieldSize, const char* text, std::size_t limit);

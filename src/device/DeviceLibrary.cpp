@@ -1,16 +1,22 @@
-#include "DeviceLibrary.h"
+#include "device/DeviceLibrary.h"
 
-#include "MecCodes.h"
-#include "NetworkReports.h"
+#include "device/DeviceLog.h"
+#include "device/MecCodes.h"
 #include "device/virtualcard/VirtualCard.h"
 
-#include <chrono>
+#include <algorithm>
 
 namespace {
+using Clock = std::chrono::steady_clock;
 // How often the watcher looks for a card that is not there.
 constexpr auto kWatchInterval = std::chrono::milliseconds(500);
-// A port that does not answer AT within this is not a card.
+// How often a card that stopped answering is asked whether it is back.
+constexpr auto kSilentProbeInterval = std::chrono::seconds(2);
+// A port that does not answer AT within this is not a card; the session
+// set-up that follows answers as quickly on every card.
 constexpr at::Millis kProbeTimeout{1500};
+// What shut-down waits for a callback still running on the event thread.
+constexpr at::Millis kCallbackDrainLimit{500};
 } // namespace
 
 MecCode codeOf(const at::AtResult& result)
@@ -23,6 +29,8 @@ MecCode codeOf(const at::AtResult& result)
         return mec::fromCmeError(result.code);
     case at::Outcome::Timeout:
         return mec::Timeout;
+    case at::Outcome::TooLong:
+        return mec::Failed;
     case at::Outcome::ChannelLost:
         return mec::NoCard;
     case at::Outcome::Refused:
@@ -40,8 +48,11 @@ DeviceLibrary& DeviceLibrary::instance()
 
 DeviceLibrary::DeviceLibrary()
 {
-    engine_.setLostListener([this](const std::string&) { cardGone(); });
-    NetworkReports::install(*this);
+    engine_.setLostListener([this](const std::string& reason) {
+        logDeviceEvent("the card's port is gone: " + reason);
+        cardGone();
+    });
+    reports_.install();
 }
 
 DeviceLibrary::~DeviceLibrary()
@@ -54,6 +65,12 @@ MecCode DeviceLibrary::startup()
     if (started_)
         return mec::Ok;
     config_ = CardConfig::load();
+    reports_.reset();
+    cardIdentity_.reset();
+    {
+        std::lock_guard guard(lock_);
+        exitDeadline_.reset();
+    }
     if (config_.kind == CardConfig::Kind::Virtual) {
         virtualCard_ = std::make_unique<virtualcard::VirtualCard>();
         virtualcard::Options options;
@@ -90,11 +107,27 @@ MecCode DeviceLibrary::shutdown()
     started_ = false;
     present_ = false;
     engine_.close();
+    // Nothing reaches the program after shut-down: a report already on its
+    // way finds no callback, and one running now is waited for (briefly:
+    // it may be blocked on the very window thread that shuts down).
+    clearCallbacks();
+    engine_.waitForCallbacks(kCallbackDrainLimit);
     if (virtualCard_) {
         virtualCard_->stop();
         virtualCard_.reset();
     }
     return mec::Ok;
+}
+
+void DeviceLibrary::clearCallbacks()
+{
+    meStateChanged = nullptr;
+    zdonNotify = nullptr;
+    zpasNotify = nullptr;
+    smsArriveNew = nullptr;
+    smsArriveClass0 = nullptr;
+    smsSendReportArrive = nullptr;
+    callCallComing = nullptr;
 }
 
 std::string DeviceLibrary::portPath() const
@@ -113,14 +146,35 @@ bool DeviceLibrary::openAndProbe(const std::string& path)
     }
     // Every session starts without echo and with numeric error codes: the
     // PIN answers must tell a wrong code from other failures from the start.
-    engine_.run({.text = "ATE0"});
-    engine_.run({.text = "AT+CMEE=1"});
+    engine_.run({.text = "ATE0", .timeout = kProbeTimeout});
+    engine_.run({.text = "AT+CMEE=1", .timeout = kProbeTimeout});
     return true;
+}
+
+bool DeviceLibrary::sameCardAt(const std::string& path)
+{
+    const std::optional<PortIdentity> now = identifyPort(path);
+    if (!cardIdentity_ || !now)
+        return now.has_value();
+    if (*now == *cardIdentity_)
+        return true;
+    logDeviceEvent(path + " now leads to another device (" + now->text + ", the card was " + cardIdentity_->text
+                   + "); it is not opened");
+    return false;
 }
 
 bool DeviceLibrary::connect()
 {
-    if (config_.kind != CardConfig::Kind::Auto)
+    if (config_.kind == CardConfig::Kind::Path) {
+        const std::string path = portPath();
+        if (!sameCardAt(path) || !openAndProbe(path))
+            return false;
+        if (!cardIdentity_)
+            cardIdentity_ = identifyPort(path);
+        return true;
+    }
+    // The virtual card's port is its own link, which only ever leads to it.
+    if (config_.kind == CardConfig::Kind::Virtual)
         return openAndProbe(portPath());
     for (const std::string& candidate : CandidateSerialPorts()) {
         if (openAndProbe(candidate)) {
@@ -135,10 +189,22 @@ bool DeviceLibrary::connect()
 void DeviceLibrary::watch()
 {
     std::unique_lock guard(lock_);
+    auto nextSilentProbe = Clock::now();
     while (!stopping_) {
         wake_.wait_for(guard, kWatchInterval, [this] { return stopping_; });
-        if (stopping_ || present_ || !checkCard_)
+        if (stopping_ || !checkCard_)
             continue;
+        if (present_) {
+            // A card that stopped answering is asked now and then whether
+            // it is back; meanwhile commands fail at once.
+            if (!engine_.answering() && Clock::now() >= nextSilentProbe) {
+                guard.unlock();
+                probeSilentCard();
+                guard.lock();
+                nextSilentProbe = Clock::now() + kSilentProbeInterval;
+            }
+            continue;
+        }
         guard.unlock();
         const bool found = connect();
         guard.lock();
@@ -149,6 +215,12 @@ void DeviceLibrary::watch()
             guard.lock();
         }
     }
+}
+
+void DeviceLibrary::probeSilentCard()
+{
+    if (engine_.run({.text = "AT", .timeout = kProbeTimeout, .probe = true}).ok())
+        logDeviceEvent("the card answers again");
 }
 
 void DeviceLibrary::cardGone()
@@ -172,13 +244,35 @@ void DeviceLibrary::setCheckCard(bool enabled)
 
 at::AtResult DeviceLibrary::run(const at::AtCommand& command)
 {
+    at::AtResult failed;
     if (!started_) {
-        at::AtResult notStarted;
-        notStarted.outcome = at::Outcome::ChannelLost;
-        notStarted.text = "the library is not started";
-        return notStarted;
+        failed.outcome = at::Outcome::ChannelLost;
+        failed.text = "the library is not started";
+        return failed;
     }
-    return engine_.run(command);
+    std::optional<Clock::time_point> deadline;
+    {
+        std::lock_guard guard(lock_);
+        deadline = exitDeadline_;
+    }
+    if (!deadline)
+        return engine_.run(command);
+    const auto left = std::chrono::duration_cast<at::Millis>(*deadline - Clock::now());
+    if (left <= at::Millis::zero()) {
+        failed.outcome = at::Outcome::Timeout;
+        failed.text = "no time left: the program is ending";
+        return failed;
+    }
+    at::AtCommand cut = command;
+    cut.timeout = std::min(command.timeout, left);
+    return engine_.run(cut);
+}
+
+void DeviceLibrary::limitTimeLeft(std::chrono::milliseconds budget)
+{
+    std::lock_guard guard(lock_);
+    const auto deadline = Clock::now() + budget;
+    exitDeadline_ = exitDeadline_ ? std::min(*exitDeadline_, deadline) : deadline;
 }
 
 void DeviceLibrary::setAppWindow(QObject* window)

@@ -1,15 +1,19 @@
 #pragma once
 
-#include "CardConfig.h"
-#include "MecApi.h"
+#include "device/CardConfig.h"
+#include "device/MecApi.h"
+#include "device/NetworkReports.h"
+#include "device/PortIdentity.h"
 #include "device/at/AtEngine.h"
 
 #include <QPointer>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -28,9 +32,12 @@ public:
     MecCode shutdown();
     bool started() const { return started_; }
 
-    // Runs one command; false (with the failure code) unless the card
-    // answered OK. Refused before sending when the library is not started.
+    // Runs one command. Fails at once (ChannelLost) when the library is
+    // not started, and with Timeout once the exit's time is used up.
     at::AtResult run(const at::AtCommand& command);
+    // The program is ending: the commands from now on share `budget`, each
+    // cut to what is left. startup() lifts it.
+    void limitTimeLeft(std::chrono::milliseconds budget);
     at::AtEngine& engine() { return engine_; }
 
     void setCheckCard(bool enabled);
@@ -58,18 +65,26 @@ private:
 
     bool connect();           // open the port and check that the card answers
     bool openAndProbe(const std::string& path);
+    // For a configured path: whether it still leads to the card first found there.
+    bool sameCardAt(const std::string& path);
     void watch();             // the watcher thread
+    void probeSilentCard();
     void cardGone();
     void notifyState(std::uint8_t type);
+    void clearCallbacks();
 
     at::AtEngine engine_;
+    NetworkReports reports_{*this};
     CardConfig config_;
+    std::optional<PortIdentity> cardIdentity_;  // of the configured path, once a card answered there
     std::unique_ptr<virtualcard::VirtualCard> virtualCard_;
     std::string portPath_;
     std::atomic<bool> started_{false};
     std::atomic<bool> present_{false};
     std::atomic<bool> checkCard_{true};
     std::atomic<bool> dialing_{false};
+
+    std::optional<std::chrono::steady_clock::time_point> exitDeadline_;  // under lock_
 
     mutable std::mutex lock_;
     std::condition_variable wake_;

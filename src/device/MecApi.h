@@ -21,11 +21,14 @@ constexpr int MecNetworkDomainOffset = 68;
 // MEC_GetZdonPara: operator name at 0, roaming text at 344.
 constexpr int MecOperatorRecordSize = 380;
 constexpr int MecOperatorRoamingOffset = 344;
-// ZdonNotify record: operator (68), a text (72), domain (36), roaming (36).
-constexpr int ZdonRecordSize = 212;
-constexpr int ZdonOperatorSize = 68;
-constexpr int ZdonDomainOffset = 140;
-constexpr int ZdonRoamingOffset = 176;
+// What ZdonNotify reports: network information, 212 bytes, texts NUL-padded.
+struct ZdonRecord {
+    char operatorName[68];  // "Not Found" when there is none
+    char extra[72];
+    char domain[36];        // "CS_ONLY", "PS_ONLY", "CS_PS" or empty
+    char roaming[36];       // "ROAM_ON", "ROAM_OFF"
+};
+static_assert(sizeof(ZdonRecord) == 212);
 // SIMOperate: five 32-bit request values; a 136-byte answer whose text
 // starts at byte 8.
 constexpr int SimOperateAnswerSize = 136;
@@ -36,7 +39,7 @@ constexpr int MecImeiSize = 32;
 // --- callbacks ---------------------------------------------------------
 
 using MeStateChangedCallback = void (*)(std::uint8_t eventType);  // 1 card came, 2 card went
-using ZdonNotifyCallback = void (*)(const void* zdonRecord);      // 212 bytes
+using ZdonNotifyCallback = void (*)(const void* zdonRecord);      // a ZdonRecord
 using ZpasNotifyCallback = void (*)(const char* networkType);
 using SmsArriveNewCallback = void (*)(std::uint8_t storage, std::uint32_t index);
 using SmsArriveClass0Callback = void (*)(const char* number, const char* text);
@@ -55,8 +58,11 @@ MecCode MEC_SetCallBackCallCallComing(CallCallComingCallback callback, int reser
 
 // Reads card.ini, opens the card's port (starting the virtual card when so
 // configured) and starts watching for the card. A card that is absent now is
-// reported later through MeStateChanged.
+// reported later through MeStateChanged. A configured port whose path comes
+// to lead to another device is not reopened.
 MecCode MEC_Startup(std::uint8_t a, std::uint16_t b, std::uint16_t c);
+// Closes the card's port. The callbacks are cleared and none runs any more
+// once it returns: register them again after the next MEC_Startup.
 MecCode MEC_Shutdown();
 // flag 0 registers the window for the library's messages, any other value
 // forgets it.
@@ -69,6 +75,10 @@ MecCode MEC_enableCheckCard();
 MecCode MEC_disableCheckCard();
 MecCode MEC_Poweroff(std::uint8_t mode);
 MecCode MEC_setIsDialing(std::uint8_t dialing);
+// The program is ending: the operations from now on share this much time,
+// each cut to what is left and failing with code 2 once it is used up,
+// whatever the card does. MEC_Startup lifts the limit.
+MecCode MEC_LimitExitTime(std::uint32_t milliseconds);
 
 // --- status ------------------------------------------------------------
 

@@ -1,8 +1,8 @@
 // Session operations: start, stop, the card's presence and its event set-up.
 
-#include "DeviceLibrary.h"
-#include "MecApi.h"
-#include "MecCodes.h"
+#include "device/DeviceLibrary.h"
+#include "device/MecApi.h"
+#include "device/MecCodes.h"
 
 namespace {
 DeviceLibrary& lib()
@@ -80,6 +80,12 @@ MecCode MEC_disableCheckCard()
 MecCode MEC_Poweroff(std::uint8_t)
 {
     return runOk("AT+CFUN=0");
+}
+
+MecCode MEC_LimitExitTime(std::uint32_t milliseconds)
+{
+    lib().limitTimeLeft(std::chrono::milliseconds(milliseconds));
+    return mec::Ok;
 }
 
 MecCode MEC_setIsDialing(std::uint8_t dialing)

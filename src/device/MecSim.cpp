@@ -2,10 +2,12 @@
 // and raw SIM file access. Every code from the user is checked before it
 // goes into a command: only digits of the right length are ever sent.
 
-#include "DeviceLibrary.h"
-#include "MecApi.h"
-#include "MecCodes.h"
-#include "SimText.h"
+#include "device/DeviceLibrary.h"
+#include "device/MecApi.h"
+#include "device/MecCodes.h"
+#include "device/Query.h"
+#include "device/RecordText.h"
+#include "device/SimText.h"
 #include "device/at/AtArgs.h"
 #include "device/at/ParseSim.h"
 
@@ -18,26 +20,17 @@ DeviceLibrary& lib()
     return DeviceLibrary::instance();
 }
 
-bool readPinState(at::PinState& state, MecCode& code)
+MecCode readPinState(at::PinState& state)
 {
-    const at::AtResult result = lib().run({.text = "AT+CPIN?", .prefixes = {"+CPIN:"}});
-    code = codeOf(result);
-    if (!result.ok())
-        return false;
-    if (!result.line("+CPIN:") || !at::parse_cpin_query(*result.line("+CPIN:"), state)) {
-        code = mec::Failed;
-        return false;
-    }
-    return true;
+    return queryLine(lib(), {.text = "AT+CPIN?", .prefixes = {"+CPIN:"}}, state, at::parse_cpin_query);
 }
 
 // Attempts left for a code ("SIM PIN", "PH-NET PIN"); -1 when unknown.
 int retriesLeft(const char* codeName)
 {
-    const at::AtResult result =
-        lib().run({.text = std::string("AT+CPINR=\"") + codeName + "\"", .prefixes = {"+CPINR:"}});
     std::vector<at::PinRetries> retries;
-    if (!result.ok() || !at::parse_cpinr(result.lines, retries))
+    const at::AtCommand command{.text = std::string("AT+CPINR=\"") + codeName + "\"", .prefixes = {"+CPINR:"}};
+    if (queryLines(lib(), command, retries, at::parse_cpinr) != mec::Ok)
         return -1;
     for (const at::PinRetries& r : retries)
         if (r.code == codeName)
@@ -54,8 +47,7 @@ MecCode pinFailure(const at::AtResult& result)
     if (code == mec::NoCard || code == mec::Timeout)
         return code;
     at::PinState state;
-    MecCode ignored;
-    if (readPinState(state, ignored) && state == at::PinState::SimPuk)
+    if (readPinState(state) == mec::Ok && state == at::PinState::SimPuk)
         return mec::Blocked;
     return code;
 }
@@ -64,8 +56,7 @@ MecCode pinFailure(const at::AtResult& result)
 MecCode MEC_GetPinState(std::uint8_t* state)
 {
     at::PinState pin;
-    MecCode code;
-    if (!readPinState(pin, code))
+    if (const MecCode code = readPinState(pin))
         return code;
     switch (pin) {
     case at::PinState::Ready:
@@ -92,12 +83,12 @@ MecCode MEC_SetPin(const char* code, const char* newPin)
     if (second.empty()) {
         if (!at::isPin(first))
             return mec::BadArgument;
-        const at::AtResult result = lib().run({.text = "AT+CPIN=\"" + first + "\""});
+        const at::AtResult result = lib().run({.text = "AT+CPIN=\"" + first + "\"", .timeout = at::kSimTimeout});
         return result.ok() ? mec::Ok : pinFailure(result);
     }
     if (!at::isPuk(first) || !at::isPin(second))
         return mec::BadArgument;
-    const at::AtResult result = lib().run({.text = "AT+CPIN=\"" + first + "\",\"" + second + "\""});
+    const at::AtResult result = lib().run({.text = "AT+CPIN=\"" + first + "\",\"" + second + "\"", .timeout = at::kSimTimeout});
     if (result.ok())
         return mec::Ok;
     const MecCode failure = codeOf(result);
@@ -112,12 +103,12 @@ MecCode MEC_SetPin(const char* code, const char* newPin)
 
 MecCode MEC_IfPinEnable(std::uint8_t* enabled)
 {
-    const at::AtResult result = lib().run({.text = "AT+CLCK=\"SC\",2", .prefixes = {"+CLCK:"}});
-    if (!result.ok())
-        return codeOf(result);
     std::vector<at::LockStatus> status;
-    if (!at::parse_clck_query(result.lines, status) || status.empty())
-        return mec::Failed;
+    if (const MecCode code = queryAnswer(lib(), {.text = "AT+CLCK=\"SC\",2", .prefixes = {"+CLCK:"}, .timeout = at::kSimTimeout},
+                                         [&](const at::AtResult& result) {
+                                             return at::parse_clck_query(result.lines, status) && !status.empty();
+                                         }))
+        return code;
     *enabled = status.front().status == 1 ? 1 : 0;
     return mec::Ok;
 }
@@ -128,7 +119,8 @@ MecCode MEC_SetPinEnable(std::uint8_t enable, const char* pin)
     if (!at::isPin(code))
         return mec::BadArgument;
     const at::AtResult result =
-        lib().run({.text = std::string("AT+CLCK=\"SC\",") + (enable ? "1" : "0") + ",\"" + code + "\""});
+        lib().run({.text = std::string("AT+CLCK=\"SC\",") + (enable ? "1" : "0") + ",\"" + code + "\"",
+                   .timeout = at::kSimTimeout});
     return result.ok() ? mec::Ok : pinFailure(result);
 }
 
@@ -138,7 +130,7 @@ MecCode MEC_ChangePinPasswd(const char* oldPin, const char* newPin)
     const std::string to = newPin ? newPin : "";
     if (!at::isPin(from) || !at::isPin(to))
         return mec::BadArgument;
-    const at::AtResult result = lib().run({.text = "AT+CPWD=\"SC\",\"" + from + "\",\"" + to + "\""});
+    const at::AtResult result = lib().run({.text = "AT+CPWD=\"SC\",\"" + from + "\",\"" + to + "\"", .timeout = at::kSimTimeout});
     return result.ok() ? mec::Ok : pinFailure(result);
 }
 
@@ -155,8 +147,7 @@ MecCode MEC_IsNetSupportLock(std::uint8_t* supported)
 MecCode MEC_GetNetLockStatus(std::uint8_t* status)
 {
     at::PinState pin;
-    MecCode code;
-    if (!readPinState(pin, code)) {
+    if (const MecCode code = readPinState(pin)) {
         if (code == mec::SimBusy) {
             *status = 5;  // ask again shortly
             return mec::Ok;
@@ -177,7 +168,7 @@ MecCode MEC_UnlockNet(const char* code, std::uint8_t* status)
     const std::string unlockCode = code ? code : "";
     if (!at::isUnlockCode(unlockCode))
         return mec::BadArgument;
-    const at::AtResult result = lib().run({.text = "AT+CPIN=\"" + unlockCode + "\""});
+    const at::AtResult result = lib().run({.text = "AT+CPIN=\"" + unlockCode + "\"", .timeout = at::kSimTimeout});
     if (result.ok()) {
         *status = 1;
         return mec::Ok;
@@ -200,12 +191,10 @@ MecCode SIMOperate(const std::int32_t request[5], std::uint8_t* answer)
     std::string text = "AT+CRSM=" + std::to_string(command) + "," + std::to_string(request[1]);
     for (int i = 2; i < 5; ++i)
         text += "," + std::to_string(request[i]);
-    const at::AtResult result = lib().run({.text = text, .prefixes = {"+CRSM:"}});
-    if (!result.ok())
-        return codeOf(result);
     at::Crsm crsm;
-    if (!result.line("+CRSM:") || !at::parse_crsm(*result.line("+CRSM:"), crsm))
-        return mec::Failed;
+    if (const MecCode code = queryLine(lib(), {.text = text, .prefixes = {"+CRSM:"}, .timeout = at::kSimTimeout}, crsm,
+                                       at::parse_crsm))
+        return code;
     // 90 00 and 91 xx are success; anything else is the SIM refusing.
     if (crsm.sw1 != 0x90 && crsm.sw1 != 0x91)
         return mec::Failed;
@@ -214,8 +203,7 @@ MecCode SIMOperate(const std::int32_t request[5], std::uint8_t* answer)
     answer[0] = static_cast<std::uint8_t>(crsm.sw1);
     answer[1] = static_cast<std::uint8_t>(crsm.sw2);
     answer[2] = static_cast<std::uint8_t>(std::min<std::size_t>(data.size(), 255));
-    const std::string decoded = SimAlphaText(data);
-    std::memcpy(answer + SimOperateTextOffset, decoded.data(),
-                std::min<std::size_t>(decoded.size(), SimOperateAnswerSize - SimOperateTextOffset - 1));
+    copyRecordText(reinterpret_cast<char*>(answer) + SimOperateTextOffset, SimOperateAnswerSize - SimOperateTextOffset,
+                   SimAlphaText(data));
     return mec::Ok;
 }

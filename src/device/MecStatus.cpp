@@ -1,10 +1,11 @@
 // Status operations: operation mode, signal, battery, network, versions.
 
-#include "DeviceLibrary.h"
-#include "RecordText.h"
-#include "MecApi.h"
-#include "MecCodes.h"
-#include "NetworkReports.h"
+#include "device/DeviceLibrary.h"
+#include "device/MecApi.h"
+#include "device/MecCodes.h"
+#include "device/NetworkReports.h"
+#include "device/Query.h"
+#include "device/RecordText.h"
 #include "device/at/ParseGeneral.h"
 
 #include <algorithm>
@@ -16,32 +17,20 @@ DeviceLibrary& lib()
     return DeviceLibrary::instance();
 }
 
-
-// One information line that answers a command, parsed by `parse`.
-template <class T, class Parse>
-MecCode query(const char* text, const char* prefix, T& out, Parse parse)
-{
-    const at::AtResult result = lib().run({.text = text, .prefixes = {prefix}});
-    if (!result.ok())
-        return codeOf(result);
-    const std::string* line = result.line(prefix);
-    return line && parse(*line, out) ? mec::Ok : mec::Failed;
-}
-
-// An identification answer without prefix (+CGMR, +CGMM, +CGSN).
+// An identification answer without prefix (+CGMR, +CGMM); some cards put
+// the command's name in front.
 MecCode identification(const char* text, const char* prefix, std::string& out)
 {
-    const at::AtResult result = lib().run({.text = text, .bareLines = true});
-    if (!result.ok())
-        return codeOf(result);
-    return at::parse_identification(result.lines, prefix, out) ? mec::Ok : mec::Failed;
+    return queryAnswer(lib(), {.text = text, .bareLines = true}, [&](const at::AtResult& result) {
+        return at::parse_identification(result.lines, prefix, out);
+    });
 }
 } // namespace
 
 MecCode MEC_GetOperationMode(std::uint8_t* mode)
 {
     int fun = 0;
-    if (const MecCode code = query("AT+CFUN?", "+CFUN:", fun, at::parse_cfun_query))
+    if (const MecCode code = queryLine(lib(), {.text = "AT+CFUN?", .prefixes = {"+CFUN:"}}, fun, at::parse_cfun_query))
         return code;
     // 1 is full function; 0 (minimum) and 4 (radio off) are both offline.
     *mode = fun == 1 ? 5 : 6;
@@ -52,13 +41,13 @@ MecCode MEC_SetOperationMode(std::uint8_t mode)
 {
     if (mode != 5 && mode != 6)
         return mec::BadArgument;
-    return codeOf(lib().run({.text = mode == 5 ? "AT+CFUN=1" : "AT+CFUN=4", .timeout = at::kNetworkTimeout}));
+    return codeOf(lib().run({.text = mode == 5 ? "AT+CFUN=1" : "AT+CFUN=4", .timeout = at::kRadioTimeout}));
 }
 
 MecCode MEC_GetCsq(int* level)
 {
     at::Csq csq;
-    if (const MecCode code = query("AT+CSQ", "+CSQ:", csq, at::parse_csq))
+    if (const MecCode code = queryLine(lib(), {.text = "AT+CSQ", .prefixes = {"+CSQ:"}}, csq, at::parse_csq))
         return code;
     *level = csq.rssi;
     return mec::Ok;
@@ -67,7 +56,7 @@ MecCode MEC_GetCsq(int* level)
 MecCode MEC_GetCspower(int* value)
 {
     at::Cbc cbc;
-    if (const MecCode code = query("AT+CBC", "+CBC:", cbc, at::parse_cbc))
+    if (const MecCode code = queryLine(lib(), {.text = "AT+CBC", .prefixes = {"+CBC:"}}, cbc, at::parse_cbc))
         return code;
     // The program's scale runs to 255 and takes a card offline at 175 or
     // below: 0 % sits at the bottom of the usable range, 100 % at the top.
@@ -84,11 +73,11 @@ MecCode MEC_GetCspower(int* value)
 MecCode MEC_GetNetworkPara(void* record)
 {
     Registration registration;
-    if (!ReadRegistration(lib(), registration))
-        return lib().started() ? mec::Failed : mec::NoCard;
+    if (const MecCode code = readRegistration(lib(), registration))
+        return code;
     auto* bytes = static_cast<char*>(record);
-    CopyRecordText(bytes, MecNetworkDomainOffset, registration.networkType());
-    std::memset(bytes + MecNetworkDomainOffset, 0, MecNetworkRecordSize - MecNetworkDomainOffset);
+    std::memset(bytes, 0, MecNetworkRecordSize);
+    copyRecordText(bytes, MecNetworkDomainOffset, registration.networkType());
     bytes[MecNetworkDomainOffset] = static_cast<char>(registration.domainByte());
     return mec::Ok;
 }
@@ -97,13 +86,15 @@ MecCode MEC_GetZdonPara(void* record)
 {
     Registration registration;
     std::string name;
-    if (!ReadRegistration(lib(), registration) || !ReadOperatorName(lib(), name))
-        return lib().started() ? mec::Failed : mec::NoCard;
+    if (const MecCode code = readRegistration(lib(), registration))
+        return code;
+    if (const MecCode code = readOperatorName(lib(), name))
+        return code;
     auto* bytes = static_cast<char*>(record);
     std::memset(bytes, 0, MecOperatorRecordSize);
-    CopyRecordText(bytes, MecOperatorRoamingOffset, name);
-    CopyRecordText(bytes + MecOperatorRoamingOffset, MecOperatorRecordSize - MecOperatorRoamingOffset,
-             registration.roaming() ? "ROAM_ON" : "ROAM_OFF");
+    copyRecordText(bytes, MecOperatorRoamingOffset, name);
+    copyRecordText(bytes + MecOperatorRoamingOffset, MecOperatorRecordSize - MecOperatorRoamingOffset,
+                   registration.roaming() ? "ROAM_ON" : "ROAM_OFF");
     return mec::Ok;
 }
 
@@ -118,8 +109,8 @@ MecCode MEC_GetSoftwareVersion(char* version, char* internalVersion)
     std::string revision;
     if (const MecCode code = identification("AT+CGMR", "+CGMR:", revision))
         return code;
-    CopyRecordText(version, MecVersionSize, revision);
-    CopyRecordText(internalVersion, MecVersionSize, revision);
+    copyRecordText(version, MecVersionSize, revision);
+    copyRecordText(internalVersion, MecVersionSize, revision);
     return mec::Ok;
 }
 
@@ -128,18 +119,15 @@ MecCode MEC_GetBoardVersion(char* version)
     std::string model;
     if (const MecCode code = identification("AT+CGMM", "+CGMM:", model))
         return code;
-    CopyRecordText(version, MecVersionSize, model);
+    copyRecordText(version, MecVersionSize, model);
     return mec::Ok;
 }
 
 MecCode MEC_QueryImei(char* imei)
 {
-    const at::AtResult result = lib().run({.text = "AT+CGSN", .bareLines = true});
-    if (!result.ok())
-        return codeOf(result);
     std::string serial;
-    if (!at::parse_cgsn(result.lines, serial))
-        return mec::Failed;
-    CopyRecordText(imei, MecImeiSize, serial);
+    if (const MecCode code = queryLines(lib(), {.text = "AT+CGSN", .bareLines = true}, serial, at::parse_cgsn))
+        return code;
+    copyRecordText(imei, MecImeiSize, serial);
     return mec::Ok;
 }

@@ -1,10 +1,8 @@
-#include "NetworkReports.h"
+#include "device/NetworkReports.h"
 
-#include "DeviceLibrary.h"
-#include "RecordText.h"
-
-#include <cstring>
-#include <mutex>
+#include "device/DeviceLibrary.h"
+#include "device/Query.h"
+#include "device/RecordText.h"
 
 namespace {
 
@@ -36,9 +34,15 @@ const char* technology(int act, bool packet)
     }
 }
 
-
-std::mutex reportLock;
-Registration lastReport;
+// Whether the operator may differ between two registrations: another cell,
+// another registration state (home, roaming, none).
+bool sameServingCell(const Registration& a, const Registration& b)
+{
+    const auto same = [](const at::Creg& x, const at::Creg& y) {
+        return x.stat == y.stat && x.lac == y.lac && x.ci == y.ci;
+    };
+    return same(a.cs, b.cs) && same(a.ps, b.ps);
+}
 
 } // namespace
 
@@ -80,69 +84,90 @@ bool Registration::roaming() const
     return cs.stat == 5 || ps.stat == 5;
 }
 
-bool ReadRegistration(DeviceLibrary& library, Registration& out)
+MecCode readRegistration(DeviceLibrary& library, Registration& out)
 {
-    const at::AtResult cs = library.run({.text = "AT+CREG?", .prefixes = {"+CREG:"}});
     Registration r;
-    if (!cs.ok() || !cs.line("+CREG:") || !at::parse_creg(*cs.line("+CREG:"), at::CregSource::Query, r.cs))
-        return false;
-    // A card without packet service answers ERROR here: circuit-switched only.
+    if (const MecCode code = queryLine(library, {.text = "AT+CREG?", .prefixes = {"+CREG:"}}, r.cs,
+                                       [](std::string_view line, at::Creg& creg) {
+                                           return at::parse_creg(line, at::CregSource::Query, creg);
+                                       }))
+        return code;
     const at::AtResult ps = library.run({.text = "AT+CGREG?", .prefixes = {"+CGREG:"}});
-    if (ps.ok() && ps.line("+CGREG:"))
-        at::parse_creg(*ps.line("+CGREG:"), at::CregSource::Query, r.ps);
+    if (ps.ok() && ps.line("+CGREG:") && !at::parse_creg(*ps.line("+CGREG:"), at::CregSource::Query, r.ps))
+        logUnreadableAnswer({.text = "AT+CGREG?"}, ps);
     out = r;
-    return true;
+    return mec::Ok;
 }
 
-bool ReadOperatorName(DeviceLibrary& library, std::string& out)
+MecCode readOperatorName(DeviceLibrary& library, std::string& out)
 {
-    const at::AtResult result = library.run({.text = "AT+COPS?", .prefixes = {"+COPS:"}});
     at::Cops cops;
-    if (!result.ok() || !result.line("+COPS:") || !at::parse_cops_query(*result.line("+COPS:"), cops))
-        return false;
+    if (const MecCode code = queryLine(library, {.text = "AT+COPS?", .prefixes = {"+COPS:"}}, cops, at::parse_cops_query))
+        return code;
     out = cops.format < 0 || cops.oper.empty() ? std::string("Not Found") : cops.oper;
-    return true;
+    return mec::Ok;
 }
 
-namespace NetworkReports {
+void NetworkReports::reset()
+{
+    std::lock_guard guard(lock_);
+    last_.reset();
+    nameReadFor_.reset();
+    name_.clear();
+}
 
-namespace {
-void report(DeviceLibrary& library, const at::Creg& update, bool packet)
+std::string NetworkReports::operatorNameFor(const Registration& now)
+{
+    if (now.domainByte() == 255)
+        return "Not Found";
+    {
+        std::lock_guard guard(lock_);
+        if (nameReadFor_ && sameServingCell(*nameReadFor_, now))
+            return name_;
+    }
+    std::string name = "Not Found";
+    if (readOperatorName(library_, name) != mec::Ok)
+        return name;
+    std::lock_guard guard(lock_);
+    nameReadFor_ = now;
+    name_ = name;
+    return name;
+}
+
+void NetworkReports::report(const at::Creg& update, bool packet)
 {
     Registration now;
     {
-        std::lock_guard guard(reportLock);
-        (packet ? lastReport.ps : lastReport.cs) = update;
-        now = lastReport;
+        std::lock_guard guard(lock_);
+        now = last_.value_or(Registration{});
+        (packet ? now.ps : now.cs) = update;
+        if (last_ == now)
+            return;
+        last_ = now;
     }
-    if (auto zpas = library.zpasNotify.load())
+    if (auto zpas = library_.zpasNotify.load())
         zpas(now.networkType().c_str());
-    auto zdon = library.zdonNotify.load();
+    auto zdon = library_.zdonNotify.load();
     if (!zdon)
         return;
-    std::string name = "Not Found";
-    if (now.domainByte() != 255)
-        ReadOperatorName(library, name);
-    char record[ZdonRecordSize] = {};
-    CopyRecordText(record, ZdonOperatorSize, name);
-    CopyRecordText(record + ZdonDomainOffset, 36, now.domainText());
-    CopyRecordText(record + ZdonRoamingOffset, 36, now.roaming() ? "ROAM_ON" : "ROAM_OFF");
-    zdon(record);
+    ZdonRecord record{};
+    copyRecordText(record.operatorName, sizeof record.operatorName, operatorNameFor(now));
+    copyRecordText(record.domain, sizeof record.domain, now.domainText());
+    copyRecordText(record.roaming, sizeof record.roaming, now.roaming() ? "ROAM_ON" : "ROAM_OFF");
+    zdon(&record);
 }
-} // namespace
 
-void install(DeviceLibrary& library)
+void NetworkReports::install()
 {
-    library.engine().addUrcHandler("+CREG:", [&library](const at::Urc& urc) {
-        at::Creg r;
-        if (at::parse_creg(urc.line, at::CregSource::Unsolicited, r))
-            report(library, r, false);
-    });
-    library.engine().addUrcHandler("+CGREG:", [&library](const at::Urc& urc) {
-        at::Creg r;
-        if (at::parse_creg(urc.line, at::CregSource::Unsolicited, r))
-            report(library, r, true);
-    });
+    // Only the newest registration counts: a report still waiting for the
+    // event thread is replaced by a newer one.
+    for (const bool packet : {false, true}) {
+        library_.engine().addLatestUrcHandler(packet ? "+CGREG:" : "+CREG:", [this, packet](const at::Urc& urc) {
+            at::Creg r;
+            if (at::parse_creg(urc.line, at::CregSource::Unsolicited, r))
+                report(r, packet);
+            else
+                logDeviceEvent("registration report not understood: " + urc.line);
+        });
+    }
 }
-
-} // namespace NetworkReports

@@ -4,6 +4,7 @@
 #include "MessageCatcher.h"
 #include "TBL_base.h"
 #include "TempFolder.h"
+#include "device/MecApi.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

@@ -58,6 +58,9 @@ public:
     bool write(std::string_view bytes, std::string* error = nullptr);
     void setDeadline(std::optional<Clock::time_point> deadline) { deadline_ = deadline; }
     void setPromptExpected(bool expected) { framer_.setPromptExpected(expected); }
+    // Forgets the line the card has begun but not ended: the rest of an
+    // answer to a command that was given up.
+    void discardPartialLine() { framer_.reset(); }
     bool onChannelThread() const { return std::this_thread::get_id() == thread_.get_id(); }
     // The port failed on a write: ends the thread after the current callback
     // and reports `lost`.

@@ -3,9 +3,9 @@
 #include "device/at/AtChannel.h"
 #include "device/at/AtFields.h"
 #include "device/at/AtFinal.h"
+#include "device/at/EventThread.h"
 
 #include <cctype>
-#include <condition_variable>
 #include <deque>
 #include <future>
 #include <mutex>
@@ -19,6 +19,25 @@ using Clock = std::chrono::steady_clock;
 
 constexpr char kCtrlZ = '\x1a';
 constexpr char kEsc = '\x1b';
+
+// After a command was given up (timeout, answer too long) the card may
+// still send the rest of its answer. Before the next command the engine
+// asks for S3, the line-end register every V.250 modem has, and takes the
+// card's answer as its own only after the value 13 came: everything before
+// belongs to the command given up.
+constexpr std::string_view kResyncCommand = "ATS3?";
+constexpr Millis kResyncTimeout{2000};
+// Timeouts in a row after which the card counts as unresponsive: commands
+// then fail at once, until a probe finds the card answering again.
+constexpr int kUnresponsiveAfter = 2;
+
+bool isResyncMarker(std::string_view line)
+{
+    std::size_t digits = 0;
+    while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9')
+        ++digits;
+    return digits == line.size() && !line.empty() && std::stoi(std::string(line)) == 13;
+}
 
 bool noControlBytes(std::string_view text)
 {
@@ -76,39 +95,12 @@ struct AtEngine::Impl : std::enable_shared_from_this<AtEngine::Impl> {
         std::string prefix;
         UrcHandler handler;
         bool withPdu;
+        bool latestOnly;  // a waiting report is replaced by a newer one
     };
 
-    // ---- the event thread: every user callback runs here, in order
-    std::mutex eventMutex;
-    std::condition_variable eventCv;
-    std::deque<std::function<void()>> events;
-    bool eventStop = false;
-    std::thread eventThread;
-
-    void post(std::function<void()> task)
-    {
-        {
-            std::lock_guard lock(eventMutex);
-            events.push_back(std::move(task));
-        }
-        eventCv.notify_one();
-    }
-
-    void eventLoop()
-    {
-        for (;;) {
-            std::function<void()> task;
-            {
-                std::unique_lock lock(eventMutex);
-                eventCv.wait(lock, [this] { return eventStop || !events.empty(); });
-                if (events.empty())
-                    return;
-                task = std::move(events.front());
-                events.pop_front();
-            }
-            task();
-        }
-    }
+    // Every user callback runs on this thread, in order. Declared first so
+    // that it ends last: it delivers what is queued before the rest goes.
+    EventThread events;
 
     // ---- open/close are serialised by openMutex; the rest by mutex
     std::mutex openMutex;
@@ -119,7 +111,14 @@ struct AtEngine::Impl : std::enable_shared_from_this<AtEngine::Impl> {
     std::deque<Pending> queue;
     std::optional<Pending> inflight;
     std::vector<std::string> answer;
+    std::size_t answerBytes = 0;
     bool echoSeen = false;
+    // The card may still be answering a command that was given up.
+    bool needResync = false;
+    bool resyncing = false;      // the command in flight waits for ATS3? first
+    bool resyncMarker = false;   // ... and its value came
+    int timeoutsInARow = 0;
+    bool unresponsive = false;
     bool awaitingPdu = false;
     bool payloadSent = false;
     Clock::time_point deadline;
@@ -138,7 +137,7 @@ struct AtEngine::Impl : std::enable_shared_from_this<AtEngine::Impl> {
             pending.done(std::move(result));
             return;
         }
-        post([done = std::move(pending.done), result = std::move(result)]() mutable { done(std::move(result)); });
+        events.post([done = std::move(pending.done), result = std::move(result)]() mutable { done(std::move(result)); });
     }
 
     static AtResult failure(Outcome outcome, std::string text)
@@ -200,22 +199,67 @@ struct AtEngine::Impl : std::enable_shared_from_this<AtEngine::Impl> {
     void startNext()
     {
         while (!inflight && !queue.empty() && live) {
-            inflight = std::move(queue.front());
+            Pending next = std::move(queue.front());
             queue.pop_front();
+            if (unresponsive && !next.command.probe) {
+                complete(std::move(next), failure(Outcome::Timeout, "the card does not answer"));
+                continue;
+            }
+            inflight = std::move(next);
             answer.clear();
+            answerBytes = 0;
             echoSeen = false;
             awaitingPdu = false;
             payloadSent = false;
-            deadline = Clock::now() + inflight->command.timeout;
-            // Set before the command goes out: the prompt may come at once.
-            live->setPromptExpected(inflight->command.promptPayload.has_value());
-            std::string error;
-            ++stats.commands;
-            if (!live->write(inflight->command.text + "\r", &error)) {
-                live->markLost(error);
-                return;  // the channel reports the loss, which fails the rest
+            if (needResync) {
+                resyncing = true;
+                resyncMarker = false;
+                deadline = Clock::now() + std::min(kResyncTimeout, inflight->command.timeout);
+                live->discardPartialLine();
+                if (!send(std::string(kResyncCommand)))
+                    return;
+                continue;
             }
+            if (!sendInflight())
+                return;  // the channel reports the loss, which fails the rest
         }
+    }
+
+    bool send(const std::string& text)
+    {
+        std::string error;
+        if (live->write(text + "\r", &error))
+            return true;
+        live->markLost(error);
+        return false;
+    }
+
+    bool sendInflight()
+    {
+        resyncing = false;
+        echoSeen = false;
+        deadline = Clock::now() + inflight->command.timeout;
+        // Set before the command goes out: the prompt may come at once.
+        live->setPromptExpected(inflight->command.promptPayload.has_value());
+        ++stats.commands;
+        return send(inflight->command.text);
+    }
+
+    // The card answered something that ends a command: it is alive.
+    void cardAnswered()
+    {
+        timeoutsInARow = 0;
+        unresponsive = false;
+    }
+
+    // The command in flight is given up; what the card still sends for it
+    // must not be taken for the next command's answer.
+    void giveUp(Outcome outcome, std::string text)
+    {
+        needResync = true;
+        if (live)
+            live->discardPartialLine();
+        finish(failure(outcome, std::move(text)));
     }
 
     void armDeadline()
@@ -229,14 +273,16 @@ struct AtEngine::Impl : std::enable_shared_from_this<AtEngine::Impl> {
         std::lock_guard lock(mutex);
         if (inflight && Clock::now() >= deadline) {
             ++stats.timeouts;
+            if (++timeoutsInARow >= kUnresponsiveAfter)
+                unresponsive = true;
             // A modem left at the prompt would take every later command as
             // message text; Esc makes it leave text entry.
-            if (inflight->command.promptPayload && !payloadSent && live) {
+            if (!resyncing && inflight->command.promptPayload && !payloadSent && live) {
                 std::string error;
                 if (!live->write(std::string_view(&kEsc, 1), &error))
                     live->markLost(error);
             }
-            finish(failure(Outcome::Timeout, "no answer within the command's time"));
+            giveUp(Outcome::Timeout, resyncing ? "the card did not answer ATS3?" : "no answer within the command's time");
         }
         startNext();
         armDeadline();
@@ -260,7 +306,7 @@ struct AtEngine::Impl : std::enable_shared_from_this<AtEngine::Impl> {
             if (!hasPrefix(line, h.prefix))
                 continue;
             taken = true;
-            post([handler = h.handler, urc = Urc{line, pdu}] { handler(urc); });
+            events.postReport([handler = h.handler, urc = Urc{line, pdu}] { handler(urc); }, h.latestOnly ? h.id : 0);
         }
         ++(taken ? stats.urcs : stats.unhandled);
     }
@@ -307,16 +353,55 @@ struct AtEngine::Impl : std::enable_shared_from_this<AtEngine::Impl> {
         dispatchUrc(line, {});
     }
 
+    // True when the line belongs to the resync before the command in flight.
+    bool handleResyncLine(const std::string& line)
+    {
+        if (!echoSeen && equalsNoCase(line, kResyncCommand)) {
+            echoSeen = true;
+            return true;
+        }
+        if (isResyncMarker(line)) {
+            resyncMarker = true;
+            return true;
+        }
+        auto f = classifyFinal(line);
+        if (!f || f->callProgress)
+            return false;
+        // A final result before the value ends the command given up.
+        if (resyncMarker && f->outcome == Outcome::Ok) {
+            needResync = false;
+            cardAnswered();
+            sendInflight();
+        }
+        return true;
+    }
+
+    // Keeps an answer line unless the answer grew past its bounds; then the
+    // command fails and the rest of its answer is skipped.
+    void collect(const std::string& line)
+    {
+        answerBytes += line.size();
+        if (answer.size() < kMaxAnswerLines && answerBytes <= kMaxAnswerBytes) {
+            answer.push_back(line);
+            return;
+        }
+        ++stats.tooLong;
+        giveUp(Outcome::TooLong, "the answer passed " + std::to_string(kMaxAnswerLines) + " lines or "
+                                     + std::to_string(kMaxAnswerBytes) + " bytes");
+    }
+
     // True when the line belongs to the command in flight.
     bool handleAnswerLine(const std::string& line)
     {
+        if (resyncing)
+            return handleResyncLine(line);
         const AtCommand& c = inflight->command;
         if (awaitingPdu) {
             awaitingPdu = false;
             // An empty slot ("+CMGR: 0,,0") comes without a PDU line; what
             // follows is then read as itself.
             if (isHexLine(line)) {
-                answer.push_back(line);
+                collect(line);
                 return true;
             }
         }
@@ -327,6 +412,7 @@ struct AtEngine::Impl : std::enable_shared_from_this<AtEngine::Impl> {
         if (auto f = classifyFinal(line)) {
             const bool callFinal = c.callProgressFinals.value_or(isCallCommand(c.text));
             if (!f->callProgress || callFinal) {
+                cardAnswered();
                 AtResult r;
                 r.outcome = f->outcome;
                 r.code = f->code;
@@ -339,13 +425,13 @@ struct AtEngine::Impl : std::enable_shared_from_this<AtEngine::Impl> {
         }
         for (const auto& prefix : c.prefixes) {
             if (hasPrefix(line, prefix)) {
-                answer.push_back(line);
                 awaitingPdu = c.pduLines;
+                collect(line);
                 return true;
             }
         }
         if (c.bareLines && !looksUnsolicited(line) && !matchesHandler(line)) {
-            answer.push_back(line);
+            collect(line);
             return true;
         }
         return false;
@@ -358,30 +444,17 @@ struct AtEngine::Impl : std::enable_shared_from_this<AtEngine::Impl> {
         pendingUrc.reset();
         failAll("channel lost: " + reason);
         if (lostListener)
-            post([listener = lostListener, reason] { listener(reason); });
+            events.post([listener = lostListener, reason] { listener(reason); });
     }
 };
 
-AtEngine::AtEngine() : impl_(std::make_shared<Impl>())
-{
-    impl_->eventThread = std::thread([impl = impl_] { impl->eventLoop(); });
-}
+AtEngine::AtEngine() : impl_(std::make_shared<Impl>()) {}
 
+// The event thread delivers what is still queued, then ends; from a
+// callback of its own it ends by itself afterwards.
 AtEngine::~AtEngine()
 {
     close();
-    {
-        std::lock_guard lock(impl_->eventMutex);
-        impl_->eventStop = true;
-    }
-    impl_->eventCv.notify_one();
-    // Delivers what is still queued, then ends. From a callback of its own
-    // the thread cannot be joined; it then ends by itself, keeping the
-    // state alive through its own reference.
-    if (std::this_thread::get_id() == impl_->eventThread.get_id())
-        impl_->eventThread.detach();
-    else
-        impl_->eventThread.join();
 }
 
 bool AtEngine::open(const std::string& path, std::string* error)
@@ -415,6 +488,12 @@ bool AtEngine::open(const std::string& path, std::string* error)
     {
         std::lock_guard lock(impl_->mutex);
         impl_->pendingUrc.reset();
+        // A new port starts with a clean slate: nothing is left over from
+        // a command given up on the old one.
+        impl_->needResync = false;
+        impl_->resyncing = false;
+        impl_->timeoutsInARow = 0;
+        impl_->unresponsive = false;
         // A port that vanished in the meantime has already been reported.
         if (channel->isOpen())
             impl_->live = channel.get();
@@ -473,7 +552,15 @@ int AtEngine::addUrcHandler(std::string prefix, UrcHandler handler, bool withPdu
 {
     std::lock_guard lock(impl_->mutex);
     const int id = impl_->nextHandlerId++;
-    impl_->handlers.push_back({id, std::move(prefix), std::move(handler), withPdu});
+    impl_->handlers.push_back({id, std::move(prefix), std::move(handler), withPdu, false});
+    return id;
+}
+
+int AtEngine::addLatestUrcHandler(std::string prefix, UrcHandler handler)
+{
+    std::lock_guard lock(impl_->mutex);
+    const int id = impl_->nextHandlerId++;
+    impl_->handlers.push_back({id, std::move(prefix), std::move(handler), false, true});
     return id;
 }
 
@@ -499,10 +586,26 @@ AtEngine::Stats AtEngine::stats() const
 {
     std::lock_guard lock(impl_->mutex);
     Stats s = impl_->stats;
+    s.droppedReports = impl_->events.droppedReports();
     s.droppedLines = impl_->droppedBefore;
     if (impl_->channel)
         s.droppedLines += impl_->channel->droppedLines();
     return s;
+}
+
+}  // namespace at
+
+namespace at {
+
+bool AtEngine::answering() const
+{
+    std::lock_guard lock(impl_->mutex);
+    return !impl_->unresponsive;
+}
+
+bool AtEngine::waitForCallbacks(Millis limit)
+{
+    return impl_->events.waitIdle(limit);
 }
 
 }  // namespace at

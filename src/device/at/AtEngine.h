@@ -16,7 +16,14 @@
 // Threads: the channel's reader thread runs the state machine; a second
 // thread of the engine (the event thread, alive as long as the engine) runs
 // every callback given to it: submit()'s completions, the URC handlers and
-// the lost listener, in the order the card caused them. A callback may call
+// the lost listener, in the order the card caused them. Unsolicited codes
+// waiting for that thread are bounded (EventThread.h): a card that floods
+// them loses some, never the program's memory.
+//
+// A command that timed out or whose answer passed its bounds is given up.
+// Before the next command the engine resynchronises with the card (ATS3?,
+// whose answer no other command has), so that the rest of the old answer
+// can never complete the new command. A callback may call
 // run() or submit(); run() blocks only its caller. Every command completes
 // exactly once: with the card's final result, Timeout, ChannelLost or
 // Refused. When the port vanishes, the command in flight and all queued ones
@@ -65,6 +72,10 @@ public:
     // dropped. Returns an id for removeUrcHandler. Handlers stay across
     // reopens.
     int addUrcHandler(std::string prefix, UrcHandler handler, bool withPdu = false);
+    // For reports of a state where only the newest counts (registration):
+    // a report still waiting for the event thread is replaced by a newer
+    // one instead of queued behind it.
+    int addLatestUrcHandler(std::string prefix, UrcHandler handler);
     void removeUrcHandler(int id);
 
     // Told once per opened port when it vanishes (EOF, EIO, hang-up).
@@ -73,12 +84,22 @@ public:
     // from the next open().
     void setTrace(Trace trace);
 
+    // False after timeouts in a row: commands then fail at once with
+    // Timeout, without being sent, except probes (AtCommand::probe). Any
+    // result from the card, or a reopen, makes it true again.
+    bool answering() const;
+    // Waits until no callback runs and none waits, at most `limit`; true
+    // when that is so. Returns at once when called from a callback.
+    bool waitForCallbacks(Millis limit);
+
     struct Stats {
-        std::size_t commands = 0;      // commands written to the card
+        std::size_t commands = 0;        // commands written to the card
         std::size_t timeouts = 0;
-        std::size_t urcs = 0;          // unsolicited lines handed to a handler
-        std::size_t unhandled = 0;     // unsolicited lines nobody wanted
-        std::size_t droppedLines = 0;  // garbage, binary and over-long lines
+        std::size_t tooLong = 0;         // answers cut off at their bounds
+        std::size_t urcs = 0;            // unsolicited lines handed to a handler
+        std::size_t unhandled = 0;       // unsolicited lines nobody wanted
+        std::size_t droppedReports = 0;  // unsolicited lines beyond the event queue's bound
+        std::size_t droppedLines = 0;    // garbage, binary and over-long lines
     };
     Stats stats() const;
 

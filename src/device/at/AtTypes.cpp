@@ -25,6 +25,7 @@ const char* outcomeName(Outcome outcome)
     case Outcome::NoAnswer: return "NO ANSWER";
     case Outcome::NoDialtone: return "NO DIALTONE";
     case Outcome::Timeout: return "timeout";
+    case Outcome::TooLong: return "answer too long";
     case Outcome::ChannelLost: return "channel lost";
     case Outcome::Refused: return "refused";
     }

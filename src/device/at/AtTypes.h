@@ -5,6 +5,7 @@
 // Plain C++; nothing here does I/O.
 
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,13 +15,26 @@ namespace at {
 
 using Millis = std::chrono::milliseconds;
 
-// Most commands answer within a second; 5 s leaves room for a busy SIM.
-inline constexpr Millis kDefaultTimeout{5000};
-// +COPS=? scans every band; real cards take from 20 s to two minutes.
-inline constexpr Millis kNetworkScanTimeout{120000};
+// Settings and status queries answer within a fraction of a second on every
+// card seen; a card that has not answered in 3 s is not going to.
+inline constexpr Millis kDefaultTimeout{3000};
+// Commands that make the SIM work: PIN and PUK checks, lock changes, file
+// reads.
+inline constexpr Millis kSimTimeout{10000};
+// Switching the radio on or off (+CFUN) deregisters from or attaches to the
+// network first.
+inline constexpr Millis kRadioTimeout{15000};
 // Commands that go to the network (+COPS=<mode>, +CUSD, +CMGS, +CLCK on a
 // network facility) get this much.
 inline constexpr Millis kNetworkTimeout{60000};
+// +COPS=? scans every band of every radio system; real cards take from 20 s
+// to three minutes.
+inline constexpr Millis kNetworkScanTimeout{180000};
+
+// What one command may collect before it is cut off: more than the longest
+// real answer (a full message list in PDU mode, a phonebook of 1000 names).
+inline constexpr std::size_t kMaxAnswerLines = 5000;
+inline constexpr std::size_t kMaxAnswerBytes = 2 * 1024 * 1024;
 
 struct AtCommand {
     // The whole command line without the trailing CR, e.g. "AT+CSQ". It must
@@ -48,6 +62,9 @@ struct AtCommand {
     // (hex PDU digits, no control characters) followed by Ctrl-Z. On a
     // timeout at the prompt it sends Esc so the modem leaves text entry.
     std::optional<std::string> promptPayload;
+    // Sent even when the card counts as unresponsive: the check whether it
+    // answers again.
+    bool probe = false;
 };
 
 enum class Outcome {
@@ -60,7 +77,10 @@ enum class Outcome {
     Busy,
     NoAnswer,
     NoDialtone,
-    Timeout,      // no final result within the command's timeout
+    Timeout,      // no final result within the command's timeout, or not
+                  // sent because the card stopped answering
+    TooLong,      // the answer passed kMaxAnswerLines/kMaxAnswerBytes; the
+                  // rest of it is skipped
     ChannelLost,  // the port vanished or was closed, or was never open
     Refused,      // not sent: the command text or payload was unsafe
 };

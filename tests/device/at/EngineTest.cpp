@@ -1,9 +1,8 @@
 // The engine over a real pseudo-terminal, the test playing the modem.
 
-#include "device/at/AtEngine.h"
 #include "device/at/ParseMessages.h"
 
-#include "PtyModem.h"
+#include "EngineFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -16,86 +15,7 @@
 
 namespace {
 
-using namespace std::chrono_literals;
-using at::AtCommand;
-using at::AtResult;
-using at::Outcome;
-using enginetest::PtyModem;
-using Clock = std::chrono::steady_clock;
-
-const std::string kPdu = "0011000B916407281553F80000AA0AE8329BFD4697D9EC37";
-
-// A literal with NULs in it, whole.
-template <std::size_t N>
-std::string raw(const char (&s)[N])
-{
-    return std::string(s, N - 1);
-}
-
-// What the engine's callbacks saw, with a wait for a count under a deadline.
-class Recorder {
-public:
-    void add(std::string s)
-    {
-        // Notified under the lock: once a waiter has seen the item, this
-        // call no longer touches the recorder.
-        std::lock_guard lock(mutex_);
-        items_.push_back(std::move(s));
-        cv_.notify_all();
-    }
-    bool waitFor(std::size_t count, std::chrono::milliseconds timeout = 2000ms)
-    {
-        std::unique_lock lock(mutex_);
-        return cv_.wait_for(lock, timeout, [&] { return items_.size() >= count; });
-    }
-    std::vector<std::string> items()
-    {
-        std::lock_guard lock(mutex_);
-        return items_;
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable cv_;
-    std::vector<std::string> items_;
-};
-
-class EngineTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        std::string error;
-        ASSERT_TRUE(engine.open(modem.path(), &error)) << error;
-        modem.releaseSlave();
-    }
-
-    std::future<AtResult> start(AtCommand command)
-    {
-        auto promise = std::make_shared<std::promise<AtResult>>();
-        auto future = promise->get_future();
-        engine.submit(std::move(command), [promise](const AtResult& r) { promise->set_value(r); });
-        return future;
-    }
-
-    // Runs after every callback queued so far on the engine's event thread.
-    void flushEvents()
-    {
-        std::promise<void> done;
-        engine.submit({.text = "AT"}, [&](const AtResult&) { done.set_value(); });
-        // While the port is open this costs one round trip.
-        if (engine.isOpen()) {
-            EXPECT_EQ(modem.command(), "AT");
-            modem.send("\r\nOK\r\n");
-        }
-        done.get_future().wait();
-    }
-
-    PtyModem modem;
-    // What the callbacks record; outlives the engine, which calls into it.
-    Recorder urcs;
-    Recorder lost;
-    at::AtEngine engine;
-};
+using namespace enginetest;
 
 TEST_F(EngineTest, AnswerLinesAndUnsolicitedCodesAreToldApart)
 {
@@ -220,12 +140,15 @@ TEST_F(EngineTest, TimeoutThenTheNextCommandGoesOut)
     auto first = start({.text = "AT+CSQ", .prefixes = {"+CSQ:"}, .timeout = 300ms});
     auto second = start({.text = "AT+CBC", .prefixes = {"+CBC:"}});
     EXPECT_EQ(modem.command(), "AT+CSQ");
-    // Never answered. The second command must wait for the first's timeout.
-    EXPECT_EQ(modem.command(), "AT+CBC");
+    // Never answered. The second command must wait for the first's timeout,
+    // and for the card to show it is done with the first.
+    EXPECT_EQ(modem.command(), "ATS3?");
     EXPECT_GE(Clock::now() - t0, 300ms);
     const AtResult r1 = first.get();
     EXPECT_EQ(r1.outcome, Outcome::Timeout);
     EXPECT_LT(Clock::now() - t0, 1500ms);
+    modem.send("\r\n013\r\n\r\nOK\r\n");
+    EXPECT_EQ(modem.command(), "AT+CBC");
     modem.send("\r\n+CBC: 0,80\r\n\r\nOK\r\n");
     const AtResult r2 = second.get();
     EXPECT_EQ(r2.outcome, Outcome::Ok);
@@ -258,6 +181,8 @@ TEST_F(EngineTest, NoPromptInTimeSendsEsc)
     EXPECT_EQ(modem.readThrough('\x1b'), "\x1b");
     EXPECT_EQ(f.get().outcome, Outcome::Timeout);
     auto next = start({.text = "AT"});
+    EXPECT_EQ(modem.command(), "ATS3?");
+    modem.send("\r\n013\r\n\r\nOK\r\n");
     EXPECT_EQ(modem.command(), "AT");
     modem.send("\r\nOK\r\n");
     EXPECT_EQ(next.get().outcome, Outcome::Ok);

@@ -48,11 +48,11 @@ void onZpas(const char* type)
 }
 void onZdon(const void* record)
 {
-    const auto* bytes = static_cast<const char*>(record);
+    const auto* zdon = static_cast<const ZdonRecord*>(record);
     auto& log = CallbackLog::instance();
     std::lock_guard guard(log.lock);
-    log.operators.emplace_back(bytes, strnlen(bytes, ZdonOperatorSize));
-    log.roaming.emplace_back(bytes + ZdonRoamingOffset, strnlen(bytes + ZdonRoamingOffset, 36));
+    log.operators.emplace_back(zdon->operatorName, strnlen(zdon->operatorName, sizeof zdon->operatorName));
+    log.roaming.emplace_back(zdon->roaming, strnlen(zdon->roaming, sizeof zdon->roaming));
 }
 } // namespace
 

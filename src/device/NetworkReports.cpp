@@ -34,14 +34,15 @@ const char* technology(int act, bool packet)
     }
 }
 
-// Whether the operator may differ between two registrations: another cell,
-// another registration state (home, roaming, none).
+// Whether the operator may differ between two registrations: another
+// serving cell or another registration state (home, roaming, none). Packet
+// service coming or going on the same cell changes nothing.
 bool sameServingCell(const Registration& a, const Registration& b)
 {
-    const auto same = [](const at::Creg& x, const at::Creg& y) {
-        return x.stat == y.stat && x.lac == y.lac && x.ci == y.ci;
-    };
-    return same(a.cs, b.cs) && same(a.ps, b.ps);
+    const auto serving = [](const Registration& r) -> const at::Creg& { return registered(r.cs) ? r.cs : r.ps; };
+    const at::Creg& x = serving(a);
+    const at::Creg& y = serving(b);
+    return x.stat == y.stat && x.lac == y.lac && x.ci == y.ci;
 }
 
 } // namespace

@@ -38,19 +38,24 @@ void PtyModem::hangUp()
     master_ = -1;
 }
 
-void PtyModem::send(std::string_view bytes)
+bool PtyModem::send(std::string_view bytes, std::chrono::milliseconds limit)
 {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!bytes.empty() && master_ >= 0) {
         const ssize_t n = ::write(master_, bytes.data(), bytes.size());
         if (n > 0) {
             bytes.remove_prefix(static_cast<std::size_t>(n));
         } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+            // Nobody reads the other end (the port was closed): give up in time.
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
             pollfd p{master_, POLLOUT, 0};
-            ::poll(&p, 1, 1000);
+            ::poll(&p, 1, 20);
         } else {
-            return;
+            return false;
         }
     }
+    return bytes.empty();
 }
 
 bool PtyModem::fill(const std::function<bool()>& done, std::chrono::milliseconds timeout)

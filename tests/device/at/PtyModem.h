@@ -25,7 +25,8 @@ public:
     // The test's own slave descriptor keeps the pty alive until the engine
     // has opened it; afterwards the engine's descriptor is the only one.
     void releaseSlave();
-    void send(std::string_view bytes);
+    // False when the engine's end took not all of it within limit.
+    bool send(std::string_view bytes, std::chrono::milliseconds limit = 5s);
     // The next command line the engine wrote (up to its CR, CR not
     // included); nullopt when none came within timeout.
     std::optional<std::string> command(std::chrono::milliseconds timeout = 2000ms);

@@ -23,6 +23,10 @@ TEST_F(Presence, PullingTheCardOutFailsOperationsAndPuttingItBackComesBack)
     timer.start();
     int csq = 0;
     EXPECT_EQ(MEC_GetCsq(&csq), mec::NoCard);
+    char network[MecNetworkRecordSize];
+    char zdon[MecOperatorRecordSize];
+    EXPECT_EQ(MEC_GetNetworkPara(network), mec::NoCard);
+    EXPECT_EQ(MEC_GetZdonPara(zdon), mec::NoCard);
     EXPECT_LT(timer.elapsed(), 1000);
 
     ASSERT_EQ(control("plug"), "OK");

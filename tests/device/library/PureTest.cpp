@@ -1,10 +1,18 @@
 #include "CardConfig.h"
 #include "MecCodes.h"
 #include "NetworkReports.h"
+#include "PortIdentity.h"
+#include "RecordText.h"
 #include "SimText.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <pty.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -114,6 +122,90 @@ TEST(CardConfig, CandidatePortsInNumberOrder)
     for (const auto& p : ports)
         names.push_back(p.substr(p.rfind('/') + 1));
     EXPECT_EQ(names, (std::vector<std::string>{"ttyACM0", "ttyUSB0", "ttyUSB2", "ttyUSB10"}));
+}
+
+// A sysfs tree as the kernel lays out a USB card's serial interfaces.
+void writeUsbDevice(const TempFolder& dir, const QString& device, const char* vendor, const char* product,
+                    const char* serial)
+{
+    dir.write(device + "/idVendor", QByteArray(vendor) + "\n");
+    dir.write(device + "/idProduct", QByteArray(product) + "\n");
+    if (serial)
+        dir.write(device + "/serial", QByteArray(serial) + "\n");
+    for (const char* interface : {"00", "02"})
+        dir.write(device + "/" + device.section('/', -1) + ":1." + QString::fromLatin1(interface).right(1)
+                      + "/bInterfaceNumber",
+                  QByteArray(interface) + "\n");
+}
+
+TEST(PortIdentity, TheSameCardAndAnotherDeviceAreToldApart)
+{
+    TempFolder dir;
+    writeUsbDevice(dir, "usb1/1-2", "19d2", "0031", "P671A1");
+    writeUsbDevice(dir, "usb1/1-3", "19d2", "0031", "P671A1");      // the card in another USB port
+    writeUsbDevice(dir, "usb1/1-4", "1546", "01a7", nullptr);       // a GPS receiver, no serial number
+    writeUsbDevice(dir, "usb1/1-5", "1546", "01a7", nullptr);       // the same model elsewhere
+    const auto id = [&](const char* tty) {
+        dir.write(QString::fromLatin1(tty) + "/dev", "188:2\n");
+        return sysfsIdentity(dir.file(tty).toStdString());
+    };
+    const std::string card = id("usb1/1-2/1-2:1.2/ttyUSB2/tty/ttyUSB2");
+
+    EXPECT_EQ(id("usb1/1-3/1-3:1.2/ttyUSB2/tty/ttyUSB2"), card) << "replugged elsewhere, same serial number";
+    EXPECT_NE(id("usb1/1-2/1-2:1.0/ttyUSB0/tty/ttyUSB0"), card) << "another interface of the card";
+    EXPECT_NE(id("usb1/1-4/1-4:1.0/tty/ttyACM0"), card);
+    EXPECT_NE(id("usb1/1-4/1-4:1.0/tty/ttyACM0"), id("usb1/1-5/1-5:1.0/tty/ttyACM0")) << "told apart by USB port";
+    dir.write("platform/serial8250/tty/ttyS0/dev", "4:64\n");
+    EXPECT_EQ(id("platform/serial8250/tty/ttyS0"), "sysfs " + dir.file("platform/serial8250/tty/ttyS0").toStdString());
+}
+
+TEST(PortIdentity, ARecreatedPseudoTerminalIsAnotherDevice)
+{
+    std::string first;
+    for (int round = 0; round < 2; ++round) {
+        int master = -1, slave = -1;
+        char name[256] = {};
+        ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+        const auto identity = identifyPort(name);
+        ASSERT_TRUE(identity.has_value());
+        EXPECT_EQ(identifyPort(name), identity) << "stable while it lives";
+        if (round == 0)
+            first = identity->text;
+        else
+            EXPECT_NE(identity->text, first) << "the number may be the same, the node is not";
+        ::close(slave);
+        ::close(master);
+        // The kernel stamps a new node with a coarse clock (a few ms); a
+        // card's port never comes back that fast.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_FALSE(identifyPort("/nonexistent/ttyUSB9").has_value());
+    EXPECT_FALSE(identifyPort(DATACARD_SOURCE_DIR "/README.md").has_value()) << "not a character device";
+}
+
+TEST(RecordText, TextIsCutOnCharacterBoundaries)
+{
+    struct Case {
+        const char* text;
+        std::size_t field, limit;
+        const char* stored;
+    } const cases[] = {
+        {"ROAM_ON", 36, 35, "ROAM_ON"},
+        {"abcdef", 4, 3, "abc"},
+        {"abc\xe7\x8e\x8b", 5, 4, "abc"},          // a 3-byte character that does not fit whole
+        {"ab\xc3\xa9", 4, 4, "ab\xc3\xa9"},        // fills the field; no NUL
+        {"\xe7\x8e\x8b\xe8\x8a\xb3", 6, 5, "\xe7\x8e\x8b"},
+        {"", 8, 7, ""},
+    };
+    for (const Case& c : cases) {
+        char field[40];
+        std::memset(field, 'x', sizeof field);
+        copyRecordText(field, c.field, c.text, c.limit);
+        EXPECT_EQ(std::string(field, strnlen(field, c.field)), c.stored) << c.text;
+        for (std::size_t i = std::strlen(c.stored); i < c.field; ++i)
+            EXPECT_EQ(field[i], '\0') << c.text << " byte " << i;
+        EXPECT_EQ(field[c.field], 'x') << "nothing written past the field";
+    }
 }
 
 } // namespace

@@ -29,7 +29,7 @@ std::string storageList(const CardState& state)
 
 MessageStore* storage(Modem& m, int which)
 {
-    return m.state.messageStore(m.settings.messageStores[static_cast<std::size_t>(which)]);
+    return m.card().messageStore(m.settings().messageStores[static_cast<std::size_t>(which)]);
 }
 
 std::string listLine(const char* prefix, int index, const StoredMessage& msg)
@@ -87,12 +87,12 @@ Final submit(Context& ctx, pdu::Sms sms, const std::string& typedHex, const char
     if (r.stat != 1 && r.stat != 5)
         return Final::cmsError(cms::NoNetworkService);
     if (sms.serviceCentre.empty()) {
-        if (m.state.serviceCentre.empty())
+        if (m.card().serviceCentre.empty())
             return Final::cmsError(cms::SmscUnknown);
-        sms.serviceCentre = pdu::Address::fromText(m.state.serviceCentre);
+        sms.serviceCentre = pdu::Address::fromText(m.card().serviceCentre);
     }
-    const int reference = m.state.nextMessageReference;
-    m.state.nextMessageReference = (reference + 1) % 256;
+    const int reference = m.card().nextMessageReference;
+    m.card().nextMessageReference = (reference + 1) % 256;
     OutboxEntry entry;
     entry.reference = reference;
     entry.to = sms.address.text();
@@ -107,7 +107,7 @@ Final submit(Context& ctx, pdu::Sms sms, const std::string& typedHex, const char
         entry.partReference = sms.userData.concatenation->reference;
     }
     entry.pdu = typedHex;
-    m.outbox.push_back(std::move(entry));
+    m.recordSent(std::move(entry));
     ctx.info(std::string(prefix) + std::to_string(reference));
     return Final::ok();
 }
@@ -298,19 +298,19 @@ Final preferredStorage(Context& ctx)
     Modem& m = ctx.modem;
     if (const auto error = m.needSimCms())
         return *error;
-    std::array<std::string, 3> chosen = m.settings.messageStores;
+    std::array<std::string, 3> chosen = m.settings().messageStores;
     for (std::size_t i = 0; i < args->size(); ++i) {
         if (!(*args)[i].present)
             continue;
         const std::string name = upperText((*args)[i].text);
-        if (!m.state.messageStore(name))
+        if (!m.card().messageStore(name))
             return Final::cmsError(cms::NotSupported);
         chosen[i] = name;
     }
-    m.settings.messageStores = chosen;
+    m.settings().messageStores = chosen;
     std::string line = "+CPMS: ";
     for (std::size_t i = 0; i < 3; ++i) {
-        const MessageStore* store = m.state.messageStore(chosen[i]);
+        const MessageStore* store = m.card().messageStore(chosen[i]);
         if (i > 0)
             line += ",";
         line += std::to_string(store->used()) + "," + std::to_string(store->capacity);
@@ -324,7 +324,7 @@ Final indications(Context& ctx)
     const auto& args = ctx.args();
     if (!args || args->size() > 5)
         return Final::error();
-    Settings& s = ctx.modem.settings;
+    Settings& s = ctx.modem.settings();
     const long limits[5][2] = {{0, 2}, {0, 3}, {0, 2}, {0, 2}, {0, 1}};
     int values[5] = {s.cnmiMode, s.cnmiMt, s.cnmiBm, s.cnmiDs, s.cnmiBfr};
     for (std::size_t i = 0; i < args->size(); ++i) {
@@ -354,12 +354,12 @@ void registerMessages(Dispatcher& d)
         const auto service = args && args->size() == 1 ? intArg(*args, 0, 0, 1) : std::nullopt;
         if (!service)
             return Final::cmsError(cms::NotSupported);
-        ctx.modem.settings.csms = static_cast<int>(*service);
+        ctx.modem.settings().csms = static_cast<int>(*service);
         ctx.info("+CSMS: 1,1,1");
         return Final::ok();
     });
     d.on("+CSMS", Form::Read, [](Context& ctx) {
-        ctx.info("+CSMS: " + std::to_string(ctx.modem.settings.csms) + ",1,1,1");
+        ctx.info("+CSMS: " + std::to_string(ctx.modem.settings().csms) + ",1,1,1");
         return Final::ok();
     });
     d.on("+CSMS", Form::Test, [](Context& ctx) {
@@ -393,7 +393,7 @@ void registerMessages(Dispatcher& d)
             return *error;
         std::string line = "+CPMS: ";
         for (std::size_t i = 0; i < 3; ++i) {
-            const MessageStore* store = m.state.messageStore(m.settings.messageStores[i]);
+            const MessageStore* store = m.card().messageStore(m.settings().messageStores[i]);
             if (i > 0)
                 line += ",";
             line += quoted(store->name) + "," + std::to_string(store->used()) + "," + std::to_string(store->capacity);
@@ -402,7 +402,7 @@ void registerMessages(Dispatcher& d)
         return Final::ok();
     });
     d.on("+CPMS", Form::Test, [](Context& ctx) {
-        const std::string list = storageList(ctx.modem.state);
+        const std::string list = storageList(ctx.modem.card());
         ctx.info("+CPMS: " + list + "," + list + "," + list);
         return Final::ok();
     });
@@ -438,29 +438,29 @@ void registerMessages(Dispatcher& d)
         Modem& m = ctx.modem;
         if (const auto error = m.needSimCms())
             return *error;
-        const auto number = fromTe(m.settings.charset, (*args)[0].text);
+        const auto number = fromTe(m.settings().charset, (*args)[0].text);
         if (!number || !isAddressText(*number) || number->size() > 21)
             return Final::cmsError(cms::InvalidPduParameter);
         const auto type = hasArg(*args, 1) ? intArg(*args, 1, 0, 255) : std::optional<long>(129);
         if (!type)
             return Final::error();
         // Type 145 marks the number international even without its '+'.
-        m.state.serviceCentre = (*type == 145 && number->front() != '+') ? "+" + *number : *number;
+        m.card().serviceCentre = (*type == 145 && number->front() != '+') ? "+" + *number : *number;
         return Final::ok();
     });
     d.on("+CSCA", Form::Read, [](Context& ctx) {
         Modem& m = ctx.modem;
         if (const auto error = m.needSimCms())
             return *error;
-        const std::string& sca = m.state.serviceCentre;
+        const std::string& sca = m.card().serviceCentre;
         const int type = !sca.empty() && sca.front() == '+' ? 145 : 129;
-        ctx.info("+CSCA: " + quoted(toTe(m.settings.charset, sca)) + "," + std::to_string(type));
+        ctx.info("+CSCA: " + quoted(toTe(m.settings().charset, sca)) + "," + std::to_string(type));
         return Final::ok();
     });
 
     d.on("+CNMI", Form::Set, indications);
     d.on("+CNMI", Form::Read, [](Context& ctx) {
-        const Settings& s = ctx.modem.settings;
+        const Settings& s = ctx.modem.settings();
         ctx.info("+CNMI: " + std::to_string(s.cnmiMode) + "," + std::to_string(s.cnmiMt) + ","
                  + std::to_string(s.cnmiBm) + "," + std::to_string(s.cnmiDs) + "," + std::to_string(s.cnmiBfr));
         return Final::ok();
@@ -473,11 +473,7 @@ void registerMessages(Dispatcher& d)
     // Acknowledging a directly routed message only means something under
     // +CSMS=1, and only while one is waiting for it.
     const Handler acknowledge = [](Context& ctx) {
-        Modem& m = ctx.modem;
-        if (m.settings.csms != 1 || !m.session.ackPending)
-            return Final::cmsError(cms::NoAckExpected);
-        m.session.ackPending = false;
-        return Final::ok();
+        return ctx.modem.acknowledge() ? Final::ok() : Final::cmsError(cms::NoAckExpected);
     };
     d.on("+CNMA", Form::Exec, acknowledge);
     d.on("+CNMA", Form::Set, acknowledge);

@@ -14,6 +14,9 @@ constexpr std::size_t MaxLineLength = 1024;
 constexpr std::size_t MaxPromptLength = 2 * (12 + 176) + 16;
 // URCs kept for a client that chose +CNMI mode 0 (buffer in the card).
 constexpr std::size_t MaxBufferedIndications = 32;
+// URCs kept while a command runs or a text prompt waits; a client that
+// never ends its prompt must not make the card keep every one.
+constexpr std::size_t MaxQueuedUrcs = 64;
 
 constexpr char CtrlZ = 0x1A;
 constexpr char Esc = 0x1B;
@@ -434,6 +437,8 @@ void Modem::urc(std::vector<std::string> lines, UrcKind kind)
         return;
     }
     if (busy_ || mode_ == Mode::Prompt) {
+        if (queuedUrcs_.size() >= MaxQueuedUrcs)
+            queuedUrcs_.erase(queuedUrcs_.begin());
         queuedUrcs_.push_back(std::move(lines));
         return;
     }

@@ -142,12 +142,16 @@ public:
     std::string registrationLine(bool packet, bool unsolicited) const;
     void networkChanged();   // sends +CREG/+CGREG for what changed
 
-    // What the network received from the client (+CMGS, +CMSS).
+    // What the network received from the client (+CMGS, +CMSS); the oldest
+    // go beyond MaxOutbox, one round of message references.
+    static constexpr std::size_t MaxOutbox = 256;
     void recordSent(OutboxEntry entry);
     const std::vector<OutboxEntry>& outbox() const { return outbox_; }
     void clearOutbox() { outbox_.clear(); }
 
-    // Faults a test asks for. addFaultRule is false when the rule is refused.
+    // Faults a test asks for. addFaultRule is false when MaxFaultRules are
+    // set already.
+    static constexpr std::size_t MaxFaultRules = 64;
     void setSlowAnswers(int ms) { faults_.slowMs = ms; }
     void cutNextAnswer() { faults_.truncateNext = true; }
     bool addFaultRule(FaultRule rule);

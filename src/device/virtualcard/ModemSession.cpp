@@ -72,11 +72,16 @@ void Modem::networkChanged()
 
 void Modem::recordSent(OutboxEntry entry)
 {
+    // A client sending without end must not grow the card.
+    if (outbox_.size() >= MaxOutbox)
+        outbox_.erase(outbox_.begin());
     outbox_.push_back(std::move(entry));
 }
 
 bool Modem::addFaultRule(FaultRule rule)
 {
+    if (faults_.rules.size() >= MaxFaultRules)
+        return false;
     faults_.rules.push_back(std::move(rule));
     return true;
 }

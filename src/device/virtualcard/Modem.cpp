@@ -30,6 +30,7 @@ Modem::Modem(CardState initial)
     registerSim(*dispatcher_);
     registerNetwork(*dispatcher_);
     registerMessages(*dispatcher_);
+    registerSending(*dispatcher_);
     registerPhonebook(*dispatcher_);
     powerOn();
 }

@@ -3,8 +3,8 @@
 // What the card holds that outlives a command: the identity, the SIM with its
 // codes and files, the network as the radio sees it, the stores of short
 // messages and contacts. Loaded from a scenario; kept across unplug and
-// replug like the non-volatile memory of a real card (only the session part,
-// SessionState, starts afresh at power-up).
+// replug like the non-volatile memory of a real card (only the modem's
+// Session and Settings start afresh at power-up).
 
 #include <cstdint>
 #include <map>

@@ -128,31 +128,31 @@ std::string ControlCommands::execute(std::string_view lineView)
     if (command == "signal") {
         const auto w = words(args);
         const auto rssi = w.empty() ? std::nullopt : number(w[0], 0, 99);
-        const auto ber = w.size() > 1 ? number(w[1], 0, 99) : std::optional<int>(modem_.state.network.ber);
+        const auto ber = w.size() > 1 ? number(w[1], 0, 99) : std::optional<int>(modem_.card().network.ber);
         if (!rssi || (*rssi > 31 && *rssi != 99) || !ber || (*ber > 7 && *ber != 99) || w.size() > 2)
             return "ERROR usage: signal <rssi 0-31|99> [<ber 0-7|99>]";
-        modem_.state.network.rssi = *rssi;
-        modem_.state.network.ber = *ber;
+        modem_.card().network.rssi = *rssi;
+        modem_.card().network.ber = *ber;
         return "OK";
     }
     if (command == "battery") {
         const auto w = words(args);
         const auto level = w.empty() ? std::nullopt : number(w[0], 0, 100);
-        const auto status = w.size() > 1 ? number(w[1], 0, 3) : std::optional<int>(modem_.state.battery.status);
+        const auto status = w.size() > 1 ? number(w[1], 0, 3) : std::optional<int>(modem_.card().battery.status);
         if (!level || !status || w.size() > 2)
             return "ERROR usage: battery <level 0-100> [<status 0-3>]";
-        modem_.state.battery.level = *level;
-        modem_.state.battery.status = *status;
+        modem_.card().battery.level = *level;
+        modem_.card().battery.status = *status;
         return "OK";
     }
     if (command == "network")
         return network(args);
     if (command == "operator") {
         const auto w = words(args);
-        if (w.size() != 1 || !modem_.state.network.find(w[0]))
+        if (w.size() != 1 || !modem_.card().network.find(w[0]))
             return "ERROR usage: operator <numeric code of a scenario operator>";
-        modem_.state.network.registered = w[0];
-        modem_.state.network.service = Service::Normal;
+        modem_.card().network.registered = w[0];
+        modem_.card().network.service = Service::Normal;
         modem_.networkChanged();
         return "OK " + modem_.registrationLine(false, true);
     }
@@ -191,7 +191,7 @@ std::string ControlCommands::incoming(const std::string& args, std::optional<int
     msg.type = pdu::MessageType::Deliver;
     msg.address = from;
     msg.text = text;
-    msg.serviceCentre = modem_.state.serviceCentre;
+    msg.serviceCentre = modem_.card().serviceCentre;
     msg.time = nowTimestamp();
     msg.messageClass = messageClass;
     std::string error;
@@ -234,7 +234,7 @@ std::string ControlCommands::report(const std::string& args)
     if (!reference || !status || w.size() > 2)
         return "ERROR usage: report <message reference> [<TP-ST status, 0 delivered>]";
     const OutboxEntry* sent = nullptr;
-    for (const OutboxEntry& entry : modem_.outbox) {
+    for (const OutboxEntry& entry : modem_.outbox()) {
         if (entry.reference == *reference)
             sent = &entry;  // the latest with this reference
     }
@@ -261,7 +261,7 @@ std::string ControlCommands::network(const std::string& args)
     const auto w = words(args);
     if (w.empty() || w.size() > 2)
         return "ERROR usage: network <home|roaming|searching|none|limited|denied|unknown> [<act>]";
-    Network& net = modem_.state.network;
+    Network& net = modem_.card().network;
     const std::string what = lower(w[0]);
     std::optional<int> act;
     if (w.size() == 2) {
@@ -282,7 +282,7 @@ std::string ControlCommands::network(const std::string& args)
     if (act)
         net.act = act;
     if (net.service == Service::Normal && net.registered.empty())
-        modem_.selectAutomatically();
+        selectAutomatically(net);
     modem_.networkChanged();
     return "OK " + modem_.registrationLine(false, true);
 }
@@ -291,16 +291,15 @@ std::string ControlCommands::fault(const std::string& args)
 {
     const auto w = words(args);
     const std::string kind = w.empty() ? std::string() : lower(w[0]);
-    Faults& faults = modem_.faults;
     if (kind == "clear" && w.size() == 1) {
-        faults = Faults{};
+        modem_.clearFaults();
         return "OK";
     }
     if (kind == "slow" && w.size() == 2) {
         const auto ms = number(w[1], 0, 600000);
         if (!ms)
             return "ERROR usage: fault slow <milliseconds>";
-        faults.slowMs = *ms;
+        modem_.setSlowAnswers(*ms);
         return "OK";
     }
     if (kind == "garbage" && w.size() == 1) {
@@ -310,7 +309,7 @@ std::string ControlCommands::fault(const std::string& args)
         return "OK";
     }
     if (kind == "partial" && w.size() == 1) {
-        faults.truncateNext = true;
+        modem_.cutNextAnswer();
         return "OK";
     }
     if (kind == "drop" && w.size() == 1) {
@@ -341,8 +340,7 @@ std::string ControlCommands::fault(const std::string& args)
         if (i != w.size())
             return "ERROR usage: fault " + kind + " <command> " + (kind == "error" ? "[cme|cms <n>] " : "")
                 + "[times <k>]";
-        faults.rules.push_back(rule);
-        return "OK";
+        return modem_.addFaultRule(rule) ? "OK" : "ERROR too many fault rules";
     }
     return "ERROR usage: fault slow <ms> | error <command> [cme|cms <n>] [times <k>] | silent <command> "
            "[times <k>] | garbage | partial | drop | clear";
@@ -352,13 +350,13 @@ std::string ControlCommands::outbox(const std::string& args)
 {
     const auto w = words(args);
     if (w.size() == 1 && lower(w[0]) == "clear") {
-        modem_.outbox.clear();
+        modem_.clearOutbox();
         return "OK";
     }
     if (!w.empty())
         return "ERROR usage: outbox [clear]";
     QJsonArray list;
-    for (const OutboxEntry& entry : modem_.outbox) {
+    for (const OutboxEntry& entry : modem_.outbox()) {
         QJsonObject o;
         o["reference"] = entry.reference;
         o["to"] = q(entry.to);
@@ -383,24 +381,24 @@ std::string ControlCommands::stateSummary()
     QJsonObject o;
     o["plugged"] = host_.plugged();
     o["pin"] = pinStateName(m.pinState());
-    o["pinAttempts"] = m.state.sim.pinAttempts;
-    o["pukAttempts"] = m.state.sim.pukAttempts;
-    o["pinEnabled"] = m.state.sim.pinEnabled;
-    o["netLock"] = m.state.netLock.enabled;
-    o["netLockAttempts"] = m.state.netLock.attempts;
-    o["cfun"] = m.session.cfun;
+    o["pinAttempts"] = m.card().sim.pinAttempts;
+    o["pukAttempts"] = m.card().sim.pukAttempts;
+    o["pinEnabled"] = m.card().sim.pinEnabled;
+    o["netLock"] = m.card().netLock.enabled;
+    o["netLockAttempts"] = m.card().netLock.attempts;
+    o["cfun"] = m.functionality();
     const Registration r = m.registration();
     o["creg"] = r.stat;
     o["act"] = r.act;
-    o["operator"] = q(m.state.network.registered);
-    o["copsMode"] = m.session.copsMode;
-    o["ws46"] = m.state.network.ws46;
-    o["echo"] = m.settings.echo;
-    o["cmee"] = m.settings.cmee;
-    o["charset"] = charsetName(m.settings.charset);
-    o["serviceCentre"] = q(m.state.serviceCentre);
+    o["operator"] = q(m.card().network.registered);
+    o["copsMode"] = m.copsMode();
+    o["ws46"] = m.card().network.ws46;
+    o["echo"] = m.settings().echo;
+    o["cmee"] = m.settings().cmee;
+    o["charset"] = charsetName(m.settings().charset);
+    o["serviceCentre"] = q(m.card().serviceCentre);
     QJsonObject stores;
-    for (const MessageStore& store : m.state.messageStores) {
+    for (const MessageStore& store : m.card().messageStores) {
         QJsonArray used;
         for (const auto& [index, msg] : store.slots)
             used.append(QJsonArray{index, msg.stat});
@@ -408,10 +406,10 @@ std::string ControlCommands::stateSummary()
     }
     o["messages"] = stores;
     QJsonObject books;
-    for (const Phonebook& book : m.state.phonebooks)
+    for (const Phonebook& book : m.card().phonebooks)
         books[q(book.name)] = static_cast<int>(book.entries.size());
     o["phonebooks"] = books;
-    o["outbox"] = static_cast<int>(m.outbox.size());
+    o["outbox"] = static_cast<int>(m.outbox().size());
     return "OK " + json(o);
 }
 

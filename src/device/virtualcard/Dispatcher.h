@@ -65,6 +65,7 @@ void registerGeneral(Dispatcher& dispatcher);
 void registerSim(Dispatcher& dispatcher);
 void registerNetwork(Dispatcher& dispatcher);
 void registerMessages(Dispatcher& dispatcher);
+void registerSending(Dispatcher& dispatcher);
 void registerPhonebook(Dispatcher& dispatcher);
 
 }  // namespace virtualcard

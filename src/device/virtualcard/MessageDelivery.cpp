@@ -53,7 +53,7 @@ std::string Modem::deliver(const std::vector<std::uint8_t>& pdu, std::size_t tpd
 {
     if (!reachable(*this, error))
         return {};
-    const int mt = settings.cnmiMt;
+    const int mt = settings_.cnmiMt;
     // Routed straight to the client, never stored: class 0 (flash) whenever
     // indications are on, class 1 and unclassed under mt 2, class 3 under 2
     // and 3. Class 0 with indications off is kept rather than lost, since a
@@ -63,13 +63,13 @@ std::string Modem::deliver(const std::vector<std::uint8_t>& pdu, std::size_t tpd
         || (mt == 3 && messageClass == 3);
     if (direct) {
         urc(directLines("+CMT: ,", pdu, tpduLength), UrcKind::Message);
-        if (settings.csms == 1)
-            session.ackPending = true;
+        if (settings_.csms == 1)
+            session_.ackPending = true;
         return "+CMT";
     }
     // Class 2 belongs on the SIM; everything else goes to <mem3>.
-    const std::string storeName = messageClass == 2 ? "SM" : settings.messageStores[2];
-    MessageStore* store = state.messageStore(storeName);
+    const std::string storeName = messageClass == 2 ? "SM" : settings_.messageStores[2];
+    MessageStore* store = state_.messageStore(storeName);
     const int index = storeUnread(store, pdu, tpduLength, error);
     if (index == 0)
         return {};
@@ -83,14 +83,14 @@ std::string Modem::deliverReport(const std::vector<std::uint8_t>& pdu, std::size
 {
     if (!reachable(*this, error))
         return {};
-    switch (settings.cnmiDs) {
+    switch (settings_.cnmiDs) {
     case 1:
         urc(directLines("+CDS: ", pdu, tpduLength), UrcKind::Message);
-        if (settings.csms == 1)
-            session.ackPending = true;
+        if (settings_.csms == 1)
+            session_.ackPending = true;
         return "+CDS";
     case 2: {
-        MessageStore* store = state.messageStore(settings.messageStores[2]);
+        MessageStore* store = state_.messageStore(settings_.messageStores[2]);
         const int index = storeUnread(store, pdu, tpduLength, error);
         if (index == 0)
             return {};

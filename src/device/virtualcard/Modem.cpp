@@ -14,6 +14,9 @@ constexpr std::size_t MaxLineLength = 1024;
 constexpr std::size_t MaxPromptLength = 2 * (12 + 176) + 16;
 // URCs kept for a client that chose +CNMI mode 0 (buffer in the card).
 constexpr std::size_t MaxBufferedIndications = 32;
+// URCs kept while a command runs or a text prompt waits; a client that
+// never ends its prompt must not make the card keep every one.
+constexpr std::size_t MaxQueuedUrcs = 64;
 
 constexpr char CtrlZ = 0x1A;
 constexpr char Esc = 0x1B;
@@ -21,12 +24,13 @@ constexpr char Esc = 0x1B;
 }  // namespace
 
 Modem::Modem(CardState initial)
-    : state(std::move(initial)), dispatcher_(std::make_unique<Dispatcher>())
+    : state_(std::move(initial)), dispatcher_(std::make_unique<Dispatcher>())
 {
     registerGeneral(*dispatcher_);
     registerSim(*dispatcher_);
     registerNetwork(*dispatcher_);
     registerMessages(*dispatcher_);
+    registerSending(*dispatcher_);
     registerPhonebook(*dispatcher_);
     powerOn();
 }
@@ -37,21 +41,10 @@ Modem::~Modem() = default;
 
 void Modem::powerOn()
 {
-    ++epoch_;
-    timers_.clear();
-    resetInput();
-    settings = Settings{};
-    session = Session{};
-    session.cfun = state.startOnline ? 1 : 4;
-    queuedUrcs_.clear();
-    cnmiBuffer_.clear();
+    powerOff();
     capturing_ = false;
     capture_.clear();
-    // A card that boots with the PIN off reads its SIM files right away.
-    if (pinState() == PinState::Ready && state.sim.present)
-        session.simBusyUntil = Clock::now() + std::chrono::milliseconds(state.sim.busyMs);
-    lastCs_ = registration();
-    lastPs_ = lastCs_;
+    startSession();
 }
 
 void Modem::powerOff()
@@ -143,11 +136,11 @@ void Modem::input(std::string_view bytes)
 
 void Modem::commandByte(char c)
 {
-    if (settings.echo)
+    if (settings_.echo)
         emit(std::string_view(&c, 1));
-    const auto cr = static_cast<char>(settings.sRegisters[3]);
-    const auto lf = static_cast<char>(settings.sRegisters[4]);
-    const auto bs = static_cast<char>(settings.sRegisters[5]);
+    const auto cr = static_cast<char>(settings_.sRegisters[3]);
+    const auto lf = static_cast<char>(settings_.sRegisters[4]);
+    const auto bs = static_cast<char>(settings_.sRegisters[5]);
     if (c == cr) {
         endOfLine();
         return;
@@ -206,9 +199,9 @@ void Modem::endOfLine()
         return;
     }
     lastLine_ = body;
-    if (faults.slowMs > 0) {
+    if (faults_.slowMs > 0) {
         busy_ = true;
-        schedule(faults.slowMs, [this, body] { startLine(body); });
+        schedule(faults_.slowMs, [this, body] { startLine(body); });
         return;
     }
     startLine(body);
@@ -216,7 +209,7 @@ void Modem::endOfLine()
 
 void Modem::promptByte(char c)
 {
-    if (settings.echo)
+    if (settings_.echo)
         emit(std::string_view(&c, 1));
     if (c == CtrlZ || c == Esc) {
         mode_ = Mode::Command;
@@ -247,8 +240,8 @@ void Modem::promptByte(char c)
 
 void Modem::startLine(const std::string& body)
 {
-    if (faults.truncateNext) {
-        faults.truncateNext = false;
+    if (faults_.truncateNext) {
+        faults_.truncateNext = false;
         capturing_ = true;
         capture_.clear();
     }
@@ -301,12 +294,12 @@ void Modem::completeStep(Final result, const Context& ctx)
 
 Final Modem::execute(const AtCommand& command, Context& ctx)
 {
-    for (auto it = faults.rules.begin(); it != faults.rules.end(); ++it) {
+    for (auto it = faults_.rules.begin(); it != faults_.rules.end(); ++it) {
         if (it->command != command.name || (it->form && *it->form != command.form))
             continue;
         const Final result = it->result;
         if (it->remaining > 0 && --it->remaining == 0)
-            faults.rules.erase(it);
+            faults_.rules.erase(it);
         return result;
     }
     if (const Handler* handler = dispatcher_->find(command.name, command.form))
@@ -337,12 +330,12 @@ void Modem::promptCommand(PromptHandler then)
     mode_ = Mode::Prompt;
     promptText_.clear();
     promptOverflow_ = false;
-    emit(settings.verbose ? "\r\n> " : "> ");
+    emit(settings_.verbose ? "\r\n> " : "> ");
 }
 
 void Modem::finishLine(Final result)
 {
-    if (!settings.quiet)
+    if (!settings_.quiet)
         emit(finalText(result));
     commands_.clear();
     next_ = 0;
@@ -382,7 +375,7 @@ void Modem::emitInfo(const std::vector<std::string>& lines)
     if (lines.empty())
         return;
     std::string out;
-    if (settings.verbose) {
+    if (settings_.verbose) {
         out = "\r\n";
         for (std::size_t i = 0; i < lines.size(); ++i) {
             if (i > 0)
@@ -413,7 +406,7 @@ std::string Modem::finalText(const Final& result) const
         break;
     case Final::Kind::Cme:
     case Final::Kind::Cms: {
-        if (settings.cmee == 0) {
+        if (settings_.cmee == 0) {
             text = "ERROR";
             numeric = 4;
             break;
@@ -421,22 +414,22 @@ std::string Modem::finalText(const Final& result) const
         const bool cme = result.kind == Final::Kind::Cme;
         const char* words = cme ? cmeText(result.code) : cmsText(result.code);
         text = cme ? "+CME ERROR: " : "+CMS ERROR: ";
-        text += settings.cmee == 2 && words ? std::string(words) : std::to_string(result.code);
-        return settings.verbose ? "\r\n" + text + "\r\n" : text + "\r\n";
+        text += settings_.cmee == 2 && words ? std::string(words) : std::to_string(result.code);
+        return settings_.verbose ? "\r\n" + text + "\r\n" : text + "\r\n";
     }
     default:
         text = "ERROR";
         numeric = 4;
         break;
     }
-    if (!settings.verbose)
+    if (!settings_.verbose)
         return std::to_string(numeric) + "\r";
     return "\r\n" + text + "\r\n";
 }
 
 void Modem::urc(std::vector<std::string> lines, UrcKind kind)
 {
-    if (kind == UrcKind::Message && settings.cnmiMode == 0) {
+    if (kind == UrcKind::Message && settings_.cnmiMode == 0) {
         // Mode 0 keeps indications in the card until the client asks for them
         // with mode 1 or 2; the oldest go when the buffer is full.
         if (cnmiBuffer_.size() >= MaxBufferedIndications)
@@ -445,6 +438,8 @@ void Modem::urc(std::vector<std::string> lines, UrcKind kind)
         return;
     }
     if (busy_ || mode_ == Mode::Prompt) {
+        if (queuedUrcs_.size() >= MaxQueuedUrcs)
+            queuedUrcs_.erase(queuedUrcs_.begin());
         queuedUrcs_.push_back(std::move(lines));
         return;
     }
@@ -453,221 +448,15 @@ void Modem::urc(std::vector<std::string> lines, UrcKind kind)
 
 void Modem::cnmiModeChanged()
 {
-    if (settings.cnmiMode == 0)
+    if (settings_.cnmiMode == 0)
         return;
     auto buffered = std::move(cnmiBuffer_);
     cnmiBuffer_.clear();
-    if (settings.cnmiBfr == 1)
+    if (settings_.cnmiBfr == 1)
         return;
     // Sent after the OK of +CNMI (TS 27.005 3.4.1): queue them behind it.
     for (auto& lines : buffered)
         urc(std::move(lines));
-}
-
-// ---------------------------------------------------------------- SIM
-
-PinState Modem::pinState() const
-{
-    const Sim& sim = state.sim;
-    if (!sim.present)
-        return PinState::NoSim;
-    if (sim.pukAttempts <= 0)
-        return PinState::SimFailure;
-    if (sim.pinAttempts <= 0)
-        return PinState::SimPuk;
-    if (sim.pinEnabled && !session.pinVerified)
-        return PinState::SimPin;
-    const NetLock& lock = state.netLock;
-    if (lock.supported && lock.enabled) {
-        const std::string home = sim.homeNetwork();
-        bool allowed = false;
-        for (const auto& network : lock.networks)
-            allowed = allowed || network == home;
-        if (!allowed)
-            return lock.attempts > 0 ? PinState::PhNetPin : PinState::PhNetPuk;
-    }
-    return PinState::Ready;
-}
-
-bool Modem::simBusy() const
-{
-    return Clock::now() < session.simBusyUntil;
-}
-
-std::optional<Final> Modem::needSimCme() const
-{
-    switch (pinState()) {
-    case PinState::Ready:
-        break;
-    case PinState::NoSim:
-        return Final::cmeError(cme::SimNotInserted);
-    case PinState::SimPin:
-        return Final::cmeError(cme::SimPinRequired);
-    case PinState::SimPuk:
-        return Final::cmeError(cme::SimPukRequired);
-    case PinState::PhNetPin:
-        return Final::cmeError(cme::NetPinRequired);
-    case PinState::PhNetPuk:
-        return Final::cmeError(cme::NetPukRequired);
-    case PinState::SimFailure:
-        return Final::cmeError(cme::SimFailure);
-    }
-    if (simBusy())
-        return Final::cmeError(cme::SimBusy);
-    return std::nullopt;
-}
-
-std::optional<Final> Modem::needSimCms() const
-{
-    switch (pinState()) {
-    case PinState::Ready:
-        break;
-    case PinState::NoSim:
-        return Final::cmsError(cms::SimNotInserted);
-    case PinState::SimPin:
-        return Final::cmsError(cms::SimPinRequired);
-    case PinState::SimPuk:
-        return Final::cmsError(cms::SimPukRequired);
-    case PinState::PhNetPin:
-    case PinState::PhNetPuk:
-        return Final::cmsError(cms::PhSimPinRequired);
-    case PinState::SimFailure:
-        return Final::cmsError(cms::SimFailure);
-    }
-    if (simBusy())
-        return Final::cmsError(cms::SimBusy);
-    return std::nullopt;
-}
-
-void Modem::simUnlocked()
-{
-    session.simBusyUntil = Clock::now() + std::chrono::milliseconds(state.sim.busyMs);
-    networkChanged();
-}
-
-// ---------------------------------------------------------------- network
-
-bool Modem::actAllowed(int act) const
-{
-    switch (state.network.ws46) {
-    case 12:
-        return !isUtran(act);
-    case 22:
-        return isUtran(act);
-    default:
-        return true;
-    }
-}
-
-int Modem::currentAct(const Operator& op) const
-{
-    // A forced technology (a control command, a manual selection) holds
-    // while the operator offers its family, GSM or UTRAN.
-    const auto forced = state.network.act;
-    if (forced && actAllowed(*forced)) {
-        for (const int act : op.acts) {
-            if (isUtran(act) == isUtran(*forced))
-                return *forced;
-        }
-    }
-    int best = -1;
-    for (const int act : op.acts) {
-        if (actAllowed(act))
-            best = act;
-    }
-    return best;
-}
-
-bool Modem::roaming() const
-{
-    return state.network.forceRoaming || state.network.registered != state.sim.homeNetwork();
-}
-
-Registration Modem::registration() const
-{
-    Registration r;
-    if (session.cfun != 1 || pinState() != PinState::Ready || session.copsMode == 2)
-        return r;
-    switch (state.network.service) {
-    case Service::Searching:
-        r.stat = 2;
-        return r;
-    case Service::None:
-        return r;
-    case Service::Denied:
-        r.stat = 3;
-        return r;
-    case Service::Unknown:
-        r.stat = 4;
-        return r;
-    case Service::Normal:
-        break;
-    }
-    const Operator* op = state.network.find(state.network.registered);
-    const int act = op ? currentAct(*op) : -1;
-    if (!op || act < 0) {
-        r.stat = 2;
-        return r;
-    }
-    r.stat = roaming() ? 5 : 1;
-    r.act = act;
-    r.cell = true;
-    return r;
-}
-
-std::string Modem::registrationLine(bool packet, bool unsolicited) const
-{
-    const Registration r = registration();
-    const int n = packet ? settings.cgreg : settings.creg;
-    std::string line = packet ? "+CGREG: " : "+CREG: ";
-    if (!unsolicited)
-        line += std::to_string(n) + ",";
-    line += std::to_string(r.stat);
-    if (n == 2 && r.cell) {
-        char cell[64];
-        if (isUtran(r.act))
-            std::snprintf(cell, sizeof cell, ",\"%04X\",\"%08X\",%d", state.network.lac,
-                          static_cast<unsigned>(state.network.cellId & 0x0FFFFFFF), r.act);
-        else
-            std::snprintf(cell, sizeof cell, ",\"%04X\",\"%04X\",%d", state.network.lac,
-                          static_cast<unsigned>(state.network.cellId & 0xFFFF), r.act);
-        line += cell;
-    }
-    return line;
-}
-
-// Automatic selection: the network the scenario names when it offers an
-// allowed radio system, else the first other one that is not forbidden.
-void Modem::selectAutomatically()
-{
-    Network& net = state.network;
-    const Operator* preferred = net.find(net.automatic);
-    if (preferred && !preferred->forbidden && currentAct(*preferred) >= 0) {
-        net.registered = preferred->numeric;
-        return;
-    }
-    for (const Operator& op : net.operators) {
-        if (!op.forbidden && currentAct(op) >= 0) {
-            net.registered = op.numeric;
-            return;
-        }
-    }
-    net.registered.clear();
-}
-
-void Modem::networkChanged()
-{
-    const Registration now = registration();
-    const auto report = [&](bool packet, Registration& last) {
-        const int n = packet ? settings.cgreg : settings.creg;
-        const bool statChanged = now.stat != last.stat;
-        const bool cellChanged = now.act != last.act || now.cell != last.cell;
-        last = now;
-        if ((n == 1 && statChanged) || (n == 2 && (statChanged || cellChanged)))
-            urc({registrationLine(packet, true)});
-    };
-    report(false, lastCs_);
-    report(true, lastPs_);
 }
 
 }  // namespace virtualcard

@@ -6,12 +6,18 @@
 // them through the dispatcher one command at a time, frames the answers and
 // sends unsolicited result codes between them. Single-threaded: the owner
 // calls input, runTimers and the control operations from one thread.
+//
+// The line engine is Modem.cpp. What the SIM asks for and how the card
+// registers are the pure rules of SimRules and RegistrationRules; the
+// members that apply them to this session are in ModemSession.cpp.
 
 #include "device/virtualcard/AtCommand.h"
 #include "device/virtualcard/AtResult.h"
 #include "device/virtualcard/CardState.h"
 #include "device/virtualcard/Charset.h"
 #include "device/virtualcard/Dispatcher.h"
+#include "device/virtualcard/RegistrationRules.h"
+#include "device/virtualcard/SimRules.h"
 
 #include <array>
 #include <chrono>
@@ -27,10 +33,6 @@
 namespace virtualcard {
 
 using Clock = std::chrono::steady_clock;
-
-enum class PinState { Ready, SimPin, SimPuk, PhNetPin, PhNetPuk, NoSim, SimFailure };
-// The code as +CPIN names it; null for the states +CPIN answers with an error.
-const char* pinStateText(PinState state);
 
 // Settings a client changes and ATZ / power-up put back.
 struct Settings {
@@ -90,13 +92,6 @@ struct Faults {
     bool truncateNext = false;
 };
 
-struct Registration {
-    int stat = 0;     // +CREG <stat>
-    int act = -1;
-    bool cell = false;
-    bool operator==(const Registration&) const = default;
-};
-
 class Modem {
 public:
     explicit Modem(CardState state);
@@ -116,28 +111,51 @@ public:
     void runTimers(Clock::time_point now);
     void schedule(int ms, std::function<void()> fn);
 
-    CardState state;
-    Settings settings;
-    Session session;
-    Faults faults;
-    std::vector<OutboxEntry> outbox;
+    // The card behind the line: what a scenario loads and commands change.
+    CardState& card() { return state_; }
+    const CardState& card() const { return state_; }
+    // The client's settings; ATZ and power-up put them back.
+    Settings& settings() { return settings_; }
+    const Settings& settings() const { return settings_; }
+
+    // Session.
+    int functionality() const { return session_.cfun; }
+    // +CFUN; a restart puts settings and session back, the operator
+    // selection mode stays.
+    void setFunctionality(int fun, bool restart);
+    int copsMode() const { return session_.copsMode; }
+    void setCopsMode(int mode) { session_.copsMode = mode; }
+    // +CNMA: whether a directly routed message waited for it.
+    bool acknowledge();
 
     // SIM.
-    PinState pinState() const;
-    bool simBusy() const;
+    PinState pinState() const { return simPinState(state_, session_.pinVerified); }
+    bool simBusy() const { return Clock::now() < session_.simBusyUntil; }
     // The error for a command that needs the SIM unlocked, or nullopt.
-    std::optional<Final> needSimCme() const;
-    std::optional<Final> needSimCms() const;
-    void simUnlocked();   // PIN or PUK accepted: the SIM loads its files
+    std::optional<Final> needSimCme() const { return simCmeError(pinState(), simBusy()); }
+    std::optional<Final> needSimCms() const { return simCmsError(pinState(), simBusy()); }
+    void pinVerified() { session_.pinVerified = true; }
+    void simUnlocked();   // PIN, PUK or control key accepted: the SIM loads its files
 
     // Network.
     Registration registration() const;
-    int currentAct(const Operator& op) const;
-    bool actAllowed(int act) const;
-    bool roaming() const;
     std::string registrationLine(bool packet, bool unsolicited) const;
     void networkChanged();   // sends +CREG/+CGREG for what changed
-    void selectAutomatically();
+
+    // What the network received from the client (+CMGS, +CMSS); the oldest
+    // go beyond MaxOutbox, one round of message references.
+    static constexpr std::size_t MaxOutbox = 256;
+    void recordSent(OutboxEntry entry);
+    const std::vector<OutboxEntry>& outbox() const { return outbox_; }
+    void clearOutbox() { outbox_.clear(); }
+
+    // Faults a test asks for. addFaultRule is false when MaxFaultRules are
+    // set already.
+    static constexpr std::size_t MaxFaultRules = 64;
+    void setSlowAnswers(int ms) { faults_.slowMs = ms; }
+    void cutNextAnswer() { faults_.truncateNext = true; }
+    bool addFaultRule(FaultRule rule);
+    void clearFaults() { faults_ = Faults{}; }
 
     // Unsolicited results. Message indications obey +CNMI <mode>.
     enum class UrcKind { Plain, Message };
@@ -171,7 +189,13 @@ private:
     void emitUrc(const std::vector<std::string>& lines);
     std::string finalText(const Final& result) const;
     void resetInput();
+    void startSession();   // settings and session as at power-up
 
+    CardState state_;
+    Settings settings_;
+    Session session_;
+    Faults faults_;
+    std::vector<OutboxEntry> outbox_;
     std::unique_ptr<Dispatcher> dispatcher_;
     Mode mode_ = Mode::Command;
     std::string line_;

@@ -39,6 +39,17 @@ int num(const QJsonObject& o, const char* key, int fallback)
     return v.toInt();
 }
 
+// Storages are held to the indexes +CMGR reaches (up to 9999), phonebooks to
+// the same, so that a client cannot make the card keep entries without end.
+int capacity(const QJsonObject& o, int fallback)
+{
+    constexpr int MaxCapacity = 9999;
+    const int n = num(o, "capacity", fallback);
+    if (n < 0 || n > MaxCapacity)
+        throw ScenarioError{"capacity must be 0.." + std::to_string(MaxCapacity)};
+    return n;
+}
+
 bool flag(const QJsonObject& o, const char* key, bool fallback)
 {
     const QJsonValue v = o.value(key);
@@ -194,7 +205,7 @@ void loadMessages(const QJsonObject& o, CardState& state)
     } else {
         for (const QJsonValue v : storages) {
             const QJsonObject item = v.toObject();
-            state.messageStores.push_back({str(item, "name"), num(item, "capacity", 0), {}});
+            state.messageStores.push_back({str(item, "name"), capacity(item, 0), {}});
         }
     }
     int reference = 1;
@@ -233,7 +244,7 @@ void loadPhonebooks(const QJsonArray& books, CardState& state)
         const QJsonObject item = v.toObject();
         Phonebook book;
         book.name = str(item, "name");
-        book.capacity = num(item, "capacity", 250);
+        book.capacity = capacity(item, 250);
         book.numberLength = num(item, "numberLength", 20);
         book.nameBytes = num(item, "nameBytes", 14);
         for (const QJsonValue e : item.value("entries").toArray()) {

@@ -13,7 +13,7 @@ Final setFlag(Context& ctx, bool Settings::*flag, bool inverted = false)
     const auto v = basicValue(ctx, 1);
     if (!v)
         return Final::error();
-    ctx.modem.settings.*flag = inverted ? *v == 0 : *v == 1;
+    ctx.modem.settings().*flag = inverted ? *v == 0 : *v == 1;
     return Final::ok();
 }
 
@@ -21,7 +21,7 @@ Final resetProfile(Context& ctx)
 {
     if (!basicValue(ctx, 0))
         return Final::error();
-    ctx.modem.settings = Settings{};
+    ctx.modem.settings() = Settings{};
     return Final::ok();
 }
 
@@ -34,7 +34,7 @@ Final ok(Context&)
 void identification(Dispatcher& d, const char* cg, const char* g, std::string Identity::*field)
 {
     const Handler answer = [field](Context& ctx) {
-        ctx.info(ctx.modem.state.identity.*field);
+        ctx.info(ctx.modem.card().identity.*field);
         return Final::ok();
     };
     d.on(cg, Form::Exec, answer);
@@ -64,7 +64,7 @@ void registerGeneral(Dispatcher& d)
     }
 
     d.on("S", Form::Read, [](Context& ctx) {
-        auto& regs = ctx.modem.settings.sRegisters;
+        auto& regs = ctx.modem.settings().sRegisters;
         if (ctx.command.reg < 0 || ctx.command.reg >= static_cast<int>(regs.size()))
             return Final::error();
         char text[8];
@@ -73,7 +73,7 @@ void registerGeneral(Dispatcher& d)
         return Final::ok();
     });
     d.on("S", Form::Set, [](Context& ctx) {
-        auto& regs = ctx.modem.settings.sRegisters;
+        auto& regs = ctx.modem.settings().sRegisters;
         const std::string& p = ctx.command.params;
         if (ctx.command.reg < 0 || ctx.command.reg >= static_cast<int>(regs.size()) || p.empty()
             || p.size() > 3)
@@ -89,7 +89,7 @@ void registerGeneral(Dispatcher& d)
         const auto v = basicValue(ctx, 9);
         if (!v)
             return Final::error();
-        const Identity& id = ctx.modem.state.identity;
+        const Identity& id = ctx.modem.card().identity;
         switch (*v) {
         case 0:
             ctx.info("Manufacturer: " + id.manufacturer);
@@ -124,11 +124,11 @@ void registerGeneral(Dispatcher& d)
         const auto n = args->empty() ? std::optional<long>(0) : intArg(*args, 0, 0, 2);
         if (!n)
             return Final::error();
-        ctx.modem.settings.cmee = static_cast<int>(*n);
+        ctx.modem.settings().cmee = static_cast<int>(*n);
         return Final::ok();
     });
     d.on("+CMEE", Form::Read, [](Context& ctx) {
-        ctx.info("+CMEE: " + std::to_string(ctx.modem.settings.cmee));
+        ctx.info("+CMEE: " + std::to_string(ctx.modem.settings().cmee));
         return Final::ok();
     });
     d.on("+CMEE", Form::Test, [](Context& ctx) {
@@ -149,19 +149,11 @@ void registerGeneral(Dispatcher& d)
             return Final::error();
         if (*fun != 0 && *fun != 1 && *fun != 4)
             return Final::cmeError(cme::NotSupported);
-        Modem& m = ctx.modem;
-        if (*rst == 1) {
-            const Session before = m.session;
-            m.settings = Settings{};
-            m.session = Session{};
-            m.session.copsMode = before.copsMode;
-        }
-        m.session.cfun = static_cast<int>(*fun);
-        m.networkChanged();
+        ctx.modem.setFunctionality(static_cast<int>(*fun), *rst == 1);
         return Final::ok();
     });
     d.on("+CFUN", Form::Read, [](Context& ctx) {
-        ctx.info("+CFUN: " + std::to_string(ctx.modem.session.cfun));
+        ctx.info("+CFUN: " + std::to_string(ctx.modem.functionality()));
         return Final::ok();
     });
     d.on("+CFUN", Form::Test, [](Context& ctx) {
@@ -176,11 +168,11 @@ void registerGeneral(Dispatcher& d)
         const auto charset = charsetFromName((*args)[0].text);
         if (!charset)
             return Final::cmeError(cme::NotSupported);
-        ctx.modem.settings.charset = *charset;
+        ctx.modem.settings().charset = *charset;
         return Final::ok();
     });
     d.on("+CSCS", Form::Read, [](Context& ctx) {
-        ctx.info(std::string("+CSCS: ") + quoted(charsetName(ctx.modem.settings.charset)));
+        ctx.info(std::string("+CSCS: ") + quoted(charsetName(ctx.modem.settings().charset)));
         return Final::ok();
     });
     d.on("+CSCS", Form::Test, [](Context& ctx) {
@@ -193,8 +185,8 @@ void registerGeneral(Dispatcher& d)
         const Modem& m = ctx.modem;
         const Registration r = m.registration();
         const bool camped = r.stat == 1 || r.stat == 5;
-        const int rssi = camped ? m.state.network.rssi : 99;
-        const int ber = camped ? m.state.network.ber : 99;
+        const int rssi = camped ? m.card().network.rssi : 99;
+        const int ber = camped ? m.card().network.ber : 99;
         ctx.info("+CSQ: " + std::to_string(rssi) + "," + std::to_string(ber));
         return Final::ok();
     });
@@ -204,7 +196,7 @@ void registerGeneral(Dispatcher& d)
     });
 
     d.on("+CBC", Form::Exec, [](Context& ctx) {
-        const Battery& b = ctx.modem.state.battery;
+        const Battery& b = ctx.modem.card().battery;
         ctx.info("+CBC: " + std::to_string(b.status) + "," + std::to_string(b.level));
         return Final::ok();
     });

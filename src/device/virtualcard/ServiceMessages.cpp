@@ -1,20 +1,14 @@
 // Short messages in PDU mode (TS 27.005): storages (+CPMS), listing and
-// reading (+CMGL, +CMGR), writing and sending through the "> " prompt
-// (+CMGW, +CMGS, +CMSS), deleting (+CMGD), the service centre (+CSCA),
+// reading (+CMGL, +CMGR), deleting (+CMGD), the service centre (+CSCA),
 // indications (+CNMI, +CNMA) and the message service (+CSMS, +CMGF).
+// Writing and sending are in ServiceSending.cpp.
 
 #include "device/pdu/Hex.h"
-#include "device/pdu/Pdu.h"
 #include "device/virtualcard/ServiceUtil.h"
-
-#include <cctype>
 
 namespace virtualcard {
 
 namespace {
-
-// The longest TPDU a +CMGS/+CMGW length may announce.
-constexpr long MaxTpduLength = 176;
 
 std::string storageList(const CardState& state)
 {
@@ -27,179 +21,12 @@ std::string storageList(const CardState& state)
     return list + ")";
 }
 
-MessageStore* storage(Modem& m, int which)
-{
-    return m.state.messageStore(m.settings.messageStores[static_cast<std::size_t>(which)]);
-}
-
 std::string listLine(const char* prefix, int index, const StoredMessage& msg)
 {
     std::string line = prefix;
     if (index > 0)
         line += std::to_string(index) + ",";
     return line + std::to_string(msg.stat) + ",," + std::to_string(msg.tpduLength);
-}
-
-bool isAddressText(const std::string& text)
-{
-    if (text.empty())
-        return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (!(std::isdigit(static_cast<unsigned char>(c)) || (c == '+' && i == 0)))
-            return false;
-    }
-    return text != "+";
-}
-
-struct TypedPdu {
-    std::vector<std::uint8_t> bytes;
-    pdu::Sms sms;
-    std::size_t tpduLength = 0;
-};
-
-// What a client typed after "> ": hex of the service-centre address and the
-// TPDU, whose octets must match the length announced before the prompt.
-std::optional<TypedPdu> readTypedPdu(std::string_view text, long length)
-{
-    auto bytes = pdu::fromHex(text);
-    if (!bytes || bytes->empty())
-        return std::nullopt;
-    const std::size_t scLength = (*bytes)[0];
-    if (bytes->size() < 1 + scLength || bytes->size() - 1 - scLength != static_cast<std::size_t>(length))
-        return std::nullopt;
-    pdu::Decoded decoded = pdu::decode(*bytes);
-    if (!decoded.ok())
-        return std::nullopt;
-    TypedPdu out;
-    out.bytes = std::move(*bytes);
-    out.sms = std::move(decoded.sms);
-    out.tpduLength = static_cast<std::size_t>(length);
-    return out;
-}
-
-// Hands a submit to the network: it gets the card's next message reference
-// (TS 23.040 lets the mobile set TP-MR) and lands in the outbox.
-Final submit(Context& ctx, pdu::Sms sms, const std::string& typedHex, const char* prefix)
-{
-    Modem& m = ctx.modem;
-    const Registration r = m.registration();
-    if (r.stat != 1 && r.stat != 5)
-        return Final::cmsError(cms::NoNetworkService);
-    if (sms.serviceCentre.empty()) {
-        if (m.state.serviceCentre.empty())
-            return Final::cmsError(cms::SmscUnknown);
-        sms.serviceCentre = pdu::Address::fromText(m.state.serviceCentre);
-    }
-    const int reference = m.state.nextMessageReference;
-    m.state.nextMessageReference = (reference + 1) % 256;
-    OutboxEntry entry;
-    entry.reference = reference;
-    entry.to = sms.address.text();
-    entry.text = sms.text();
-    entry.serviceCentre = sms.serviceCentre.text();
-    if (sms.coding.messageClass)
-        entry.messageClass = *sms.coding.messageClass;
-    entry.reportRequested = sms.statusReport;
-    if (sms.userData.concatenation) {
-        entry.partTotal = sms.userData.concatenation->total;
-        entry.partSequence = sms.userData.concatenation->sequence;
-        entry.partReference = sms.userData.concatenation->reference;
-    }
-    entry.pdu = typedHex;
-    m.outbox.push_back(std::move(entry));
-    ctx.info(std::string(prefix) + std::to_string(reference));
-    return Final::ok();
-}
-
-Final sendMessage(Context& ctx)
-{
-    const auto& args = ctx.args();
-    if (!args || args->size() != 1)
-        return Final::error();
-    const auto length = intArg(*args, 0, 0, 999);
-    if (!length)
-        return Final::error();
-    if (const auto error = ctx.modem.needSimCms())
-        return *error;
-    if (*length < 1 || *length > MaxTpduLength)
-        return Final::cmsError(cms::InvalidPduParameter);
-    ctx.prompt([length = *length](Context& c, std::string_view text, bool cancelled) {
-        if (cancelled)
-            return Final::error();
-        auto typed = readTypedPdu(text, length);
-        if (!typed || typed->sms.type != pdu::MessageType::Submit)
-            return Final::cmsError(cms::InvalidPduParameter);
-        return submit(c, std::move(typed->sms), std::string(text), "+CMGS: ");
-    });
-    return Final::prompt();
-}
-
-Final writeMessage(Context& ctx)
-{
-    const auto& args = ctx.args();
-    if (!args || args->empty() || args->size() > 2)
-        return Final::error();
-    const auto length = intArg(*args, 0, 0, 999);
-    const auto stat = hasArg(*args, 1) ? intArg(*args, 1, 0, 3) : std::optional<long>(StoUnsent);
-    if (!length || !stat)
-        return Final::error();
-    Modem& m = ctx.modem;
-    if (const auto error = m.needSimCms())
-        return *error;
-    if (*length < 1 || *length > MaxTpduLength)
-        return Final::cmsError(cms::InvalidPduParameter);
-    MessageStore* store = storage(m, 1);
-    if (!store || store->firstFree() == 0)
-        return Final::cmsError(cms::MemoryFull);
-    ctx.prompt([length = *length, stat = *stat](Context& c, std::string_view text, bool cancelled) {
-        if (cancelled)
-            return Final::error();
-        const auto typed = readTypedPdu(text, length);
-        if (!typed)
-            return Final::cmsError(cms::InvalidPduParameter);
-        MessageStore* target = storage(c.modem, 1);
-        const int index = target ? target->firstFree() : 0;
-        if (index == 0)
-            return Final::cmsError(cms::MemoryFull);
-        StoredMessage msg;
-        msg.stat = static_cast<int>(stat);
-        msg.pdu = typed->bytes;
-        msg.tpduLength = typed->tpduLength;
-        target->slots[index] = std::move(msg);
-        c.info("+CMGW: " + std::to_string(index));
-        return Final::ok();
-    });
-    return Final::prompt();
-}
-
-Final sendStored(Context& ctx)
-{
-    const auto& args = ctx.args();
-    if (!args || args->empty() || args->size() > 3)
-        return Final::error();
-    const auto index = intArg(*args, 0, 0, 9999);
-    if (!index)
-        return Final::error();
-    Modem& m = ctx.modem;
-    if (const auto error = m.needSimCms())
-        return *error;
-    MessageStore* store = storage(m, 1);
-    if (!store || !store->slots.contains(static_cast<int>(*index)))
-        return Final::cmsError(cms::InvalidMemoryIndex);
-    StoredMessage& msg = store->slots[static_cast<int>(*index)];
-    pdu::Decoded decoded = pdu::decode(msg.pdu);
-    if (!decoded.ok() || decoded.sms.type != pdu::MessageType::Submit)
-        return Final::cmsError(cms::NotAllowed);
-    if (hasArg(*args, 1)) {
-        if (!isAddressText((*args)[1].text))
-            return Final::cmsError(cms::InvalidPduParameter);
-        decoded.sms.address = pdu::Address::fromText((*args)[1].text);
-    }
-    const Final result = submit(ctx, decoded.sms, pdu::toHex(msg.pdu), "+CMSS: ");
-    if (!result.failed() && msg.stat == StoUnsent)
-        msg.stat = StoSent;
-    return result;
 }
 
 Final listMessages(Context& ctx)
@@ -219,7 +46,7 @@ Final listMessages(Context& ctx)
     Modem& m = ctx.modem;
     if (const auto error = m.needSimCms())
         return *error;
-    MessageStore* store = storage(m, 0);
+    MessageStore* store = messageStorage(m, 0);
     if (!store)
         return Final::cmsError(cms::MeFailure);
     for (auto& [index, msg] : store->slots) {
@@ -245,7 +72,7 @@ Final readMessage(Context& ctx)
     Modem& m = ctx.modem;
     if (const auto error = m.needSimCms())
         return *error;
-    MessageStore* store = storage(m, 0);
+    MessageStore* store = messageStorage(m, 0);
     if (!store)
         return Final::cmsError(cms::MeFailure);
     const auto it = store->slots.find(static_cast<int>(*index));
@@ -270,7 +97,7 @@ Final deleteMessages(Context& ctx)
     Modem& m = ctx.modem;
     if (const auto error = m.needSimCms())
         return *error;
-    MessageStore* store = storage(m, 0);
+    MessageStore* store = messageStorage(m, 0);
     if (!store)
         return Final::cmsError(cms::MeFailure);
     if (*flag == 0) {
@@ -298,19 +125,19 @@ Final preferredStorage(Context& ctx)
     Modem& m = ctx.modem;
     if (const auto error = m.needSimCms())
         return *error;
-    std::array<std::string, 3> chosen = m.settings.messageStores;
+    std::array<std::string, 3> chosen = m.settings().messageStores;
     for (std::size_t i = 0; i < args->size(); ++i) {
         if (!(*args)[i].present)
             continue;
         const std::string name = upperText((*args)[i].text);
-        if (!m.state.messageStore(name))
+        if (!m.card().messageStore(name))
             return Final::cmsError(cms::NotSupported);
         chosen[i] = name;
     }
-    m.settings.messageStores = chosen;
+    m.settings().messageStores = chosen;
     std::string line = "+CPMS: ";
     for (std::size_t i = 0; i < 3; ++i) {
-        const MessageStore* store = m.state.messageStore(chosen[i]);
+        const MessageStore* store = m.card().messageStore(chosen[i]);
         if (i > 0)
             line += ",";
         line += std::to_string(store->used()) + "," + std::to_string(store->capacity);
@@ -324,7 +151,7 @@ Final indications(Context& ctx)
     const auto& args = ctx.args();
     if (!args || args->size() > 5)
         return Final::error();
-    Settings& s = ctx.modem.settings;
+    Settings& s = ctx.modem.settings();
     const long limits[5][2] = {{0, 2}, {0, 3}, {0, 2}, {0, 2}, {0, 1}};
     int values[5] = {s.cnmiMode, s.cnmiMt, s.cnmiBm, s.cnmiDs, s.cnmiBfr};
     for (std::size_t i = 0; i < args->size(); ++i) {
@@ -354,12 +181,12 @@ void registerMessages(Dispatcher& d)
         const auto service = args && args->size() == 1 ? intArg(*args, 0, 0, 1) : std::nullopt;
         if (!service)
             return Final::cmsError(cms::NotSupported);
-        ctx.modem.settings.csms = static_cast<int>(*service);
+        ctx.modem.settings().csms = static_cast<int>(*service);
         ctx.info("+CSMS: 1,1,1");
         return Final::ok();
     });
     d.on("+CSMS", Form::Read, [](Context& ctx) {
-        ctx.info("+CSMS: " + std::to_string(ctx.modem.settings.csms) + ",1,1,1");
+        ctx.info("+CSMS: " + std::to_string(ctx.modem.settings().csms) + ",1,1,1");
         return Final::ok();
     });
     d.on("+CSMS", Form::Test, [](Context& ctx) {
@@ -393,7 +220,7 @@ void registerMessages(Dispatcher& d)
             return *error;
         std::string line = "+CPMS: ";
         for (std::size_t i = 0; i < 3; ++i) {
-            const MessageStore* store = m.state.messageStore(m.settings.messageStores[i]);
+            const MessageStore* store = m.card().messageStore(m.settings().messageStores[i]);
             if (i > 0)
                 line += ",";
             line += quoted(store->name) + "," + std::to_string(store->used()) + "," + std::to_string(store->capacity);
@@ -402,7 +229,7 @@ void registerMessages(Dispatcher& d)
         return Final::ok();
     });
     d.on("+CPMS", Form::Test, [](Context& ctx) {
-        const std::string list = storageList(ctx.modem.state);
+        const std::string list = storageList(ctx.modem.card());
         ctx.info("+CPMS: " + list + "," + list + "," + list);
         return Final::ok();
     });
@@ -414,16 +241,13 @@ void registerMessages(Dispatcher& d)
         return Final::ok();
     });
     d.on("+CMGR", Form::Set, readMessage);
-    d.on("+CMGW", Form::Set, writeMessage);
-    d.on("+CMGS", Form::Set, sendMessage);
-    d.on("+CMSS", Form::Set, sendStored);
     d.on("+CMGD", Form::Set, deleteMessages);
     d.on("+CMGD", Form::Test, [](Context& ctx) {
         Modem& m = ctx.modem;
         if (const auto error = m.needSimCms())
             return *error;
         std::string used;
-        if (const MessageStore* store = storage(m, 0)) {
+        if (const MessageStore* store = messageStorage(m, 0)) {
             for (const auto& [index, msg] : store->slots)
                 used += (used.empty() ? "" : ",") + std::to_string(index);
         }
@@ -438,29 +262,29 @@ void registerMessages(Dispatcher& d)
         Modem& m = ctx.modem;
         if (const auto error = m.needSimCms())
             return *error;
-        const auto number = fromTe(m.settings.charset, (*args)[0].text);
+        const auto number = fromTe(m.settings().charset, (*args)[0].text);
         if (!number || !isAddressText(*number) || number->size() > 21)
             return Final::cmsError(cms::InvalidPduParameter);
         const auto type = hasArg(*args, 1) ? intArg(*args, 1, 0, 255) : std::optional<long>(129);
         if (!type)
             return Final::error();
         // Type 145 marks the number international even without its '+'.
-        m.state.serviceCentre = (*type == 145 && number->front() != '+') ? "+" + *number : *number;
+        m.card().serviceCentre = (*type == 145 && number->front() != '+') ? "+" + *number : *number;
         return Final::ok();
     });
     d.on("+CSCA", Form::Read, [](Context& ctx) {
         Modem& m = ctx.modem;
         if (const auto error = m.needSimCms())
             return *error;
-        const std::string& sca = m.state.serviceCentre;
+        const std::string& sca = m.card().serviceCentre;
         const int type = !sca.empty() && sca.front() == '+' ? 145 : 129;
-        ctx.info("+CSCA: " + quoted(toTe(m.settings.charset, sca)) + "," + std::to_string(type));
+        ctx.info("+CSCA: " + quoted(toTe(m.settings().charset, sca)) + "," + std::to_string(type));
         return Final::ok();
     });
 
     d.on("+CNMI", Form::Set, indications);
     d.on("+CNMI", Form::Read, [](Context& ctx) {
-        const Settings& s = ctx.modem.settings;
+        const Settings& s = ctx.modem.settings();
         ctx.info("+CNMI: " + std::to_string(s.cnmiMode) + "," + std::to_string(s.cnmiMt) + ","
                  + std::to_string(s.cnmiBm) + "," + std::to_string(s.cnmiDs) + "," + std::to_string(s.cnmiBfr));
         return Final::ok();
@@ -473,11 +297,7 @@ void registerMessages(Dispatcher& d)
     // Acknowledging a directly routed message only means something under
     // +CSMS=1, and only while one is waiting for it.
     const Handler acknowledge = [](Context& ctx) {
-        Modem& m = ctx.modem;
-        if (m.settings.csms != 1 || !m.session.ackPending)
-            return Final::cmsError(cms::NoAckExpected);
-        m.session.ackPending = false;
-        return Final::ok();
+        return ctx.modem.acknowledge() ? Final::ok() : Final::cmsError(cms::NoAckExpected);
     };
     d.on("+CNMA", Form::Exec, acknowledge);
     d.on("+CNMA", Form::Set, acknowledge);

@@ -16,7 +16,7 @@ void registrationCommands(Dispatcher& d, const std::string& name, int Settings::
         const auto value = args->empty() ? std::optional<long>(0) : intArg(*args, 0, 0, 2);
         if (!value)
             return Final::error();
-        ctx.modem.settings.*n = static_cast<int>(*value);
+        ctx.modem.settings().*n = static_cast<int>(*value);
         return Final::ok();
     });
     d.on(name, Form::Read, [packet](Context& ctx) {
@@ -74,59 +74,59 @@ Final selectOperator(Context& ctx)
         act = *a;
     }
     Modem& m = ctx.modem;
-    Network& net = m.state.network;
+    Network& net = m.card().network;
     if (*mode == 3) {
         if (format < 0)
             return Final::error();
-        m.settings.copsFormat = static_cast<int>(format);
+        m.settings().copsFormat = static_cast<int>(format);
         return Final::ok();
     }
     if (*mode == 2) {
-        m.session.copsMode = 2;
+        m.setCopsMode(2);
         m.networkChanged();
         return Final::ok();
     }
     if (const auto error = m.needSimCme())
         return *error;
     if (format >= 0)
-        m.settings.copsFormat = static_cast<int>(format);
+        m.settings().copsFormat = static_cast<int>(format);
     if (*mode == 0) {
-        m.session.copsMode = 0;
+        m.setCopsMode(0);
         net.service = Service::Normal;
-        m.selectAutomatically();
+        selectAutomatically(net);
         m.networkChanged();
         return Final::ok();
     }
     // Manual (1) or manual with fallback to automatic (4).
     if (!hasArg(*args, 2) || format < 0)
         return Final::error();
-    if (m.session.cfun != 1)
+    if (m.functionality() != 1)
         return Final::cmeError(cme::NoNetworkService);
     const Operator* op = findOperator(net, static_cast<int>(format), (*args)[2].text);
     bool offered = false;
     if (op && act >= 0) {
         for (const int a : op->acts)
-            offered = offered || (a == act && m.actAllowed(a));
+            offered = offered || (a == act && actAllowed(net, a));
     } else if (op) {
-        offered = m.currentAct(*op) >= 0;
+        offered = currentAct(net, *op) >= 0;
     }
     if (!offered || op->forbidden) {
         if (*mode == 4) {
-            m.session.copsMode = 0;
+            m.setCopsMode(0);
             net.service = Service::Normal;
-            m.selectAutomatically();
+            selectAutomatically(net);
             m.networkChanged();
             return Final::ok();
         }
         // The card stays in manual mode without a network: limited service
         // on a forbidden one, searching when the network is not there.
         const bool forbidden = op && op->forbidden;
-        m.session.copsMode = 1;
+        m.setCopsMode(1);
         net.service = forbidden ? Service::Denied : Service::Searching;
         m.networkChanged();
         return Final::cmeError(forbidden ? cme::EmergencyOnly : cme::NoNetworkService);
     }
-    m.session.copsMode = 1;
+    m.setCopsMode(1);
     net.service = Service::Normal;
     net.registered = op->numeric;
     // A given technology is kept for the cell; without one the cell's stays.
@@ -141,13 +141,13 @@ Final selectOperator(Context& ctx)
 Final operatorList(Context& ctx)
 {
     Modem& m = ctx.modem;
-    const Network& net = m.state.network;
+    const Network& net = m.card().network;
     const Registration r = m.registration();
     std::string line = "+COPS: ";
     bool first = true;
     for (const Operator& op : net.operators) {
         for (const int act : op.acts) {
-            if (!m.actAllowed(act))
+            if (!actAllowed(net, act))
                 continue;
             int stat = 1;
             if (op.forbidden)
@@ -175,7 +175,7 @@ Final defineContext(Context& ctx)
     const auto cid = intArg(*args, 0, 1, 16);
     if (!cid)
         return Final::error();
-    auto& contexts = ctx.modem.state.contexts;
+    auto& contexts = ctx.modem.card().contexts;
     if (args->size() == 1) {
         contexts.erase(static_cast<int>(*cid));  // undefines it
         return Final::ok();
@@ -206,21 +206,21 @@ void registerNetwork(Dispatcher& d)
     d.on("+COPS", Form::Read, [](Context& ctx) {
         Modem& m = ctx.modem;
         const Registration r = m.registration();
-        std::string line = "+COPS: " + std::to_string(m.session.copsMode);
-        const Operator* op = m.state.network.find(m.state.network.registered);
+        std::string line = "+COPS: " + std::to_string(m.copsMode());
+        const Operator* op = m.card().network.find(m.card().network.registered);
         if ((r.stat == 1 || r.stat == 5) && op) {
-            line += "," + std::to_string(m.settings.copsFormat) + ","
-                + quoted(operatorName(*op, m.settings.copsFormat)) + "," + std::to_string(r.act);
+            line += "," + std::to_string(m.settings().copsFormat) + ","
+                + quoted(operatorName(*op, m.settings().copsFormat)) + "," + std::to_string(r.act);
         }
         ctx.info(line);
         return Final::ok();
     });
     d.on("+COPS", Form::Set, selectOperator);
     d.on("+COPS", Form::Test, [](Context& ctx) {
-        if (ctx.modem.session.cfun != 1)
+        if (ctx.modem.functionality() != 1)
             return Final::cmeError(cme::NoNetworkService);
         // Scanning the bands takes time; the answer comes when it is done.
-        ctx.defer(ctx.modem.state.network.scanMs, operatorList);
+        ctx.defer(ctx.modem.card().network.scanMs, operatorList);
         return Final::deferred();
     });
 
@@ -234,16 +234,17 @@ void registerNetwork(Dispatcher& d)
         if (*n != 12 && *n != 22 && *n != 25)
             return Final::cmeError(cme::NotSupported);
         Modem& m = ctx.modem;
-        m.state.network.ws46 = static_cast<int>(*n);
-        if (m.state.network.act && !m.actAllowed(*m.state.network.act))
-            m.state.network.act.reset();
-        if (m.session.copsMode == 0)
-            m.selectAutomatically();
+        Network& net = m.card().network;
+        net.ws46 = static_cast<int>(*n);
+        if (net.act && !actAllowed(net, *net.act))
+            net.act.reset();
+        if (m.copsMode() == 0)
+            selectAutomatically(net);
         m.networkChanged();
         return Final::ok();
     });
     d.on("+WS46", Form::Read, [](Context& ctx) {
-        ctx.info(std::to_string(ctx.modem.state.network.ws46));
+        ctx.info(std::to_string(ctx.modem.card().network.ws46));
         return Final::ok();
     });
     d.on("+WS46", Form::Test, [](Context& ctx) {
@@ -253,7 +254,7 @@ void registerNetwork(Dispatcher& d)
 
     d.on("+CGDCONT", Form::Set, defineContext);
     d.on("+CGDCONT", Form::Read, [](Context& ctx) {
-        for (const auto& [cid, pdp] : ctx.modem.state.contexts) {
+        for (const auto& [cid, pdp] : ctx.modem.card().contexts) {
             ctx.info("+CGDCONT: " + std::to_string(cid) + "," + quoted(pdp.type) + "," + quoted(pdp.apn) + ","
                      + quoted(pdp.address) + ",0,0");
         }

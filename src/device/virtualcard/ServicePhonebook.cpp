@@ -11,14 +11,14 @@ namespace {
 
 Phonebook* selected(Modem& m)
 {
-    return m.state.phonebook(m.settings.phonebook);
+    return m.card().phonebook(m.settings().phonebook);
 }
 
 std::string entryLine(Modem& m, int index, const Contact& contact)
 {
     const bool international = !contact.number.empty() && contact.number.front() == '+';
     return "+CPBR: " + std::to_string(index) + "," + quoted(contact.number) + "," + (international ? "145" : "129")
-        + "," + quoted(toTe(m.settings.charset, contact.name));
+        + "," + quoted(toTe(m.settings().charset, contact.name));
 }
 
 // The digits of a dial string as stored, or an error: 27 for a character a
@@ -104,7 +104,7 @@ Final writeEntry(Context& ctx)
         return Final::cmeError(*error);
     if (*type == 145 && !number.empty() && number.front() != '+')
         number = "+" + number;
-    const auto name = fromTe(m.settings.charset, nameText);
+    const auto name = fromTe(m.settings().charset, nameText);
     if (!name)
         return Final::cmeError(cme::InvalidTextChars);
     if (alphaLength(*name) > static_cast<std::size_t>(book->nameBytes))
@@ -131,11 +131,11 @@ void registerPhonebook(Dispatcher& d)
             return Final::error();
         Modem& m = ctx.modem;
         const std::string name = upperText((*args)[0].text);
-        if (!m.state.phonebook(name))
+        if (!m.card().phonebook(name))
             return Final::cmeError(cme::NotSupported);
         if (const auto error = m.needSimCme())
             return *error;
-        m.settings.phonebook = name;
+        m.settings().phonebook = name;
         return Final::ok();
     });
     d.on("+CPBS", Form::Read, [](Context& ctx) {
@@ -149,7 +149,7 @@ void registerPhonebook(Dispatcher& d)
     });
     d.on("+CPBS", Form::Test, [](Context& ctx) {
         std::string list;
-        for (const Phonebook& book : ctx.modem.state.phonebooks)
+        for (const Phonebook& book : ctx.modem.card().phonebooks)
             list += (list.empty() ? "" : ",") + quoted(book.name);
         ctx.info("+CPBS: (" + list + ")");
         return Final::ok();

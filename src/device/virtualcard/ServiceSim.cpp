@@ -27,7 +27,7 @@ bool isPinFormat(const std::string& code, std::size_t min, std::size_t max)
 // last wrong one blocks the PIN (the SIM then wants its PUK).
 Final verifyPin(Modem& m, const std::string& pin)
 {
-    Sim& sim = m.state.sim;
+    Sim& sim = m.card().sim;
     if (!isPinFormat(pin, 4, 8))
         return Final::cmeError(cme::IncorrectPassword);
     if (pin != sim.pin) {
@@ -41,7 +41,7 @@ Final verifyPin(Modem& m, const std::string& pin)
 Final enterPin(Context& ctx, const std::vector<Arg>& args)
 {
     Modem& m = ctx.modem;
-    Sim& sim = m.state.sim;
+    Sim& sim = m.card().sim;
     const std::string code = args[0].text;
     switch (m.pinState()) {
     case PinState::NoSim:
@@ -55,7 +55,7 @@ Final enterPin(Context& ctx, const std::vector<Arg>& args)
         const Final result = verifyPin(m, code);
         if (result.failed())
             return result;
-        m.session.pinVerified = true;
+        m.pinVerified();
         m.simUnlocked();
         return result;
     }
@@ -74,12 +74,12 @@ Final enterPin(Context& ctx, const std::vector<Arg>& args)
         sim.pinAttempts = sim.pinMaxAttempts;
         sim.pukAttempts = sim.pukMaxAttempts;
         sim.pinEnabled = true;
-        m.session.pinVerified = true;
+        m.pinVerified();
         m.simUnlocked();
         return Final::ok();
     }
     case PinState::PhNetPin: {
-        NetLock& lock = m.state.netLock;
+        NetLock& lock = m.card().netLock;
         if (code != lock.code) {
             --lock.attempts;
             return Final::cmeError(cme::IncorrectPassword);
@@ -115,7 +115,7 @@ Final facilityLock(Context& ctx)
     const std::string password = hasArg(*args, 2) ? (*args)[2].text : std::string();
 
     if (facility == "SC") {
-        Sim& sim = m.state.sim;
+        Sim& sim = m.card().sim;
         switch (m.pinState()) {
         case PinState::NoSim:
             return Final::cmeError(cme::SimNotInserted);
@@ -143,12 +143,12 @@ Final facilityLock(Context& ctx)
             return result;
         sim.pinEnabled = *mode == 1;
         // The code was just verified: the session counts as unlocked.
-        m.session.pinVerified = true;
+        m.pinVerified();
         return Final::ok();
     }
 
     if (facility == "PN") {
-        NetLock& lock = m.state.netLock;
+        NetLock& lock = m.card().netLock;
         if (!lock.supported)
             return Final::cmeError(cme::NotSupported);
         if (*mode == 2) {
@@ -169,7 +169,7 @@ Final facilityLock(Context& ctx)
         lock.enabled = *mode == 1;
         if (lock.enabled) {
             // Locking binds the card to the network of the SIM inside.
-            lock.networks = {m.state.sim.homeNetwork()};
+            lock.networks = {m.card().sim.homeNetwork()};
         }
         m.networkChanged();
         return Final::ok();
@@ -187,7 +187,7 @@ Final changePassword(Context& ctx)
     Modem& m = ctx.modem;
     if (const auto error = m.needSimCme())
         return *error;
-    Sim& sim = m.state.sim;
+    Sim& sim = m.card().sim;
     if (!sim.pinEnabled)
         return Final::cmeError(cme::NotAllowed);
     const std::string newPin = (*args)[2].text;
@@ -217,7 +217,7 @@ Final restrictedSimAccess(Context& ctx)
     if (!command)
         return Final::error();
     Modem& m = ctx.modem;
-    if (!m.state.sim.present)
+    if (!m.card().sim.present)
         return Final::cmeError(cme::SimNotInserted);
     if (m.pinState() == PinState::SimFailure)
         return Final::cmeError(cme::SimFailure);
@@ -234,8 +234,8 @@ Final restrictedSimAccess(Context& ctx)
     request.p1 = static_cast<int>(*p1);
     request.p2 = static_cast<int>(*p2);
     request.p3 = static_cast<int>(*p3);
-    request.chv1Verified = m.pinState() == PinState::Ready || !m.state.sim.pinEnabled;
-    const SimResponse response = simAccess(m.state, request);
+    request.chv1Verified = m.pinState() == PinState::Ready || !m.card().sim.pinEnabled;
+    const SimResponse response = simAccess(m.card(), request);
     std::string line = "+CRSM: " + std::to_string(response.sw1) + "," + std::to_string(response.sw2);
     if (!response.data.empty())
         line += ",\"" + response.data + "\"";
@@ -266,7 +266,7 @@ void registerSim(Dispatcher& d)
 
     const Handler retries = [](Context& ctx) {
         Modem& m = ctx.modem;
-        if (!m.state.sim.present)
+        if (!m.card().sim.present)
             return Final::cmeError(cme::SimNotInserted);
         std::string pattern = "*";
         if (ctx.command.form == Form::Set) {
@@ -275,8 +275,8 @@ void registerSim(Dispatcher& d)
                 return Final::error();
             pattern = upperText((*args)[0].text);
         }
-        const Sim& sim = m.state.sim;
-        const NetLock& lock = m.state.netLock;
+        const Sim& sim = m.card().sim;
+        const NetLock& lock = m.card().netLock;
         std::vector<RetryLine> lines = {
             {"SIM PIN", sim.pinAttempts, sim.pinMaxAttempts},
             {"SIM PUK", sim.pukAttempts, sim.pukMaxAttempts},
@@ -298,7 +298,7 @@ void registerSim(Dispatcher& d)
 
     d.on("+CLCK", Form::Set, facilityLock);
     d.on("+CLCK", Form::Test, [](Context& ctx) {
-        ctx.info(ctx.modem.state.netLock.supported ? "+CLCK: (\"SC\",\"PN\")" : "+CLCK: (\"SC\")");
+        ctx.info(ctx.modem.card().netLock.supported ? "+CLCK: (\"SC\",\"PN\")" : "+CLCK: (\"SC\")");
         return Final::ok();
     });
     d.on("+CPWD", Form::Set, changePassword);
@@ -310,29 +310,11 @@ void registerSim(Dispatcher& d)
     d.on("+CIMI", Form::Exec, [](Context& ctx) {
         if (const auto error = ctx.modem.needSimCme())
             return *error;
-        ctx.info(ctx.modem.state.sim.imsi);
+        ctx.info(ctx.modem.card().sim.imsi);
         return Final::ok();
     });
 
     d.on("+CRSM", Form::Set, restrictedSimAccess);
-}
-
-const char* pinStateText(PinState state)
-{
-    switch (state) {
-    case PinState::Ready:
-        return "READY";
-    case PinState::SimPin:
-        return "SIM PIN";
-    case PinState::SimPuk:
-        return "SIM PUK";
-    case PinState::PhNetPin:
-        return "PH-NET PIN";
-    case PinState::PhNetPuk:
-        return "PH-NET PUK";
-    default:
-        return nullptr;
-    }
 }
 
 }  // namespace virtualcard

@@ -6,6 +6,7 @@
 #include "device/virtualcard/Dispatcher.h"
 #include "device/virtualcard/Modem.h"
 
+#include <cctype>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,25 @@ inline std::optional<long> basicValue(const Context& ctx, long max)
         return std::nullopt;
     const long v = std::stol(p);
     return v <= max ? std::optional<long>(v) : std::nullopt;
+}
+
+// The storage +CPMS chose for <mem1> (which 0), <mem2> (1) or <mem3> (2).
+inline MessageStore* messageStorage(Modem& m, int which)
+{
+    return m.card().messageStore(m.settings().messageStores[static_cast<std::size_t>(which)]);
+}
+
+// A number as +CSCA and +CMSS take it: digits, a leading '+' allowed.
+inline bool isAddressText(const std::string& text)
+{
+    if (text.empty())
+        return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (!(std::isdigit(static_cast<unsigned char>(c)) || (c == '+' && i == 0)))
+            return false;
+    }
+    return text != "+";
 }
 
 inline std::string upperText(std::string_view s)

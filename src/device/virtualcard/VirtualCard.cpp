@@ -148,7 +148,9 @@ struct VirtualCard::Impl : CardHost {
             server->addPollFds(fds);
 
             int timeout = pluggedIn && !clientPresent ? ClientWatchMs : -1;
-            if (const auto deadline = modem->nextDeadline()) {
+            for (const auto deadline : {modem->nextDeadline(), server->nextDeadline()}) {
+                if (!deadline)
+                    continue;
                 const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now());
                 const int ms = static_cast<int>(std::max<long long>(0, wait.count() + 1));
                 timeout = timeout < 0 ? ms : std::min(timeout, ms);

@@ -163,6 +163,32 @@ TEST_F(Control, SignalBatteryAndRegistrationChanges)
     EXPECT_TRUE(control("operator 99999").starts_with("ERROR"));
 }
 
+TEST_F(Control, WhatControlClientsPileUpIsBounded)
+{
+    // Fault rules: a few dozen make any test; more are refused.
+    for (int i = 0; i < 64; ++i)
+        ASSERT_EQ(control("fault error +CSQ times 1"), "OK") << i;
+    EXPECT_EQ(control("fault error +CGMI"), "ERROR too many fault rules");
+    EXPECT_EQ(control("fault clear"), "OK");
+    EXPECT_EQ(control("fault error +CGMI times 1"), "OK");
+    EXPECT_EQ(at("AT+CGMI"), Lines{"ERROR"});
+
+    // Indications behind a text prompt the client does not end: the newest
+    // 64 are kept.
+    ASSERT_EQ(at("AT+CREG=1"), Lines{"OK"});
+    ASSERT_EQ(port.command("AT+CMGS=20"), "\r\n> ");
+    constexpr int Changes = 100;
+    for (int i = 0; i < Changes; ++i)
+        ASSERT_TRUE(control(i % 2 == 0 ? "network searching" : "network home").starts_with("OK")) << i;
+    port.send("\x1b");
+    Lines urcs = unsolicited();
+    ASSERT_FALSE(urcs.empty());
+    EXPECT_EQ(urcs.front(), "ERROR");  // the cancelled +CMGS
+    urcs.erase(urcs.begin());
+    EXPECT_EQ(urcs.size(), 64u);
+    EXPECT_EQ(urcs.back(), "+CREG: 1");
+}
+
 TEST_F(Control, UnplugAndReplug)
 {
     const std::string path = card.ptyPath();

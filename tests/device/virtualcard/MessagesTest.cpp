@@ -186,6 +186,22 @@ TEST_F(Messages, SentMessagesLandInTheOutbox)
     EXPECT_TRUE(outbox().isEmpty());
 }
 
+TEST_F(Messages, TheOutboxKeepsOneRoundOfReferences)
+{
+    // A client sending without end: the oldest messages go, each reference
+    // (0..255, then round again) stays findable for a delivery report.
+    const Submit message = submit("10086", "again");
+    const std::string command = "AT+CMGS=" + std::to_string(message.length);
+    constexpr int Sent = 260;
+    for (int i = 0; i < Sent; ++i)
+        ASSERT_EQ(lines(typed(command, message.hex)), Lines({"+CMGS: " + std::to_string(i % 256), "OK"})) << i;
+    const QJsonArray kept = outbox();
+    ASSERT_EQ(kept.size(), 256);
+    EXPECT_EQ(kept.first().toObject()["reference"].toInt(), 4);
+    EXPECT_EQ(kept.last().toObject()["reference"].toInt(), 3);
+    EXPECT_EQ(control("report 200"), "OK not routed");
+}
+
 TEST_F(Messages, BadSubmissionsGetAnErrorNeverAStuckPrompt)
 {
     const Submit ok = submit("+8613912345678", "fine");

@@ -113,6 +113,20 @@ TEST(Scenario, RefusesWhatTheCardCannotHold)
              messages["preloaded"] = QJsonArray{QJsonObject{{"status", "lost"}, {"text", "x"}}};
              root["messages"] = messages;
          }},
+        // Storages beyond what the indexes of AT commands reach.
+        {"phonebook too large", [](QJsonObject& root) {
+             QJsonArray books = root["phonebooks"].toArray();
+             QJsonObject sim = books[0].toObject();
+             sim["capacity"] = 2000000000;
+             books[0] = sim;
+             root["phonebooks"] = books;
+         }},
+        {"message storage too large", [](QJsonObject& root) {
+             QJsonObject messages = root["messages"].toObject();
+             messages["storages"] = QJsonArray{QJsonObject{{"name", "SM"}, {"capacity", 10000}},
+                                               QJsonObject{{"name", "ME"}, {"capacity", 100}}};
+             root["messages"] = messages;
+         }},
         {"wrong type", [](QJsonObject& root) {
              QJsonObject sim = root["sim"].toObject();
              sim["pin"] = 1234;

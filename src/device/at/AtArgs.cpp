@@ -17,14 +17,22 @@ bool isSafeText(std::string_view text)
     return true;
 }
 
-std::optional<std::string> quotedArg(std::string_view text)
+std::string quotedArg(std::string_view text)
 {
-    if (!isSafeText(text))
-        return std::nullopt;
+    static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(text.size() + 2);
     out.push_back('"');
-    out.append(text);
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c == 0x7f || c == '"' || c == '\\') {
+            out.push_back('\\');
+            out.push_back(kHex[c >> 4]);
+            out.push_back(kHex[c & 0x0F]);
+        } else {
+            out.push_back(ch);
+        }
+    }
     out.push_back('"');
     return out;
 }

@@ -2,20 +2,24 @@
 
 // Arguments built from text that came from the user or the PC store (PIN,
 // PUK, unlock code, APN, USSD string, number). Nothing that reaches a
-// command line may end it or start another, so every builder refuses text
-// with '"', ';', CR, LF, Ctrl-Z, Esc or any other control character instead
-// of escaping it. Callers return a failure code when a builder refuses.
+// command line may end it or start another: quoted text is escaped the way
+// TS 27.007 writes string characters that cannot stand for themselves, and
+// the checks below refuse what cannot be escaped. Callers return a failure
+// code when a check refuses.
 
-#include <optional>
 #include <string>
 #include <string_view>
 
 namespace at {
 
-// "text" with the quotes, or nullopt for text that is unsafe.
-std::optional<std::string> quotedArg(std::string_view text);
+// "text" with the quotes. Inside a string a backslash starts an escape on
+// the cards, so '\\' goes as \5C, '"' as \22 and every control byte (CR, LF,
+// Ctrl-Z, Esc, DEL, ...) as \ and its two hex digits; the card reads them
+// back as the same bytes. Other bytes, ';' included, stand for themselves.
+std::string quotedArg(std::string_view text);
 
-// Whether text holds no byte that could end or split a command line.
+// Whether text can go unquoted into a command: no byte that could end or
+// split the line ('"', ';', control characters).
 bool isSafeText(std::string_view text);
 
 // Decimal digits only, with a length in [minLength, maxLength].

@@ -8,37 +8,40 @@
 
 namespace {
 
-TEST(Args, QuotedArgRefusesWhatCouldBreakOutOfTheCommand)
+TEST(Args, QuotedTextCannotBreakOutOfItsString)
 {
     struct Case {
         std::string text;
-        const char* expected;  // nullptr: refused
+        const char* quoted;
+        bool safeUnquoted;
     };
     const Case cases[] = {
-        {"internet", "\"internet\""},
-        {"", "\"\""},
-        {"*100#", "\"*100#\""},
-        {"web.vodafone.de", "\"web.vodafone.de\""},
-        {"caf\xc3\xa9", "\"caf\xc3\xa9\""},
-        {"a\"b", nullptr},                 // closes the string
-        {"1234\";+CPWD=\"SC\"", nullptr},  // closes it and starts a command
-        {"a;b", nullptr},                  // next command on the same line
-        {"a\rATD123;", nullptr},           // ends the line
-        {"a\nb", nullptr},
-        {"text\x1a", nullptr},             // Ctrl-Z sends a message at the prompt
-        {"text\x1b", nullptr},             // Esc cancels one
-        {std::string("a\0b", 3), nullptr},
-        {"tab\there", nullptr},
-        {"del\x7f", nullptr},
+        {"internet", "\"internet\"", true},
+        {"", "\"\"", true},
+        {"*100#", "\"*100#\"", true},
+        {"web.vodafone.de", "\"web.vodafone.de\"", true},
+        {"caf\xc3\xa9", "\"caf\xc3\xa9\"", true},
+        {"a\\", "\"a\\5C\"", true},                        // would escape the closing quote
+        {"a\\22b", "\"a\\5C22b\"", true},                  // would turn into a quote
+        {"a\"b", "\"a\\22b\"", false},                      // closes the string
+        {"1234\";+CPWD=\"SC\"", "\"1234\\22;+CPWD=\\22SC\\22\"", false},
+        {"a;b", "\"a;b\"", false},                            // inside a string a ';' is text
+        {"a\rATD123;", "\"a\\0DATD123;\"", false},           // ends the line
+        {"a\nb", "\"a\\0Ab\"", false},
+        {"text\x1a", "\"text\\1A\"", false},                 // Ctrl-Z sends a message at the prompt
+        {"text\x1b", "\"text\\1B\"", false},                 // Esc cancels one
+        {std::string("a\0b", 3), "\"a\\00b\"", false},
+        {"tab\there", "\"tab\\09here\"", false},
+        {"del\x7f", "\"del\\7F\"", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        const auto q = at::quotedArg(c.text);
-        ASSERT_EQ(q.has_value(), c.expected != nullptr);
-        if (q) {
-            EXPECT_EQ(*q, c.expected);
-        }
-        EXPECT_EQ(at::isSafeText(c.text), c.expected != nullptr);
+        const std::string q = at::quotedArg(c.text);
+        EXPECT_EQ(q, c.quoted);
+        // Nothing in it could end the line or the string early.
+        EXPECT_EQ(q.find_first_of(std::string("\r\n\x1a\x1b\0", 5)), std::string::npos);
+        EXPECT_EQ(q.find('"', 1), q.size() - 1);
+        EXPECT_EQ(at::isSafeText(c.text), c.safeUnquoted);
     }
 }
 

@@ -42,9 +42,7 @@ protected:
     {
         ASSERT_EQ(at("ATE0").outcome, Outcome::Ok);
         ASSERT_EQ(at("AT+CMEE=1").outcome, Outcome::Ok);
-        const auto pin = at::quotedArg("1234");
-        ASSERT_TRUE(pin);
-        ASSERT_EQ(at("AT+CPIN=" + *pin).outcome, Outcome::Ok);
+        ASSERT_EQ(at("AT+CPIN=" + at::quotedArg("1234")).outcome, Outcome::Ok);
     }
 
     virtualcard::VirtualCard card;
@@ -76,7 +74,7 @@ TEST_F(VirtualCardEngine, BringUpAnswers)
     EXPECT_EQ(retries[0].code, "SIM PIN");
     EXPECT_EQ(retries[0].retries, 2);  // one wrong PIN spent
 
-    EXPECT_EQ(at("AT+CPIN=" + *at::quotedArg("1234")).outcome, Outcome::Ok);
+    EXPECT_EQ(at("AT+CPIN=" + at::quotedArg("1234")).outcome, Outcome::Ok);
     r = at("AT+CPIN?", {"+CPIN:"});
     ASSERT_TRUE(at::parse_cpin_query(r.lines.at(0), state));
     EXPECT_EQ(state, at::PinState::Ready);

@@ -93,18 +93,20 @@ TEST_F(HostileCard, AFloodOfRegistrationReportsCostsNoQueryPerReport)
     card.releaseSlave();
     ASSERT_EQ(MEC_NetcardStart(), mec::Ok);
 
-    std::string flood;
-    for (int i = 0; i < 20000; ++i)
-        flood += "\r\n+CREG: 1,\"00C3\",\"0A1B\",2\r\n\r\n+CGREG: 1,\"00C3\",\"0A1B\",2\r\n";
-    // The last report moves the card to a roaming cell.
-    flood += "\r\n+CREG: 5,\"00D4\",\"0B2C\",2\r\n";
+    std::string burst;
+    for (int i = 0; i < 100; ++i)
+        burst += "\r\n+CREG: 1,\"00C3\",\"0A1B\",2\r\n\r\n+CGREG: 1,\"00C3\",\"0A1B\",2\r\n";
     QElapsedTimer timer;
     timer.start();
-    card.send(flood);
+    // 40000 reports; the card answers the library's queries between bursts.
+    for (int i = 0; i < 200; ++i)
+        ASSERT_TRUE(card.send(burst));
+    // The last report moves the card to a roaming cell.
+    card.send("\r\n+CREG: 5,\"00D4\",\"0B2C\",2\r\n");
     ASSERT_TRUE(WaitFor([] { const auto r = roaming(); return !r.empty() && r.back() == "ROAM_ON"; }));
     // One operator query for the first cell, one for the roaming cell.
     EXPECT_LE(card.count("AT+COPS?"), 2u);
-    EXPECT_LE(roaming().size(), 3u);
+    EXPECT_LE(roaming().size(), 3u) << ::testing::PrintToString(roaming()) << ::testing::PrintToString(domains());
     EXPECT_LT(timer.elapsed(), 3000);
 
     timer.restart();

@@ -16,7 +16,7 @@ ScriptedCard::ScriptedCard(Script script) : script_(std::move(script))
                 commands_.push_back(*command);
             }
             if (const std::optional<std::string> answer = script_(*command))
-                modem_.send(*answer);
+                send(*answer);
         }
     });
 }
@@ -24,6 +24,12 @@ ScriptedCard::ScriptedCard(Script script) : script_(std::move(script))
 ScriptedCard::~ScriptedCard()
 {
     hangUp();
+}
+
+bool ScriptedCard::send(const std::string& bytes, std::chrono::milliseconds limit)
+{
+    std::lock_guard guard(sendLock_);
+    return modem_.send(bytes, limit);
 }
 
 void ScriptedCard::hangUp()

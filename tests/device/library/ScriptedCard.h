@@ -26,10 +26,8 @@ public:
     // After the library opened the port: the card's slave end goes, so that
     // hanging up is seen as the card vanishing.
     void releaseSlave() { modem_.releaseSlave(); }
-    bool send(const std::string& bytes, std::chrono::milliseconds limit = std::chrono::seconds(5))
-    {
-        return modem_.send(bytes, limit);
-    }
+    // Whole: the card's own answers never land in the middle of it.
+    bool send(const std::string& bytes, std::chrono::milliseconds limit = std::chrono::seconds(5));
     void hangUp();
 
     std::vector<std::string> commands() const;
@@ -44,6 +42,7 @@ private:
     enginetest::PtyModem modem_;
     Script script_;
     mutable std::mutex lock_;
+    std::mutex sendLock_;
     std::vector<std::string> commands_;
     std::atomic<bool> stop_{false};
     std::thread thread_;

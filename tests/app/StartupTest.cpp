@@ -8,6 +8,8 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 // Copies the built program and its language file into a folder of its own,
@@ -20,6 +22,18 @@ QString installProgram(const TempFolder& dir)
     QFile::copy(QStringLiteral(DATACARD_SOURCE_DIR "/resources/language/English.dll"),
                 dir.file("app/language/English.dll"));
     return exe;
+}
+
+// The environment of a started copy: offscreen, with a runtime folder of its
+// own that is private, as a session's runtime folder is.
+QProcessEnvironment programEnvironment(const TempFolder& dir)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_RUNTIME_DIR", dir.file("runtime"));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    QDir().mkpath(dir.file("runtime"));
+    ::chmod(QFile::encodeName(dir.file("runtime")).constData(), 0700);
+    return env;
 }
 
 bool waitFor(const std::function<bool()>& condition, int ms)
@@ -37,10 +51,7 @@ TEST(Startup, SecondCopyShowsRunOnceAndEndsWithZero)
 {
     TempFolder dir;
     const QString exe = installProgram(dir);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_RUNTIME_DIR", dir.file("runtime"));
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    QDir().mkpath(dir.file("runtime"));
+    const QProcessEnvironment env = programEnvironment(dir);
 
     QProcess first;
     first.setProcessEnvironment(env);

@@ -22,8 +22,9 @@ QImage decode(const QByteArray& bytes);
 
 // True when the image data inflates to no more than the header's width,
 // height, depth and interlacing need. Inflating stops as soon as it passes
-// that: data after the last row would otherwise be inflated in full, a few
-// kilobytes of it for every megabyte. False for anything that is not a PNG.
+// that; the decoder would inflate data after the last row in full, and a
+// megabyte of it can inflate to a gigabyte. False for anything that is not
+// a PNG.
 bool imageDataFitsHeader(const QByteArray& bytes);
 
 } // namespace PngSheet

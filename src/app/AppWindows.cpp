@@ -3,6 +3,15 @@
 #include "Ui_mainfrm.h"
 #include "Ui_messagebox.h"
 
+AppWindows::AppWindows() = default;
+
+AppWindows::~AppWindows()
+{
+    // The same order as DestroyLongLivedWindows.
+    Mainform.reset();
+    MessageBoxForm.reset();
+}
+
 AppWindows& Windows()
 {
     static AppWindows windows;
@@ -12,9 +21,9 @@ AppWindows& Windows()
 void CreateLongLivedWindows()
 {
     AppWindows& w = Windows();
-    w.Mainform = new TMainform();
+    w.Mainform = std::make_unique<TMainform>();
     // The instance start-up makes is never shown: every box is made on demand.
-    w.MessageBoxForm = new TMessageBoxForm(nullptr);
+    w.MessageBoxForm = std::make_unique<TMessageBoxForm>(nullptr);
 }
 
 void DestroyLongLivedWindows()
@@ -22,8 +31,6 @@ void DestroyLongLivedWindows()
     AppWindows& w = Windows();
     // The main window goes first: its destruction shuts the card down and
     // saves the settings while the other windows still exist.
-    delete w.Mainform;
-    w.Mainform = nullptr;
-    delete w.MessageBoxForm;
-    w.MessageBoxForm = nullptr;
+    w.Mainform.reset();
+    w.MessageBoxForm.reset();
 }

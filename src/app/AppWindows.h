@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 class TMainform;
 class TMessageBoxForm;
 
@@ -7,8 +9,15 @@ class TMessageBoxForm;
 // (main window first) and destroyed when the program ends. A window that is
 // not built (yet) stays null, and every user skips it then.
 struct AppWindows {
-    TMainform* Mainform = nullptr;
-    TMessageBoxForm* MessageBoxForm = nullptr;
+    AppWindows();
+    // Frees what DestroyLongLivedWindows did not, in the same order. Start-up
+    // destroys the windows itself while the application object exists.
+    ~AppWindows();
+    AppWindows(const AppWindows&) = delete;
+    AppWindows& operator=(const AppWindows&) = delete;
+
+    std::unique_ptr<TMainform> Mainform;
+    std::unique_ptr<TMessageBoxForm> MessageBoxForm;
 };
 
 AppWindows& Windows();

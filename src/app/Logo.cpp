@@ -1,10 +1,19 @@
 #include "Logo.h"
 
+#include "platform/RegularFile.h"
+
+namespace {
+// The shipped logos have a few kilobytes.
+constexpr qint64 kMaxLogoBytes = 1024 * 1024;
+} // namespace
+
 QPixmap LoadLogo(LogoKind kind)
 {
     const char* file = kind == LogoKind::Small ? "resource/image/logo/lumoMinLogo.bmp"
                                                : "resource/image/logo/lumoMaxLogo.bmp";
     QPixmap logo;
-    logo.load(QString::fromLatin1(file));
+    QByteArray bytes;
+    if (RegularFile::readAll(QString::fromLatin1(file), kMaxLogoBytes, &bytes) == RegularFile::Status::Ok)
+        logo.loadFromData(bytes);
     return logo;
 }

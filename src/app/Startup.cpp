@@ -9,9 +9,14 @@
 #include "Ui_mainfrm.h"
 #include "Ui_messagebox.h"
 #include "Ui_startfrm.h"
+#include "config/RecordFileNames.h"
+#include "platform/RecordFile.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QTimer>
 
 #include <cstdio>
 #include <exception>
@@ -32,6 +37,16 @@ void ShowRunOnce(const QString& caption, const QString& message)
     box.exec();
 }
 
+// The windows go while the application object exists, also when start-up
+// ends with an error.
+class LongLivedWindowsScope {
+public:
+    LongLivedWindowsScope() = default;
+    ~LongLivedWindowsScope() { DestroyLongLivedWindows(); }
+    LongLivedWindowsScope(const LongLivedWindowsScope&) = delete;
+    LongLivedWindowsScope& operator=(const LongLivedWindowsScope&) = delete;
+};
+
 int RunWindows(QApplication& app, const QString& caption)
 {
     // The start screen shows only with a skin; without one the main window
@@ -39,20 +54,34 @@ int RunWindows(QApplication& app, const QString& caption)
     TStartForm* start = StartSkinAndStartScreen();
     app.setApplicationDisplayName(caption);
     QuitOnSignal();
+    const LongLivedWindowsScope windows;
     CreateLongLivedWindows();
     DestroySkinManager();
 
-    TMainform* main = Windows().Mainform;
+    TMainform* main = Windows().Mainform.get();
     if (start)
         main->setStartForm(start);
     else
         QMetaObject::invokeMethod(main, &QWidget::show, Qt::QueuedConnection);
-    const int code = app.exec();
-    DestroyLongLivedWindows();
-    return code;
+    // The main window has loaded the settings; a damaged file it found is
+    // told once the loop runs.
+    QTimer::singleShot(0, main, [] { ReportDamagedRecordFiles(nullptr); });
+    return app.exec();
 }
 
 } // namespace
+
+void ReportDamagedRecordFiles(QWidget* owner)
+{
+    const QStringList kept = RecordFile::takeKeptAside();
+    if (kept.isEmpty())
+        return;
+    QStringList names;
+    for (const QString& path : kept)
+        names << QFileInfo(path).fileName();
+    ShowMessage(owner, LangText("PUB_MSG_STR_SettingsDamaged") + names.join(QLatin1Char('\n')),
+                MsgIcon::Warning);
+}
 
 TStartForm* StartSkinAndStartScreen()
 {
@@ -82,6 +111,10 @@ int RunDatacard(int argc, char** argv)
         ShowRunOnce(caption, runOnce);
         return 0;
     }
+    // Saves cut off by a crash or a kill leave their temporary files; only
+    // while this copy holds the guard can none of them be a save under way.
+    if (guard.isHeld())
+        RecordFile::removeLeftovers(QDir::currentPath(), RecordFileNames());
 
     try {
         RunWindows(app, caption);

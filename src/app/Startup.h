@@ -4,7 +4,12 @@
 // the process exit code.
 int RunDatacard(int argc, char** argv);
 
+class QWidget;
 class TStartForm;
+
+// Tells the user in one box of the damaged settings files kept aside since
+// the last report (RecordFile::takeKeptAside); nothing when there are none.
+void ReportDamagedRecordFiles(QWidget* owner);
 
 // Makes the start-up skin manager and, when the other-windows sheet loads,
 // shows the start screen; null without a skin.

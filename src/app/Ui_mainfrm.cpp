@@ -214,8 +214,7 @@ void TMainform::closeEvent(QCloseEvent* event)
         restoreFromTray();
         return;
     }
-    // Icon 6: a plain question without a picture.
-    if (Ask(this, LangText("Main_CloseAsk_CAP_STR"), 6) != 1) {
+    if (Ask(this, LangText("Main_CloseAsk_CAP_STR"), MsgIcon::NoPicture) != 1) {
         event->ignore();
         restoreFromTray();
         return;

@@ -23,9 +23,9 @@ MessageBoxRecorder& recorder()
 QStyle::StandardPixmap iconPicture(int icon)
 {
     switch (icon) {
-    case 1:
+    case MsgIcon::Information:
         return QStyle::SP_MessageBoxInformation;
-    case 2:
+    case MsgIcon::Warning:
         return QStyle::SP_MessageBoxWarning;
     default:
         return QStyle::SP_MessageBoxQuestion;
@@ -75,7 +75,7 @@ TMessageBoxForm::TMessageBoxForm(QWidget* owner, int icon, MsgButtonMode mode)
     IconImage = new QLabel(this);
     IconImage->setObjectName(QStringLiteral("IconImage"));
     IconImage->setGeometry(10, 40, 32, 32);
-    if (icon >= 1 && icon <= 5)
+    if (MsgIcon::hasPicture(icon))
         IconImage->setPixmap(style()->standardIcon(iconPicture(icon)).pixmap(32, 32));
     else
         IconImage->hide();
@@ -96,11 +96,11 @@ TMessageBoxForm::TMessageBoxForm(QWidget* owner, int icon, MsgButtonMode mode)
     MessageMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     MessageMemo->hide();
 
-    // Button captions by icon: 4 and 5 ask differently worded questions.
-    const char* first = icon == 4 ? "PUB_BTN_STR_YES_SHI" : "PUB_CAP_STR_YES";
-    const char* second = icon == 4   ? "PUB_BTN_STR_NO_FOU"
-                         : icon == 5 ? "PUB_BTN_STR_NO_BACK"
-                                     : "PUB_CAP_STR_CANCLE";
+    // Button captions by icon: two of the questions are worded differently.
+    const char* first = icon == MsgIcon::QuestionYesNo ? "PUB_BTN_STR_YES_SHI" : "PUB_CAP_STR_YES";
+    const char* second = icon == MsgIcon::QuestionYesNo  ? "PUB_BTN_STR_NO_FOU"
+                         : icon == MsgIcon::QuestionBack ? "PUB_BTN_STR_NO_BACK"
+                                                         : "PUB_CAP_STR_CANCLE";
     OkImButton = new TImButton(this);
     OkImButton->setObjectName(QStringLiteral("OkImButton"));
     OkImButton->setText(LangText(first));

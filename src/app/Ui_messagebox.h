@@ -19,11 +19,20 @@ enum class MsgButtonMode {
     MSG_NONE_MODAL,     // one button that just closes the box
 };
 
-// Icons of a box: 1 information, 2 warning, 3 to 5 question, others none.
+// Icons of a box. The number is kept (callers and the library pass it on);
+// it chooses the picture and the captions of the two buttons.
 namespace MsgIcon {
 constexpr int Information = 1;
 constexpr int Warning = 2;
-constexpr int Question = 3;
+constexpr int Question = 3;      // "OK" / "Cancel"
+constexpr int QuestionYesNo = 4; // "Yes" / "No"
+constexpr int QuestionBack = 5;  // "OK" / "Back"
+constexpr int NoPicture = 6;     // so is any number outside 1 to 5
+
+constexpr bool hasPicture(int icon)
+{
+    return icon >= Information && icon <= QuestionBack;
+}
 } // namespace MsgIcon
 
 // The keyed message box. Callers pass texts they looked up themselves; the

@@ -55,7 +55,19 @@ AllConfigFile::AllConfigFile(const QString& path) : path_(path) {}
 
 bool AllConfigFile::load()
 {
-    return RecordFile::read(path_, &record_, sizeof record_);
+    switch (RecordFile::read(path_, &record_, sizeof record_)) {
+    case RecordFile::ReadResult::Ok:
+        return true;
+    case RecordFile::ReadResult::CannotOpen:
+        return false;
+    case RecordFile::ReadResult::Damaged:
+        break;
+    }
+    // A damaged file's bytes would become settings at the next save; the
+    // file is kept for the user instead and the settings start afresh.
+    if (!RecordFile::keepAside(path_).isEmpty())
+        writeFactoryRecord();
+    return false;
 }
 
 bool AllConfigFile::save() const
@@ -93,7 +105,7 @@ QString AllConfigFile::factorySoundFile(SoundKind kind)
 bool AllConfigFile::soundFile(SoundKind kind, QString* path) const
 {
     AllConfig onDisk{};
-    if (!RecordFile::read(path_, &onDisk, sizeof onDisk))
+    if (RecordFile::read(path_, &onDisk, sizeof onDisk) != RecordFile::ReadResult::Ok)
         return false;
     const auto* bytes = reinterpret_cast<const char*>(&onDisk);
     const SoundFields f = soundFields(kind);
@@ -105,7 +117,7 @@ bool AllConfigFile::soundFile(SoundKind kind, QString* path) const
 bool AllConfigFile::resetSoundFile(SoundKind kind) const
 {
     AllConfig onDisk{};
-    if (!RecordFile::read(path_, &onDisk, sizeof onDisk))
+    if (RecordFile::read(path_, &onDisk, sizeof onDisk) != RecordFile::ReadResult::Ok)
         return false;
     SetAllConfigText(soundPath(onDisk, kind), kSoundPathWidth, factorySoundFile(kind));
     return RecordFile::write(path_, &onDisk, sizeof onDisk);

@@ -24,7 +24,11 @@ public:
     const QString& path() const { return path_; }
 
     // Reads the file whole; false when it cannot be opened, and the record is
-    // then all zero. A short file is read as far as it goes.
+    // then all zero. A file that is not one whole record (the wrong size, or
+    // not a regular file) is damaged: none of its bytes is taken, it is kept
+    // aside under a new name (RecordFile::keepAside, which also notes it for
+    // the user), and the factory record is written in its place; false then
+    // as well.
     bool load();
     // Writes the record whole; the old file stays intact when this fails.
     bool save() const;
@@ -33,7 +37,8 @@ public:
     SmsConfigRecord smsConfig() const;
 
     // The sound file of a kind, read from the file on disk: empty when the
-    // kind is muted. False when the file cannot be opened.
+    // kind is muted. False when the file cannot be opened or is not a whole
+    // record.
     bool soundFile(SoundKind kind, QString* path) const;
     // Puts the kind's factory path into the file on disk; the in-memory
     // record keeps the user's path, which the next save writes back.

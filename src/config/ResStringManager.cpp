@@ -12,11 +12,13 @@ constexpr int kTextBuffer = 2048;
 QString TResStringManager::findLanguageFile(const QString& folder)
 {
     // QDirIterator gives the entries in the order the file system keeps them.
+    // Only a regular file (or a link to one) is taken: a folder, FIFO or
+    // device named like a language file is passed over.
     QDirIterator it(folder, {QStringLiteral("*.dll")},
                     QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     while (it.hasNext()) {
         it.next();
-        if (!it.fileInfo().isDir())
+        if (it.fileInfo().isFile())
             return it.filePath();
     }
     return {};

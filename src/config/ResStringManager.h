@@ -5,7 +5,7 @@
 #include <QString>
 
 // Looks up the program's texts by key in the language file: the first
-// "*.dll" entry of the language folder that is a file, section
+// "*.dll" entry of the language folder that is a regular file, section
 // "STR_ALL_STR". A missing file or key yields "NOTHING".
 class TResStringManager {
 public:
@@ -16,7 +16,7 @@ public:
     const QString& languageFile() const { return reader_.path(); }
 
     // The first "*.dll" entry of the folder, in the file system's order, that
-    // is not a folder; empty when there is none.
+    // is a regular file or a link to one; empty when there is none.
     static QString findLanguageFile(const QString& folder);
 
 private:

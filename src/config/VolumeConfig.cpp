@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QtEndian>
 
+#include <algorithm>
+
 namespace {
 using Bytes = std::array<unsigned char, 12>;
 
@@ -23,27 +25,51 @@ Bytes encode(const VolumeConfig::Levels& levels)
         qToLittleEndian(levels[i], bytes.data() + 4 * i);
     return bytes;
 }
+
+constexpr VolumeConfig::Levels kInitial{VolumeConfig::InitialLevel, VolumeConfig::InitialLevel,
+                                        VolumeConfig::InitialLevel};
 } // namespace
 
 VolumeConfig::VolumeConfig(const QString& path) : path_(path) {}
 
+VolumeConfig::Levels VolumeConfig::clamped(const Levels& levels)
+{
+    Levels out{};
+    for (std::size_t i = 0; i < levels.size(); ++i)
+        out[i] = std::clamp(levels[i], 0, MaxLevels[i]);
+    return out;
+}
+
 VolumeConfig::Levels VolumeConfig::read() const
 {
     Bytes bytes{};
-    if (!QFileInfo::exists(path_)) {
-        const Levels initial{InitialLevel, InitialLevel, InitialLevel};
-        bytes = encode(initial);
-        RecordFile::write(path_, bytes.data(), bytes.size());
-        return initial;
+    switch (RecordFile::read(path_, bytes.data(), bytes.size())) {
+    case RecordFile::ReadResult::Ok:
+        return clamped(decode(bytes));
+    case RecordFile::ReadResult::Damaged:
+        if (RecordFile::keepAside(path_).isEmpty())
+            return kInitial; // left in place; nothing of it is used
+        break;
+    case RecordFile::ReadResult::CannotOpen:
+        if (QFileInfo::exists(path_))
+            return kInitial; // there but unreadable: left alone
+        break;
     }
-    RecordFile::read(path_, bytes.data(), bytes.size());
-    return decode(bytes);
+    // Missing (or just kept aside): made afresh, as wherever it is needed.
+    bytes = encode(kInitial);
+    RecordFile::write(path_, bytes.data(), bytes.size());
+    return kInitial;
 }
 
 bool VolumeConfig::write(const Levels& levels) const
 {
-    if (QFileInfo::exists(path_) && read() == levels)
+    const Levels wanted = clamped(levels);
+    Bytes onDisk{};
+    const RecordFile::ReadResult result = RecordFile::read(path_, onDisk.data(), onDisk.size());
+    if (result == RecordFile::ReadResult::Ok && decode(onDisk) == wanted)
         return true;
-    const Bytes bytes = encode(levels);
+    if (result == RecordFile::ReadResult::Damaged)
+        RecordFile::keepAside(path_);
+    const Bytes bytes = encode(wanted);
     return RecordFile::write(path_, bytes.data(), bytes.size());
 }

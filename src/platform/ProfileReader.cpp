@@ -1,18 +1,20 @@
 #include "ProfileReader.h"
 
-#include <QFile>
+#include "platform/RegularFile.h"
+
+#include <QList>
 
 ProfileReader::ProfileReader(const QString& path) : path_(path)
 {
     if (path.isEmpty())
         return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray text;
+    if (RegularFile::readAll(path, MaxFileBytes, &text) != RegularFile::Status::Ok)
         return;
     loaded_ = true;
 
     QHash<QString, QByteArray>* current = nullptr;
-    const QList<QByteArray> lines = file.readAll().split('\n');
+    const QList<QByteArray> lines = text.split('\n');
     for (QByteArray line : lines) {
         line = line.trimmed();
         if (line.startsWith("\xEF\xBB\xBF")) // a byte-order mark some editors write

@@ -9,10 +9,14 @@
 // ignored, values are trimmed and lose one pair of enclosing quotes, the
 // first occurrence of a key wins, and a value is cut to the caller's buffer
 // size minus one byte. Lines starting with ';' are comments. The file is read
-// once, when the reader is made; a missing file (or an empty path) gives a
-// reader whose every read returns the default.
+// once, when the reader is made; a missing file (or an empty path), a file
+// that is not a regular file or one above MaxFileBytes gives a reader whose
+// every read returns the default.
 class ProfileReader {
 public:
+    // The largest language file holds some tens of kilobytes.
+    static constexpr qint64 MaxFileBytes = 2 * 1024 * 1024;
+
     explicit ProfileReader(const QString& path = QString());
 
     const QString& path() const { return path_; }

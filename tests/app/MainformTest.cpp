@@ -3,6 +3,7 @@
 #include "CloseCheck.h"
 #include "Logo.h"
 #include "MessageBoxRecording.h"
+#include "SpecialFiles.h"
 #include "TempFolder.h"
 #include "Ui_mainfrm.h"
 
@@ -143,6 +144,20 @@ TEST_F(MainformTest, LoadsSettingsAtCreationAndSavesThemWhenDestroyed)
     EXPECT_EQ(AllConfigText(saved.record().smsCenter), "+3312345678");
 }
 
+TEST_F(MainformTest, TheMainWindowIsDestroyedFirst)
+{
+    // Its destruction shuts the card down and saves the settings, which may
+    // still use the other long-lived windows.
+    CreateLongLivedWindows();
+    bool othersAlive = false;
+    QObject::connect(Windows().Mainform.get(), &QObject::destroyed,
+                     [&] { othersAlive = Windows().MessageBoxForm != nullptr; });
+    QPointer<QObject> box = Windows().MessageBoxForm.get();
+    DestroyLongLivedWindows();
+    EXPECT_TRUE(othersAlive);
+    EXPECT_TRUE(box.isNull()) << "and the others are freed too";
+}
+
 TEST_F(MainformTest, LogosLoadOnDemandAndMissingOnesAreEmpty)
 {
     EXPECT_TRUE(LoadLogo(LogoKind::Small).isNull());
@@ -153,6 +168,14 @@ TEST_F(MainformTest, LogosLoadOnDemandAndMissingOnesAreEmpty)
     EXPECT_FALSE(LoadLogo(LogoKind::Small).isNull()) << "found once the file is there";
     dir.write("resource/image/logo/lumoMaxLogo.bmp", "not a picture");
     EXPECT_TRUE(LoadLogo(LogoKind::Large).isNull());
+
+    // Only a regular file is read: a FIFO would block the window's creation.
+    QFile::remove(dir.file("resource/image/logo/lumoMaxLogo.bmp"));
+    ASSERT_TRUE(special::makeFifo(dir.file("resource/image/logo/lumoMaxLogo.bmp")));
+    QPixmap logo;
+    ASSERT_TRUE(special::finishesInTime([&] { logo = LoadLogo(LogoKind::Large); },
+                                        {dir.file("resource/image/logo/lumoMaxLogo.bmp")}));
+    EXPECT_TRUE(logo.isNull());
 }
 
 } // namespace

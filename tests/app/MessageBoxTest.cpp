@@ -50,20 +50,32 @@ TEST_F(MessageBoxTest, ButtonCaptionsFollowTheIcon)
         const char* first;
         const char* second;
     } const cases[] = {
-        {1, "PUB_CAP_STR_YES", "PUB_CAP_STR_CANCLE"},
-        {2, "PUB_CAP_STR_YES", "PUB_CAP_STR_CANCLE"},
-        {3, "PUB_CAP_STR_YES", "PUB_CAP_STR_CANCLE"},
-        {4, "PUB_BTN_STR_YES_SHI", "PUB_BTN_STR_NO_FOU"},
-        {5, "PUB_CAP_STR_YES", "PUB_BTN_STR_NO_BACK"},
-        {6, "PUB_CAP_STR_YES", "PUB_CAP_STR_CANCLE"},
+        {MsgIcon::Information, "PUB_CAP_STR_YES", "PUB_CAP_STR_CANCLE"},
+        {MsgIcon::Warning, "PUB_CAP_STR_YES", "PUB_CAP_STR_CANCLE"},
+        {MsgIcon::Question, "PUB_CAP_STR_YES", "PUB_CAP_STR_CANCLE"},
+        {MsgIcon::QuestionYesNo, "PUB_BTN_STR_YES_SHI", "PUB_BTN_STR_NO_FOU"},
+        {MsgIcon::QuestionBack, "PUB_CAP_STR_YES", "PUB_BTN_STR_NO_BACK"},
+        {MsgIcon::NoPicture, "PUB_CAP_STR_YES", "PUB_CAP_STR_CANCLE"},
+        {0, "PUB_CAP_STR_YES", "PUB_CAP_STR_CANCLE"},
     };
     for (const Case& c : cases) {
         TMessageBoxForm box(nullptr, c.icon, MsgButtonMode::MSG_BUTTON_DOUBLE);
         EXPECT_EQ(box.OkImButton->text(), LangText(c.first)) << c.icon;
         EXPECT_EQ(box.CancleImButton->text(), LangText(c.second)) << c.icon;
         EXPECT_NE(box.OkImButton->text(), "NOTHING");
-        EXPECT_EQ(box.IconImage->isHidden(), c.icon > 5) << c.icon;
+        EXPECT_EQ(box.IconImage->isHidden(), c.icon < 1 || c.icon > 5) << c.icon;
+        EXPECT_EQ(box.IconImage->isHidden(), !MsgIcon::hasPicture(c.icon)) << c.icon;
     }
+}
+
+TEST_F(MessageBoxTest, IconNamesKeepTheirNumbers)
+{
+    // The numbers travel between windows and are stored by callers: the
+    // names must not renumber them.
+    const int numbers[] = {MsgIcon::Information, MsgIcon::Warning, MsgIcon::Question,
+                           MsgIcon::QuestionYesNo, MsgIcon::QuestionBack, MsgIcon::NoPicture};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(numbers[i], i + 1);
 }
 
 TEST_F(MessageBoxTest, ButtonModesLayOutTheBox)
@@ -136,7 +148,7 @@ TEST_F(MessageBoxTest, ShowAndAskGoThroughTheRecorder)
     recording.answers = {2, 1, 7};
     ShowMessage(nullptr, "Saved", MsgIcon::Information);
     EXPECT_EQ(Ask(nullptr, "Delete all the selected messages?", MsgIcon::Question), 1);
-    EXPECT_EQ(Ask(nullptr, "Again?", 4), 2) << "anything but confirm is 2";
+    EXPECT_EQ(Ask(nullptr, "Again?", MsgIcon::QuestionYesNo), 2) << "anything but confirm is 2";
     ASSERT_EQ(recording.boxes.size(), 3u);
     EXPECT_EQ(recording.boxes[0].mode, MsgButtonMode::MSG_BUTTON_SINGLE);
     EXPECT_TRUE(recording.boxes[0].inLabel);

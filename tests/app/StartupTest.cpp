@@ -1,3 +1,9 @@
+#include "AllConfigFile.h"
+#include "VolumeConfig.h"
+#include "MessageBoxRecording.h"
+#include "RecordFile.h"
+#include "SpecialFiles.h"
+#include "Startup.h"
 #include "TempFolder.h"
 
 #include <QDeadlineTimer>
@@ -7,6 +13,8 @@
 #include <QProcess>
 #include <QThread>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -20,6 +28,18 @@ QString installProgram(const TempFolder& dir)
     QFile::copy(QStringLiteral(DATACARD_SOURCE_DIR "/resources/language/English.dll"),
                 dir.file("app/language/English.dll"));
     return exe;
+}
+
+// The environment of a started copy: offscreen, with a runtime folder of its
+// own that is private, as a session's runtime folder is.
+QProcessEnvironment programEnvironment(const TempFolder& dir)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_RUNTIME_DIR", dir.file("runtime"));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    QDir().mkpath(dir.file("runtime"));
+    ::chmod(QFile::encodeName(dir.file("runtime")).constData(), 0700);
+    return env;
 }
 
 bool waitFor(const std::function<bool()>& condition, int ms)
@@ -37,10 +57,7 @@ TEST(Startup, SecondCopyShowsRunOnceAndEndsWithZero)
 {
     TempFolder dir;
     const QString exe = installProgram(dir);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_RUNTIME_DIR", dir.file("runtime"));
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    QDir().mkpath(dir.file("runtime"));
+    const QProcessEnvironment env = programEnvironment(dir);
 
     QProcess first;
     first.setProcessEnvironment(env);
@@ -77,6 +94,86 @@ TEST(Startup, SecondCopyShowsRunOnceAndEndsWithZero)
     EXPECT_FALSE(third.waitForFinished(1500)) << "the third copy runs";
     third.terminate();
     third.waitForFinished(5000);
+}
+
+bool guardTaken(const TempFolder& dir)
+{
+    return !QDir(dir.file("runtime")).entryList({"datacard-*.lock"}).isEmpty();
+}
+
+TEST(Startup, StartsAndEndsInOrderWhenItsFilesAreFifos)
+{
+    // Read as plain files, a FIFO as the card's settings or the general
+    // settings would hang start-up before the message loop, deaf to SIGTERM.
+    TempFolder dir;
+    const QString exe = installProgram(dir);
+    ASSERT_TRUE(special::makeFifo(dir.file("app/card.ini")));
+    ASSERT_TRUE(special::makeFifo(dir.file("app/allconfig.ran")));
+    QProcess program;
+    program.setProcessEnvironment(programEnvironment(dir));
+    program.start(exe);
+    ASSERT_TRUE(program.waitForStarted());
+    ASSERT_TRUE(waitFor([&] { return guardTaken(dir); }, 10000));
+    EXPECT_FALSE(program.waitForFinished(1500)) << "it runs";
+    program.terminate();
+    const bool ended = program.waitForFinished(10000);
+    if (!ended) {
+        program.kill();
+        program.waitForFinished(5000);
+    }
+    ASSERT_TRUE(ended) << "SIGTERM ends it";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    // The FIFO was kept aside as a damaged settings file; the settings
+    // written on the way out are a whole record.
+    EXPECT_EQ(QDir(dir.file("app")).entryList({"allconfig.ran.damaged-*"}, QDir::System).size(), 1);
+    EXPECT_EQ(QFileInfo(dir.file("app/allconfig.ran")).size(), 4056);
+    EXPECT_TRUE(QFileInfo(dir.file("app/allconfig.ran")).isFile());
+}
+
+TEST(Startup, RemovesTheTemporariesOfCutOffSaves)
+{
+    TempFolder dir;
+    const QString exe = installProgram(dir);
+    for (const char* name : {"allconfig.ran.Q8xk2P", "volconfig.ran.0aZ9bY", "allconfig.ran.keep"})
+        dir.write(QStringLiteral("app/") + name, "partial");
+    QProcess program;
+    program.setProcessEnvironment(programEnvironment(dir));
+    program.start(exe);
+    ASSERT_TRUE(program.waitForStarted());
+    ASSERT_TRUE(waitFor([&] { return guardTaken(dir); }, 10000));
+    EXPECT_TRUE(waitFor([&] { return !QFile::exists(dir.file("app/allconfig.ran.Q8xk2P")); }, 10000));
+    EXPECT_FALSE(QFile::exists(dir.file("app/volconfig.ran.0aZ9bY")));
+    EXPECT_TRUE(QFile::exists(dir.file("app/allconfig.ran.keep"))) << "not a save's temporary";
+    program.terminate();
+    if (!program.waitForFinished(10000))
+        program.kill();
+}
+
+TEST(Startup, DamagedSettingsAreToldOnceInOneBox)
+{
+    UseShippedLanguage();
+    TempFolder dir;
+    RecordFile::takeKeptAside();
+    dir.write("allconfig.ran", QByteArray(100, 'x'));
+    dir.write("volconfig.ran", QByteArray(3, 'x'));
+    AllConfigFile settings;
+    settings.load();
+    VolumeConfig().read();
+
+    MessageBoxRecording recording;
+    ReportDamagedRecordFiles(nullptr);
+    ASSERT_EQ(recording.boxes.size(), 1u);
+    const RecordedBox& box = recording.boxes[0];
+    EXPECT_EQ(box.icon, MsgIcon::Warning);
+    EXPECT_EQ(box.mode, MsgButtonMode::MSG_BUTTON_SINGLE);
+    EXPECT_TRUE(box.text.startsWith(LangText("PUB_MSG_STR_SettingsDamaged"))) << box.text.toStdString();
+    EXPECT_NE(LangText("PUB_MSG_STR_SettingsDamaged"), "NOTHING");
+    EXPECT_TRUE(box.text.contains("allconfig.ran.damaged-")) << box.text.toStdString();
+    EXPECT_TRUE(box.text.contains("volconfig.ran.damaged-")) << box.text.toStdString();
+
+    ReportDamagedRecordFiles(nullptr);
+    EXPECT_EQ(recording.boxes.size(), 1u) << "told once";
 }
 
 } // namespace

@@ -1,10 +1,15 @@
 #include "AllConfigFile.h"
+#include "RecordFile.h"
+#include "SpecialFiles.h"
 #include "TempFolder.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -77,19 +82,11 @@ TEST(AllConfigFile, MissingFileLoadsAsZero)
     EXPECT_EQ(AllConfigText(settings.record().smsCenter), "");
 }
 
-TEST(AllConfigFile, DamagedFilesNeverOverrunTheRecord)
+TEST(AllConfigFile, TextsWithoutNulsEndAtTheirFieldWidth)
 {
     TempFolder dir;
-    // Too short: read as far as it goes, the rest zero.
-    dir.write("allconfig.ran", QByteArray(10, '\x7f'));
+    dir.write("allconfig.ran", QByteArray(4056, 'A'));
     AllConfigFile settings;
-    EXPECT_TRUE(settings.load());
-    EXPECT_EQ(settings.record().noStandby, 0x7f);
-    EXPECT_EQ(AllConfigText(settings.record().smsCenter), QString(7, QChar(0x7f)));
-    EXPECT_EQ(settings.record().pinEnabled, 0);
-
-    // Too long and without a single NUL: texts end at their field width.
-    dir.write("allconfig.ran", QByteArray(9000, 'A'));
     EXPECT_TRUE(settings.load());
     EXPECT_EQ(AllConfigText(settings.record().smsCenter), QString(34, 'A'));
     EXPECT_EQ(AllConfigText(settings.record().validity), "AA");
@@ -98,6 +95,69 @@ TEST(AllConfigFile, DamagedFilesNeverOverrunTheRecord)
     EXPECT_EQ(sound, QString()) << "muted byte 'A' is non-zero";
     ASSERT_TRUE(settings.save());
     EXPECT_EQ(dir.read("allconfig.ran").size(), 4056) << "saved back at its own size";
+}
+
+TEST(AllConfigFile, AFileThatIsNotOneRecordIsKeptAsideAndFactoryValuesTakeItsPlace)
+{
+    struct Case {
+        const char* what;
+        std::function<void(TempFolder&)> make;
+        QByteArray kept; // what the kept copy holds, for plain files
+    } const cases[] = {
+        {"too short", [](TempFolder& d) { d.write("allconfig.ran", QByteArray(10, '\x7f')); }, QByteArray(10, '\x7f')},
+        {"too long", [](TempFolder& d) { d.write("allconfig.ran", QByteArray(9000, 'A')); }, QByteArray(9000, 'A')},
+        {"empty", [](TempFolder& d) { d.write("allconfig.ran", ""); }, ""},
+        {"a FIFO", [](TempFolder& d) { special::makeFifo(d.file("allconfig.ran")); }, {}},
+        {"a link to /dev/zero", [](TempFolder& d) { special::makeZeroLink(d.file("allconfig.ran")); }, {}},
+    };
+    for (const Case& c : cases) {
+        TempFolder dir;
+        c.make(dir);
+        RecordFile::takeKeptAside();
+        AllConfigFile settings;
+        settings.record().noStandby = 0x55;
+        bool loaded = true;
+        ASSERT_TRUE(special::finishesInTime([&] { loaded = settings.load(); }, {dir.file("allconfig.ran")}))
+            << c.what << ": loading blocked";
+        EXPECT_FALSE(loaded) << c.what;
+
+        // The settings start from the factory values; nothing of the file
+        // is taken.
+        EXPECT_EQ(settings.record().noStandby, 1) << c.what;
+        EXPECT_EQ(AllConfigText(settings.record().validity), "3") << c.what;
+        EXPECT_EQ(AllConfigText(settings.record().smsCenter), "") << c.what;
+        EXPECT_EQ(AllConfigText(settings.record().smsSound), "./resource/sound/wav/bird.wav") << c.what;
+        EXPECT_EQ(settings.record().smsSoundMuted, 0) << c.what;
+        const QByteArray onDisk = dir.read("allconfig.ran");
+        ASSERT_EQ(onDisk.size(), 4056) << c.what << ": the factory record is written";
+        EXPECT_EQ(onDisk, QByteArray(reinterpret_cast<const char*>(&settings.record()), 4056)) << c.what;
+
+        // The damaged file is kept, as it was, and noted for the user once.
+        const QStringList kept = QDir(dir.path()).entryList({"allconfig.ran.damaged-*"}, QDir::AllEntries | QDir::System);
+        ASSERT_EQ(kept.size(), 1) << c.what;
+        if (!c.kept.isNull()) {
+            EXPECT_EQ(dir.read(kept[0]), c.kept) << c.what;
+        }
+        const QStringList noted = RecordFile::takeKeptAside();
+        ASSERT_EQ(noted.size(), 1) << c.what;
+        EXPECT_EQ(QFileInfo(noted[0]).fileName(), kept[0]) << c.what;
+
+        // The next start finds a whole record and keeps nothing more aside.
+        AllConfigFile again;
+        EXPECT_TRUE(again.load()) << c.what;
+        EXPECT_TRUE(RecordFile::takeKeptAside().isEmpty()) << c.what;
+    }
+}
+
+TEST(AllConfigFile, SoundFilesOfADamagedFileAreNotTrusted)
+{
+    TempFolder dir;
+    dir.write("allconfig.ran", QByteArray(100, '\0'));
+    AllConfigFile settings;
+    QString sound = "unchanged";
+    EXPECT_FALSE(settings.soundFile(SoundKind::NewMessage, &sound));
+    EXPECT_FALSE(settings.resetSoundFile(SoundKind::NewMessage));
+    EXPECT_EQ(dir.read("allconfig.ran"), QByteArray(100, '\0')) << "not written back";
 }
 
 TEST(AllConfigFile, SoundFilesComeFromTheFileOnDisk)

@@ -1,4 +1,5 @@
 #include "ResStringManager.h"
+#include "SpecialFiles.h"
 #include "TempFolder.h"
 
 #include <QDir>
@@ -46,6 +47,29 @@ TEST(ResStringManager, SkipsFoldersNamedLikeALanguageFile)
     TResStringManager strings("./language");
     EXPECT_EQ(strings.Lookup("K"), "the real file");
     EXPECT_TRUE(strings.languageFile().endsWith("Zzz.dll"));
+}
+
+TEST(ResStringManager, SkipsLanguageFilesThatAreNotRegularFiles)
+{
+    // A FIFO would block start-up and a link to /dev/zero would fill memory:
+    // both are passed over like a folder, whatever the file system's order.
+    TempFolder dir;
+    QDir().mkpath("language");
+    ASSERT_TRUE(special::makeFifo(dir.file("language/Fifo.dll")));
+    ASSERT_TRUE(special::makeZeroLink(dir.file("language/Zero.dll")));
+    dir.write("language/Real.dll", "[STR_ALL_STR]\nK=the real file\n");
+    std::unique_ptr<TResStringManager> strings;
+    ASSERT_TRUE(special::finishesInTime([&] { strings = std::make_unique<TResStringManager>("./language"); },
+                                        {dir.file("language/Fifo.dll")}))
+        << "reading the language blocked";
+    EXPECT_EQ(strings->Lookup("K"), "the real file");
+    EXPECT_TRUE(strings->languageFile().endsWith("Real.dll"));
+
+    // With nothing else there, there are no texts, and no hang.
+    QFile::remove(dir.file("language/Real.dll"));
+    ASSERT_TRUE(special::finishesInTime([&] { strings = std::make_unique<TResStringManager>("./language"); },
+                                        {dir.file("language/Fifo.dll")}));
+    EXPECT_EQ(strings->Lookup("K"), "NOTHING");
 }
 
 TEST(ResStringManager, NoFolderOrNoFileGivesNothingEverywhere)

@@ -1,4 +1,5 @@
 #include "ProfileReader.h"
+#include "SpecialFiles.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -90,6 +91,29 @@ TEST(ProfileReader, IgnoresGarbageLines)
     ProfileReader reader(dir.file("t.ini"));
     EXPECT_EQ(reader.readString("S", "k", "", 2048), "v");
     EXPECT_EQ(reader.readString("S", "", "dflt", 2048), "dflt");
+}
+
+TEST(ProfileReader, OnlyRegularFilesWithinTheCapAreRead)
+{
+    // A FIFO would block start-up, a link to /dev/zero would fill memory and a
+    // huge file would take long: each gives a reader of defaults.
+    TempFolder dir;
+    ASSERT_TRUE(special::makeFifo(dir.file("fifo.ini")));
+    ASSERT_TRUE(special::makeZeroLink(dir.file("zero.ini")));
+    dir.write("big.ini", "[S]\nk=v\n" + QByteArray(ProfileReader::MaxFileBytes, ';'));
+    dir.write("fits.ini", "[S]\nk=v\n" + QByteArray(ProfileReader::MaxFileBytes - 8, ';'));
+    struct Case {
+        const char* name;
+        bool loaded;
+    } const cases[] = {{"fifo.ini", false}, {"zero.ini", false}, {"big.ini", false}, {"fits.ini", true}};
+    for (const Case& c : cases) {
+        std::unique_ptr<ProfileReader> reader;
+        ASSERT_TRUE(special::finishesInTime(
+            [&] { reader = std::make_unique<ProfileReader>(dir.file(c.name)); }, {dir.file("fifo.ini")}))
+            << c.name << ": reading blocked";
+        EXPECT_EQ(reader->isLoaded(), c.loaded) << c.name;
+        EXPECT_EQ(reader->readString("S", "k", "NOTHING", 2048), c.loaded ? "v" : "NOTHING") << c.name;
+    }
 }
 
 } // namespace

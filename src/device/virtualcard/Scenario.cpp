@@ -2,9 +2,9 @@
 
 #include "device/virtualcard/Charset.h"
 #include "device/virtualcard/MessageFactory.h"
+#include "platform/RegularFile.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -310,15 +310,31 @@ std::optional<CardState> parseScenario(const std::string& json, std::string* err
     return state;
 }
 
+// The shipped scenario has a few kilobytes. Only a regular file is read: a
+// FIFO given as the scenario would block the card's start for good.
+constexpr qint64 MaxScenarioBytes = 4 * 1024 * 1024;
+
 std::optional<CardState> loadScenario(const std::string& path, std::string* error)
 {
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = "cannot open " + path;
+    QByteArray json;
+    const RegularFile::Status status =
+        RegularFile::readAll(QString::fromStdString(path), MaxScenarioBytes, &json);
+    if (status != RegularFile::Status::Ok) {
+        if (error) {
+            switch (status) {
+            case RegularFile::Status::NotRegular:
+                *error = path + " is not a regular file";
+                break;
+            case RegularFile::Status::TooLarge:
+                *error = path + " is larger than " + std::to_string(MaxScenarioBytes) + " bytes";
+                break;
+            default:
+                *error = "cannot open " + path;
+            }
+        }
         return std::nullopt;
     }
-    return parseScenario(file.readAll().toStdString(), error);
+    return parseScenario(json.toStdString(), error);
 }
 
 }  // namespace virtualcard

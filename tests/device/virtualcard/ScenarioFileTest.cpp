@@ -1,0 +1,49 @@
+#include "device/virtualcard/Scenario.h"
+
+#include "SpecialFiles.h"
+#include "TempFolder.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+using virtualcard::loadScenario;
+
+TEST(ScenarioFile, OnlyARegularFileOfAScenarioSizeIsRead)
+{
+    // A FIFO given as the scenario would block the card's start for good, a
+    // link to /dev/zero would fill memory: both are refused at once.
+    TempFolder dir;
+    ASSERT_TRUE(special::makeFifo(dir.file("fifo.json")));
+    ASSERT_TRUE(special::makeZeroLink(dir.file("zero.json")));
+    ASSERT_TRUE(special::makeSparse(dir.file("huge.json"), 64LL * 1024 * 1024));
+    QFile::copy(QStringLiteral(DATACARD_SOURCE_DIR "/resources/virtualcard-scenarios/default.json"),
+                dir.file("default.json"));
+    struct Case {
+        const char* name;
+        bool loads;
+        const char* error;
+    } const cases[] = {
+        {"default.json", true, ""},
+        {"fifo.json", false, "not a regular file"},
+        {"zero.json", false, "not a regular file"},
+        {"huge.json", false, "larger than"},
+        {"none.json", false, "cannot open"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        bool loaded = false;
+        ASSERT_TRUE(special::finishesInTime(
+            [&] { loaded = loadScenario(dir.file(c.name).toStdString(), &error).has_value(); },
+            {dir.file("fifo.json")}))
+            << c.name << ": loading blocked";
+        EXPECT_EQ(loaded, c.loads) << c.name << ": " << error;
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.name << ": " << error;
+        if (!c.loads) {
+            EXPECT_NE(error.find(c.name), std::string::npos) << "the error names the file: " << error;
+        }
+    }
+}
+
+} // namespace

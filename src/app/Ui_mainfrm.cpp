@@ -226,8 +226,10 @@ void TMainform::closeEvent(QCloseEvent* event)
         restoreFromTray();
         return;
     }
-    // Results are ignored: nothing may keep the program from ending now.
+    // Results are ignored: nothing may keep the program from ending now,
+    // and a card that does not answer gets a bounded time to say nothing.
     if (cardState_ != NotDetected) {
+        MEC_LimitExitTime(ExitCardTimeMs);
         MEC_NetcardStop();
         MEC_SetOperationMode(6);
     }

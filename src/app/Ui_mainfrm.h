@@ -16,6 +16,9 @@ class TMainform : public QWidget {
     Q_OBJECT
 public:
     static constexpr int StartScreenMs = 10000;
+    // What the card's shut-down commands may take in all when the program
+    // closes; the library's own shut-down follows within a second.
+    static constexpr int ExitCardTimeMs = 2000;
 
     explicit TMainform(QWidget* parent = nullptr);
     ~TMainform() override;

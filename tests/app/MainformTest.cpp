@@ -3,12 +3,14 @@
 #include "CloseCheck.h"
 #include "Logo.h"
 #include "MessageBoxRecording.h"
+#include "ScriptedCard.h"
 #include "SpecialFiles.h"
 #include "TempFolder.h"
 #include "Ui_mainfrm.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <gtest/gtest.h>
 
@@ -74,6 +76,26 @@ TEST_F(MainformTest, CloseAsksFirst)
         EXPECT_EQ(b.first, LangText("PUB_CAP_STR_YES"));
         EXPECT_EQ(b.second, LangText("PUB_CAP_STR_CANCLE"));
     }
+}
+
+TEST_F(MainformTest, ACardThatAnswersOnlyAtHoldsUpNeitherStartNorClose)
+{
+    ScriptedCard card(ScriptedCard::onlyAt);
+    dir.write("card.ini", "[Card]\nPort=" + QByteArray::fromStdString(card.path()) + "\n");
+    MessageBoxRecording boxes;
+    boxes.answers = {1};
+    QElapsedTimer timer;
+    timer.start();
+    {
+        TMainform main;
+        card.releaseSlave();
+        EXPECT_LT(timer.elapsed(), 4000) << "start";
+        main.show();
+        timer.restart();
+        EXPECT_TRUE(main.close());
+    }
+    EXPECT_LT(timer.elapsed(), 3000) << "close, card shut-down and window gone";
+    EXPECT_GE(card.count("AT"), 1u) << "the window used this card";
 }
 
 TEST_F(MainformTest, StartScreenClosesOnceAndTheMainWindowShows)

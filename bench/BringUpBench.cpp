@@ -4,8 +4,8 @@
 //
 //     build/bench/bringup_bench
 
-#include "DeviceLibrary.h"
-#include "MecApi.h"
+#include "device/DeviceLibrary.h"
+#include "device/MecApi.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,13 +1,13 @@
-#include "AppWindows.h"
+#include "app/AppWindows.h"
 
-#include "Ui_mainfrm.h"
-#include "Ui_messagebox.h"
+#include "app/Ui_mainfrm.h"
+#include "app/Ui_messagebox.h"
 
 AppWindows::AppWindows() = default;
 
 AppWindows::~AppWindows()
 {
-    // The same order as DestroyLongLivedWindows.
+    // The same order as destroyLongLivedWindows.
     Mainform.reset();
     MessageBoxForm.reset();
 }
@@ -18,7 +18,7 @@ AppWindows& Windows()
     return windows;
 }
 
-void CreateLongLivedWindows()
+void createLongLivedWindows()
 {
     AppWindows& w = Windows();
     w.Mainform = std::make_unique<TMainform>();
@@ -26,7 +26,7 @@ void CreateLongLivedWindows()
     w.MessageBoxForm = std::make_unique<TMessageBoxForm>(nullptr);
 }
 
-void DestroyLongLivedWindows()
+void destroyLongLivedWindows()
 {
     AppWindows& w = Windows();
     // The main window goes first: its destruction shuts the card down and

@@ -10,7 +10,7 @@ class TMessageBoxForm;
 // not built (yet) stays null, and every user skips it then.
 struct AppWindows {
     AppWindows();
-    // Frees what DestroyLongLivedWindows did not, in the same order. Start-up
+    // Frees what destroyLongLivedWindows did not, in the same order. Start-up
     // destroys the windows itself while the application object exists.
     ~AppWindows();
     AppWindows(const AppWindows&) = delete;
@@ -23,7 +23,7 @@ struct AppWindows {
 AppWindows& Windows();
 
 // Creates the long-lived windows in their order; the main window owns none
-// of them, they are freed by DestroyLongLivedWindows.
-void CreateLongLivedWindows();
+// of them, they are freed by destroyLongLivedWindows.
+void createLongLivedWindows();
 // Frees them: the main window first, then the others.
-void DestroyLongLivedWindows();
+void destroyLongLivedWindows();

@@ -1,6 +1,6 @@
-#include "CloseCheck.h"
+#include "app/CloseCheck.h"
 
-const char* CloseRefusalKey(const BusySources& busy)
+const char* closeRefusalKey(const BusySources& busy)
 {
     if (busy.callActive)
         return "Main_CallIsBusy_STR";

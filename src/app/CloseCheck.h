@@ -10,4 +10,4 @@ struct BusySources {
 };
 
 // The language key of the refusal, or null when nothing is busy.
-const char* CloseRefusalKey(const BusySources& busy);
+const char* closeRefusalKey(const BusySources& busy);

@@ -1,4 +1,4 @@
-#include "Logo.h"
+#include "app/Logo.h"
 
 #include "platform/RegularFile.h"
 
@@ -7,7 +7,7 @@ namespace {
 constexpr qint64 kMaxLogoBytes = 1024 * 1024;
 } // namespace
 
-QPixmap LoadLogo(LogoKind kind)
+QPixmap loadLogo(LogoKind kind)
 {
     const char* file = kind == LogoKind::Small ? "resource/image/logo/lumoMinLogo.bmp"
                                                : "resource/image/logo/lumoMaxLogo.bmp";

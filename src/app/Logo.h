@@ -6,4 +6,4 @@ enum class LogoKind { Small, Large };
 
 // The logo pictures, loaded from the run folder each time a window asks; a
 // missing or unreadable file gives an empty picture and no message.
-QPixmap LoadLogo(LogoKind kind);
+QPixmap loadLogo(LogoKind kind);

@@ -1,16 +1,16 @@
-#include "Startup.h"
+#include "app/Startup.h"
 
-#include "AppWindows.h"
-#include "FaceManager.h"
-#include "QuitOnSignal.h"
-#include "ResStringManager.h"
-#include "RunFolder.h"
-#include "SingleInstance.h"
-#include "Ui_mainfrm.h"
-#include "Ui_messagebox.h"
-#include "Ui_startfrm.h"
+#include "app/AppWindows.h"
+#include "app/Ui_mainfrm.h"
+#include "app/Ui_messagebox.h"
+#include "app/Ui_startfrm.h"
 #include "config/RecordFileNames.h"
+#include "config/ResStringManager.h"
+#include "platform/QuitOnSignal.h"
 #include "platform/RecordFile.h"
+#include "platform/RunFolder.h"
+#include "platform/SingleInstance.h"
+#include "skin/FaceManager.h"
 
 #include <QApplication>
 #include <QDir>
@@ -28,7 +28,7 @@ namespace {
 // The system message box of a second copy: no owner, OK only. It is also
 // written to standard error, and without a screen (offscreen platform)
 // that is all, since nobody could press OK.
-void ShowRunOnce(const QString& caption, const QString& message)
+void showRunOnce(const QString& caption, const QString& message)
 {
     std::fprintf(stderr, "%s: %s\n", qPrintable(caption), qPrintable(message));
     if (QGuiApplication::platformName() == QLatin1String("offscreen"))
@@ -42,21 +42,21 @@ void ShowRunOnce(const QString& caption, const QString& message)
 class LongLivedWindowsScope {
 public:
     LongLivedWindowsScope() = default;
-    ~LongLivedWindowsScope() { DestroyLongLivedWindows(); }
+    ~LongLivedWindowsScope() { destroyLongLivedWindows(); }
     LongLivedWindowsScope(const LongLivedWindowsScope&) = delete;
     LongLivedWindowsScope& operator=(const LongLivedWindowsScope&) = delete;
 };
 
-int RunWindows(QApplication& app, const QString& caption)
+int runWindows(QApplication& app, const QString& caption)
 {
     // The start screen shows only with a skin; without one the main window
     // shows as soon as the loop runs.
-    TStartForm* start = StartSkinAndStartScreen();
+    TStartForm* start = startSkinAndStartScreen();
     app.setApplicationDisplayName(caption);
-    QuitOnSignal();
+    quitOnSignal();
     const LongLivedWindowsScope windows;
-    CreateLongLivedWindows();
-    DestroySkinManager();
+    createLongLivedWindows();
+    destroySkinManager();
 
     TMainform* main = Windows().Mainform.get();
     if (start)
@@ -65,13 +65,13 @@ int RunWindows(QApplication& app, const QString& caption)
         QMetaObject::invokeMethod(main, &QWidget::show, Qt::QueuedConnection);
     // The main window has loaded the settings; a damaged file it found is
     // told once the loop runs.
-    QTimer::singleShot(0, main, [] { ReportDamagedRecordFiles(nullptr); });
+    QTimer::singleShot(0, main, [] { reportDamagedRecordFiles(nullptr); });
     return app.exec();
 }
 
 } // namespace
 
-void ReportDamagedRecordFiles(QWidget* owner)
+void reportDamagedRecordFiles(QWidget* owner)
 {
     const QStringList kept = RecordFile::takeKeptAside();
     if (kept.isEmpty())
@@ -79,15 +79,15 @@ void ReportDamagedRecordFiles(QWidget* owner)
     QStringList names;
     for (const QString& path : kept)
         names << QFileInfo(path).fileName();
-    ShowMessage(owner, LangText("PUB_MSG_STR_SettingsDamaged") + names.join(QLatin1Char('\n')),
+    ShowMessage(owner, langText("PUB_MSG_STR_SettingsDamaged") + names.join(QLatin1Char('\n')),
                 MsgIcon::Warning);
 }
 
-TStartForm* StartSkinAndStartScreen()
+TStartForm* startSkinAndStartScreen()
 {
-    CreateSkinManager();
-    EnableSkinManager(1);
-    if (!SelectSkinSheet(FaceManager::OthersSheet))
+    createSkinManager();
+    enableSkinManager(1);
+    if (!selectSkinSheet(FaceManager::OthersSheet))
         return nullptr;
     auto* start = new TStartForm;
     start->show();
@@ -97,18 +97,18 @@ TStartForm* StartSkinAndStartScreen()
     return start;
 }
 
-int RunDatacard(int argc, char** argv)
+int runDatacard(int argc, char** argv)
 {
     RunFolder::enter();
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("datacard"));
 
-    const QString caption = LangText("Main_Title_LAB_STR");
-    const QString runOnce = LangText("PUB_MSG_STR_RunOnce");
+    const QString caption = langText("Main_Title_LAB_STR");
+    const QString runOnce = langText("PUB_MSG_STR_RunOnce");
 
     SingleInstance guard(QString::fromLatin1(SingleInstanceName));
     if (!guard.acquire()) {
-        ShowRunOnce(caption, runOnce);
+        showRunOnce(caption, runOnce);
         return 0;
     }
     // Saves cut off by a crash or a kill leave their temporary files; only
@@ -117,7 +117,7 @@ int RunDatacard(int argc, char** argv)
         RecordFile::removeLeftovers(QDir::currentPath(), RecordFileNames());
 
     try {
-        RunWindows(app, caption);
+        runWindows(app, caption);
     } catch (const std::exception& error) {
         ShowMessage(nullptr, QString::fromLocal8Bit(error.what()), MsgIcon::Warning);
     } catch (...) {

@@ -1,18 +1,18 @@
-#include "Ui_mainfrm.h"
+#include "app/Ui_mainfrm.h"
 
-#include "AllConfigFile.h"
-#include "DeviceCallbacks.h"
-#include "MecApi.h"
-#include "TBL_base.h"
-#include "WindowMessage.h"
-#include "DesignColors.h"
-#include "FaceManager.h"
-#include "Logo.h"
-#include "PictureWidgets.h"
-#include "ResStringManager.h"
-#include "TImImage.h"
-#include "TitleBarDrag.h"
-#include "Ui_messagebox.h"
+#include "app/Logo.h"
+#include "app/Ui_messagebox.h"
+#include "business/DeviceCallbacks.h"
+#include "business/TBL_base.h"
+#include "config/AllConfigFile.h"
+#include "config/ResStringManager.h"
+#include "device/MecApi.h"
+#include "platform/WindowMessage.h"
+#include "skin/FaceManager.h"
+#include "widgets/DesignColors.h"
+#include "widgets/PictureWidgets.h"
+#include "widgets/TImImage.h"
+#include "widgets/TitleBarDrag.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -128,34 +128,34 @@ void TMainform::applySkin()
 {
     // The main window has a sheet of its own; the windows made after it
     // expect the other-windows sheet again.
-    if (!SkinManager())
+    if (!skinManager())
         return;
-    SelectSkinSheet(FaceManager::MainSheet);
-    ApplySkin(YbBackImage, "MAIN.YBBACKIMAGE");
-    ApplySkin(YbBackImage_Title, "MAIN.YBBACKIMAGE_TITLE");
-    ApplySkin(YbBackImage_Under, "MAIN.YBBACKIMAGE_UNDER");
-    ApplySkin(ImImage_Title_Close, "MAIN.IMIMAGE_TITLE_CLOSE");
-    ApplySkin(ImImage_Title_Minimize, "MAIN.IMIMAGE_TITLE_MINIMIZE");
-    ApplySkin(Label_Caption, "MAIN.LABEL_CAPTION");
-    ApplySkin(Label_Welcom, "MAIN.LABEL_WELCOM");
-    ApplySkin(Label_NorvIdentifier, "MAIN.LABEL_NORVIDENTIFIER");
-    ApplySkin(Label_NetWorkType, "MAIN.LABEL_NETWORKTYPE");
-    ApplySkin(Label_OperaName, "MAIN.LABEL_OPERANAME");
-    SelectSkinSheet(FaceManager::OthersSheet);
+    selectSkinSheet(FaceManager::MainSheet);
+    applySkinTo(YbBackImage, "MAIN.YBBACKIMAGE");
+    applySkinTo(YbBackImage_Title, "MAIN.YBBACKIMAGE_TITLE");
+    applySkinTo(YbBackImage_Under, "MAIN.YBBACKIMAGE_UNDER");
+    applySkinTo(ImImage_Title_Close, "MAIN.IMIMAGE_TITLE_CLOSE");
+    applySkinTo(ImImage_Title_Minimize, "MAIN.IMIMAGE_TITLE_MINIMIZE");
+    applySkinTo(Label_Caption, "MAIN.LABEL_CAPTION");
+    applySkinTo(Label_Welcom, "MAIN.LABEL_WELCOM");
+    applySkinTo(Label_NorvIdentifier, "MAIN.LABEL_NORVIDENTIFIER");
+    applySkinTo(Label_NetWorkType, "MAIN.LABEL_NETWORKTYPE");
+    applySkinTo(Label_OperaName, "MAIN.LABEL_OPERANAME");
+    selectSkinSheet(FaceManager::OthersSheet);
 }
 
 void TMainform::FormCreate()
 {
     applySkin();
-    LogoImage->setPixmap(LoadLogo(LogoKind::Large));
+    LogoImage->setPixmap(loadLogo(LogoKind::Large));
     setWindowTitle(QStringLiteral("ROZIR Iredez Uzozuroded"));
-    Label_Caption->setText(LangText("Main_Title_LAB_STR"));
-    Label_Welcom->setText(LangText("Main_Welcome_LAB_STR"));
-    Label_NorvIdentifier->setText(LangText("Main_NorvIdendifier_LAB_STR"));
-    Label_NetWorkType->setToolTip(LangText("Main_NetworkType_STR"));
-    Label_OperaName->setToolTip(LangText("Main_OperatorName_STR"));
+    Label_Caption->setText(langText("Main_Title_LAB_STR"));
+    Label_Welcom->setText(langText("Main_Welcome_LAB_STR"));
+    Label_NorvIdentifier->setText(langText("Main_NorvIdendifier_LAB_STR"));
+    Label_NetWorkType->setToolTip(langText("Main_NetworkType_STR"));
+    Label_OperaName->setToolTip(langText("Main_OperatorName_STR"));
 
-    GeneralSettings().load();
+    generalSettings().load();
     startCard();
     Timer_Start.start();
 }
@@ -163,9 +163,9 @@ void TMainform::FormCreate()
 void TMainform::startCard()
 {
     const std::uint32_t started = StartupBusinessLayer(0, 400, 0);
-    MEC_SetCallBackMeStateChanged(OnMeStateChanged, 0);
+    MEC_SetCallBackMeStateChanged(onMeStateChanged, 0);
     RegisterAppWindow(this, 0);
-    MEC_SetCallBackZdonNotify(OnZdonNotify, 0);
+    MEC_SetCallBackZdonNotify(onZdonNotify, 0);
     postMessage(this, wm::WM_CARD_STATE, (started & 0xFFFF) == 0 ? Detected : NotDetected, 0);
 }
 
@@ -176,7 +176,7 @@ TMainform::~TMainform()
     ShutdownBusinessLayer();
     // A save that fails here cannot be reported any more; the previous file
     // stays whole.
-    GeneralSettings().save();
+    generalSettings().save();
 }
 
 void TMainform::CloseStartForm()
@@ -208,20 +208,20 @@ void TMainform::restoreFromTray()
 
 void TMainform::closeEvent(QCloseEvent* event)
 {
-    if (const char* refusal = CloseRefusalKey(busySources())) {
-        ShowMessage(this, LangText(refusal), MsgIcon::Warning);
+    if (const char* refusal = closeRefusalKey(busySources())) {
+        ShowMessage(this, langText(refusal), MsgIcon::Warning);
         event->ignore();
         restoreFromTray();
         return;
     }
-    if (Ask(this, LangText("Main_CloseAsk_CAP_STR"), MsgIcon::NoPicture) != 1) {
+    if (Ask(this, langText("Main_CloseAsk_CAP_STR"), MsgIcon::NoPicture) != 1) {
         event->ignore();
         restoreFromTray();
         return;
     }
     // A call may have come in while the question was open.
     if (busySources().callActive) {
-        ShowMessage(this, LangText("Main_CallIsBusy_STR"), MsgIcon::Warning);
+        ShowMessage(this, langText("Main_CallIsBusy_STR"), MsgIcon::Warning);
         event->ignore();
         restoreFromTray();
         return;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CardState.h"
-#include "CloseCheck.h"
+#include "app/CloseCheck.h"
+#include "business/CardState.h"
 
 #include <QTimer>
 #include <QWidget>

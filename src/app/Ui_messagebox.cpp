@@ -1,13 +1,13 @@
-#include "Ui_messagebox.h"
+#include "app/Ui_messagebox.h"
 
-#include "DesignColors.h"
-#include "FaceManager.h"
-#include "Logo.h"
-#include "PictureWidgets.h"
-#include "ResStringManager.h"
-#include "TImButton.h"
-#include "TImImage.h"
-#include "TitleBarDrag.h"
+#include "app/Logo.h"
+#include "config/ResStringManager.h"
+#include "skin/FaceManager.h"
+#include "widgets/DesignColors.h"
+#include "widgets/PictureWidgets.h"
+#include "widgets/TImButton.h"
+#include "widgets/TImImage.h"
+#include "widgets/TitleBarDrag.h"
 
 #include <QLabel>
 #include <QStyle>
@@ -64,7 +64,7 @@ TMessageBoxForm::TMessageBoxForm(QWidget* owner, int icon, MsgButtonMode mode)
     LogoImage = new QLabel(CaptionImage);
     LogoImage->setObjectName(QStringLiteral("LogoImage"));
     LogoImage->setGeometry(5, 4, 80, 17);
-    LogoImage->setPixmap(LoadLogo(LogoKind::Small));
+    LogoImage->setPixmap(loadLogo(LogoKind::Small));
 
     ImImage_Close = new TImImage(CaptionImage);
     ImImage_Close->setObjectName(QStringLiteral("ImImage_Close"));
@@ -103,10 +103,10 @@ TMessageBoxForm::TMessageBoxForm(QWidget* owner, int icon, MsgButtonMode mode)
                                                          : "PUB_CAP_STR_CANCLE";
     OkImButton = new TImButton(this);
     OkImButton->setObjectName(QStringLiteral("OkImButton"));
-    OkImButton->setText(LangText(first));
+    OkImButton->setText(langText(first));
     CancleImButton = new TImButton(this);
     CancleImButton->setObjectName(QStringLiteral("CancleImButton"));
-    CancleImButton->setText(LangText(second));
+    CancleImButton->setText(langText(second));
     connect(OkImButton, &TImButton::clicked, this, [this] { buttonPressed(1); });
     connect(CancleImButton, &TImButton::clicked, this, [this] { buttonPressed(2); });
     layoutButtons();
@@ -116,12 +116,12 @@ TMessageBoxForm::TMessageBoxForm(QWidget* owner, int icon, MsgButtonMode mode)
 void TMessageBoxForm::applySkin()
 {
     ScopedOthersSkin skin;
-    ApplySkin(BgImage, "MESSAGEBOX.BGIMAGE");
-    ApplySkin(CaptionImage, "MESSAGEBOX.CAPTIONIMAGE");
-    ApplySkin(OkImButton, "MESSAGEBOX.BTOK");
-    ApplySkin(CancleImButton, "MESSAGEBOX.BTCANCEL");
-    ApplySkin(MessageStrLabel, "MESSAGEBOX.MESSAGESTRLABEL");
-    ApplySkin(MessageMemo, "MESSAGEBOX.MESSAGEMEMO");
+    applySkinTo(BgImage, "MESSAGEBOX.BGIMAGE");
+    applySkinTo(CaptionImage, "MESSAGEBOX.CAPTIONIMAGE");
+    applySkinTo(OkImButton, "MESSAGEBOX.BTOK");
+    applySkinTo(CancleImButton, "MESSAGEBOX.BTCANCEL");
+    applySkinTo(MessageStrLabel, "MESSAGEBOX.MESSAGESTRLABEL");
+    applySkinTo(MessageMemo, "MESSAGEBOX.MESSAGEMEMO");
 }
 
 void TMessageBoxForm::layoutButtons()
@@ -176,7 +176,7 @@ int TMessageBoxForm::runModal()
     return exec();
 }
 
-void SetMessageBoxRecorder(MessageBoxRecorder r)
+void setMessageBoxRecorder(MessageBoxRecorder r)
 {
     recorder() = std::move(r);
 }
@@ -195,7 +195,7 @@ int Ask(QWidget* owner, const QString& text, int icon)
     return box.runModal() == 1 ? 1 : 2;
 }
 
-TMessageBoxForm* CreateBox(QWidget* owner, int icon, MsgButtonMode mode)
+TMessageBoxForm* createBox(QWidget* owner, int icon, MsgButtonMode mode)
 {
     return new TMessageBoxForm(owner, icon, mode);
 }

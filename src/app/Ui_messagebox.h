@@ -86,11 +86,11 @@ private:
 // Test hook: when set, modal runs are handed to the recorder, which sees the
 // filled box and returns the modal result, so no test ever blocks.
 using MessageBoxRecorder = std::function<int(TMessageBoxForm& box)>;
-void SetMessageBoxRecorder(MessageBoxRecorder recorder);
+void setMessageBoxRecorder(MessageBoxRecorder recorder);
 
 // Show message: one button; returns when it or the close image is pressed.
 void ShowMessage(QWidget* owner, const QString& text, int icon);
 // Ask: two buttons; 1 when confirmed, 2 otherwise.
 int Ask(QWidget* owner, const QString& text, int icon);
 // Create box: a non-modal box that the caller shows, fills and closes.
-TMessageBoxForm* CreateBox(QWidget* owner, int icon, MsgButtonMode mode);
+TMessageBoxForm* createBox(QWidget* owner, int icon, MsgButtonMode mode);

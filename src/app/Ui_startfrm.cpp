@@ -1,9 +1,9 @@
-#include "Ui_startfrm.h"
+#include "app/Ui_startfrm.h"
 
-#include "FaceManager.h"
-#include "PictureWidgets.h"
-#include "ResStringManager.h"
-#include "TYbUrlLabel.h"
+#include "config/ResStringManager.h"
+#include "skin/FaceManager.h"
+#include "widgets/PictureWidgets.h"
+#include "widgets/TYbUrlLabel.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -63,22 +63,22 @@ TStartForm::TStartForm(QWidget* parent)
 
 void TStartForm::applySkin()
 {
-    ApplySkin(Label_Copyright, "START.LABEL_COPYRIGHT");
-    ApplySkin(Label_ProductName, "START.LABEL_PRODUCTNAME");
-    ApplySkin(Label_PCSoftwareVersionCaption, "START.LABEL_PCSPFTWAREVERSIONCAPTION");
-    ApplySkin(Label_PCSoftwareVersion, "START.LABEL_PCSOFTWAREVERSION");
-    ApplySkin(Label_Init, "START.LABEL_INIT");
-    ApplySkin(YbUrlLabel_HomePage, "START.YBURLLABEL_HOMEPAGE");
-    ApplySkin(Image1, "START.STARTUPIMAGE");
-    ApplySkin(Image2, "START.STARTDOWNIMAGE");
-    ApplySkin(Image3, "START.STARTMIDIMAGE");
+    applySkinTo(Label_Copyright, "START.LABEL_COPYRIGHT");
+    applySkinTo(Label_ProductName, "START.LABEL_PRODUCTNAME");
+    applySkinTo(Label_PCSoftwareVersionCaption, "START.LABEL_PCSPFTWAREVERSIONCAPTION");
+    applySkinTo(Label_PCSoftwareVersion, "START.LABEL_PCSOFTWAREVERSION");
+    applySkinTo(Label_Init, "START.LABEL_INIT");
+    applySkinTo(YbUrlLabel_HomePage, "START.YBURLLABEL_HOMEPAGE");
+    applySkinTo(Image1, "START.STARTUPIMAGE");
+    applySkinTo(Image2, "START.STARTDOWNIMAGE");
+    applySkinTo(Image3, "START.STARTMIDIMAGE");
 }
 
 void TStartForm::setTexts()
 {
-    Label_ProductName->setText(LangText("Main_Title_LAB_STR"));
-    Label_PCSoftwareVersionCaption->setText(LangText("Main_PCSOFTVER_CAP_STR"));
-    Label_PCSoftwareVersion->setText(LangText("Main_PCSOFTVER_STR"));
-    Label_Copyright->setText(LangText("Main_COPYRIGHT_STR"));
-    Label_Init->setText(LangText("Main_INIT_STR"));
+    Label_ProductName->setText(langText("Main_Title_LAB_STR"));
+    Label_PCSoftwareVersionCaption->setText(langText("Main_PCSOFTVER_CAP_STR"));
+    Label_PCSoftwareVersion->setText(langText("Main_PCSOFTVER_STR"));
+    Label_Copyright->setText(langText("Main_COPYRIGHT_STR"));
+    Label_Init->setText(langText("Main_INIT_STR"));
 }

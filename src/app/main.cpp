@@ -1,6 +1,6 @@
-#include "Startup.h"
+#include "app/Startup.h"
 
 int main(int argc, char** argv)
 {
-    return RunDatacard(argc, argv);
+    return runDatacard(argc, argv);
 }

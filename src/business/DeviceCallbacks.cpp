@@ -1,11 +1,11 @@
-#include "DeviceCallbacks.h"
+#include "business/DeviceCallbacks.h"
 
-#include "CardState.h"
-#include "EventBlocks.h"
-#include "TBL_base.h"
-#include "WindowMessage.h"
+#include "business/CardState.h"
+#include "business/EventBlocks.h"
+#include "business/TBL_base.h"
 #include "device/MecApi.h"
 #include "device/RecordText.h"
+#include "platform/WindowMessage.h"
 
 #include <cstring>
 #include <mutex>
@@ -24,7 +24,7 @@ std::string_view cText(const char* text)
 
 QObject* target()
 {
-    TBL_base* base = BusinessRoot();
+    TBL_base* base = businessRoot();
     return base ? base->appWindow() : nullptr;
 }
 
@@ -54,7 +54,7 @@ bool Roaming()
     return roaming;
 }
 
-void OnMeStateChanged(std::uint8_t eventType)
+void onMeStateChanged(std::uint8_t eventType)
 {
     // The main window stops its state-retry timer itself, first thing when
     // it handles state 1: a timer belongs to its own thread.
@@ -64,7 +64,7 @@ void OnMeStateChanged(std::uint8_t eventType)
         postMessage(target(), wm::WM_CARD_STATE, NotDetected, 0);
 }
 
-void OnZdonNotify(const void* zdonRecord)
+void onZdonNotify(const void* zdonRecord)
 {
     if (!zdonRecord)
         return;
@@ -83,19 +83,19 @@ void OnZdonNotify(const void* zdonRecord)
     postMessageWithBlock(target(), wm::WM_NET_INFO, BlockParam::LParam, record);
 }
 
-void OnZpasNotify(const char* networkType)
+void onZpasNotify(const char* networkType)
 {
     postMessageWithBlock(target(), wm::WM_NET_TYPE, BlockParam::LParam,
                          std::string(networkType ? networkType : ""));
 }
 
-void OnSmsArriveNew(std::uint8_t, std::uint32_t)
+void onSmsArriveNew(std::uint8_t, std::uint32_t)
 {
     // The message store reads and files the new message here once it exists;
     // until then there is no record to announce.
 }
 
-void OnSmsSendReportArrive(std::uint8_t result, const char* number, const char* time)
+void onSmsSendReportArrive(std::uint8_t result, const char* number, const char* time)
 {
     DeliveryReportBlock block{};
     block.result = result;
@@ -104,7 +104,7 @@ void OnSmsSendReportArrive(std::uint8_t result, const char* number, const char* 
     postMessageWithBlock(target(), wm::WM_SMS_REPORT, BlockParam::WParam, block);
 }
 
-void OnSmsArriveClass0(const char* number, const char* text)
+void onSmsArriveClass0(const char* number, const char* text)
 {
     FlashMessageBlock block{};
     copyRecordText(block.number, sizeof block.number, cText(number), 32);
@@ -112,7 +112,7 @@ void OnSmsArriveClass0(const char* number, const char* text)
     postMessageWithBlock(target(), wm::WM_SMS_CLASS0, BlockParam::WParam, block);
 }
 
-void OnCallCallComing(const char* number)
+void onCallCallComing(const char* number)
 {
     postMessageWithBlock(target(), wm::WM_CALL_INCOMING, BlockParam::LParam,
                          std::string(number ? number : ""));

@@ -1,7 +1,7 @@
-#include "TBL_base.h"
+#include "business/TBL_base.h"
 
-#include "DeviceCallbacks.h"
-#include "MecApi.h"
+#include "business/DeviceCallbacks.h"
+#include "device/MecApi.h"
 
 namespace {
 std::unique_ptr<TBL_base>& root()
@@ -21,7 +21,7 @@ TBL_base::~TBL_base()
     engineering_.reset();
 }
 
-TBL_base* BusinessRoot()
+TBL_base* businessRoot()
 {
     return root().get();
 }
@@ -34,11 +34,11 @@ std::uint32_t StartupBusinessLayer(std::uint8_t a, std::uint16_t b, std::uint16_
     root() = std::make_unique<TBL_base>();
     if (!root())
         return bl::RootNotCreated;
-    MEC_SetCallBackSmsArriveNew(OnSmsArriveNew, 0);
-    MEC_SetCallBackSmsSendReportArrive(OnSmsSendReportArrive, 0);
-    MEC_SetCallBackCallCallComing(OnCallCallComing, 0);
-    MEC_SetCallBackZpasNotify(OnZpasNotify, 0);
-    MEC_SetCallBackSmsArriveClass0(OnSmsArriveClass0, 0);
+    MEC_SetCallBackSmsArriveNew(onSmsArriveNew, 0);
+    MEC_SetCallBackSmsSendReportArrive(onSmsSendReportArrive, 0);
+    MEC_SetCallBackCallCallComing(onCallCallComing, 0);
+    MEC_SetCallBackZpasNotify(onZpasNotify, 0);
+    MEC_SetCallBackSmsArriveClass0(onSmsArriveClass0, 0);
     return started;
 }
 

@@ -36,7 +36,7 @@ constexpr std::uint16_t AlreadyStarted = 4002;
 } // namespace bl
 
 // The process-wide root; null before start-up and after shutdown.
-TBL_base* BusinessRoot();
+TBL_base* businessRoot();
 
 // Starts the library and makes the root; the main window passes 0, 400, 0.
 // Returns the library's start code, or 4002 when the root already exists.

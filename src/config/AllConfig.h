@@ -8,7 +8,7 @@
 // The general settings record kept in "allconfig.ran": 4056 bytes,
 // little-endian, no header. Text fields are NUL-terminated UTF-8 within their
 // widths; a record read from a damaged file may lack the NUL, so texts are
-// always read through AllConfigText().
+// always read through allConfigText().
 #pragma pack(push, 1)
 struct AllConfig {
     std::uint8_t netSelectOption;      // 0 automatic, 1 manual
@@ -56,18 +56,18 @@ static_assert(offsetof(AllConfig, callerIdMode) == 4052);
 static_assert(sizeof(SmsConfigRecord) == 37);
 
 // Reads a text field that may lack its NUL without running past the field.
-QString AllConfigText(const char* field, std::size_t width);
+QString allConfigText(const char* field, std::size_t width);
 // Writes a text field: cut to width - 1 bytes on a character boundary, the
 // rest of the field zero.
-void SetAllConfigText(char* field, std::size_t width, const QString& text);
+void setAllConfigText(char* field, std::size_t width, const QString& text);
 
 template <std::size_t N>
-QString AllConfigText(const char (&field)[N])
+QString allConfigText(const char (&field)[N])
 {
-    return AllConfigText(field, N);
+    return allConfigText(field, N);
 }
 template <std::size_t N>
-void SetAllConfigText(char (&field)[N], const QString& text)
+void setAllConfigText(char (&field)[N], const QString& text)
 {
-    SetAllConfigText(field, N, text);
+    setAllConfigText(field, N, text);
 }

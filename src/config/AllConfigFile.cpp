@@ -1,7 +1,7 @@
-#include "AllConfigFile.h"
+#include "config/AllConfigFile.h"
 
-#include "ProfileReader.h"
-#include "RecordFile.h"
+#include "platform/ProfileReader.h"
+#include "platform/RecordFile.h"
 
 #include <QFileInfo>
 #include <QtEndian>
@@ -39,12 +39,12 @@ char* soundPath(AllConfig& record, SoundKind kind)
 
 } // namespace
 
-QString AllConfigText(const char* field, std::size_t width)
+QString allConfigText(const char* field, std::size_t width)
 {
     return QString::fromUtf8(field, static_cast<qsizetype>(strnlen(field, width)));
 }
 
-void SetAllConfigText(char* field, std::size_t width, const QString& text)
+void setAllConfigText(char* field, std::size_t width, const QString& text)
 {
     std::memset(field, 0, width);
     const QByteArray bytes = ProfileReader::cutUtf8(text.toUtf8(), static_cast<int>(width) - 1);
@@ -81,7 +81,7 @@ SmsConfigRecord AllConfigFile::smsConfig() const
     std::memcpy(config.smsCenter, record_.smsCenter, sizeof config.smsCenter);
     config.validity = record_.validity[0];
     // The report digit reads as a number: "0" means reports are requested.
-    const QString report = AllConfigText(record_.deliveryReport);
+    const QString report = allConfigText(record_.deliveryReport);
     config.report = report.toInt() == 0 ? 1 : 0;
     config.storage = record_.smsStorage[0];
     return config;
@@ -110,7 +110,7 @@ bool AllConfigFile::soundFile(SoundKind kind, QString* path) const
     const auto* bytes = reinterpret_cast<const char*>(&onDisk);
     const SoundFields f = soundFields(kind);
     *path = bytes[f.mutedOffset] != 0 ? QString()
-                                      : AllConfigText(bytes + f.pathOffset, kSoundPathWidth);
+                                      : allConfigText(bytes + f.pathOffset, kSoundPathWidth);
     return true;
 }
 
@@ -119,7 +119,7 @@ bool AllConfigFile::resetSoundFile(SoundKind kind) const
     AllConfig onDisk{};
     if (RecordFile::read(path_, &onDisk, sizeof onDisk) != RecordFile::ReadResult::Ok)
         return false;
-    SetAllConfigText(soundPath(onDisk, kind), kSoundPathWidth, factorySoundFile(kind));
+    setAllConfigText(soundPath(onDisk, kind), kSoundPathWidth, factorySoundFile(kind));
     return RecordFile::write(path_, &onDisk, sizeof onDisk);
 }
 
@@ -154,19 +154,19 @@ bool AllConfigFile::writeFactoryRecord()
     const bool existed = QFileInfo::exists(path_);
     record_.netSelectOption = 0;
     record_.noStandby = 1;
-    SetAllConfigText(record_.validity, QStringLiteral("3"));
-    SetAllConfigText(record_.deliveryReport, QStringLiteral("1"));
+    setAllConfigText(record_.validity, QStringLiteral("3"));
+    setAllConfigText(record_.deliveryReport, QStringLiteral("1"));
     for (SoundKind kind : {SoundKind::NewMessage, SoundKind::IncomingCall, SoundKind::Connect,
                            SoundKind::Disconnect}) {
         reinterpret_cast<char*>(&record_)[soundFields(kind).mutedOffset] = 0;
-        SetAllConfigText(soundPath(record_, kind), kSoundPathWidth, factorySoundFile(kind));
+        setAllConfigText(soundPath(record_, kind), kSoundPathWidth, factorySoundFile(kind));
     }
     if (!existed)
         record_.pinEnabled = 0;
     return save();
 }
 
-AllConfigFile& GeneralSettings()
+AllConfigFile& generalSettings()
 {
     static AllConfigFile settings;
     return settings;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AllConfig.h"
+#include "config/AllConfig.h"
 
 #include <QString>
 
@@ -63,4 +63,4 @@ private:
 };
 
 // The process-wide settings of the running program.
-AllConfigFile& GeneralSettings();
+AllConfigFile& generalSettings();

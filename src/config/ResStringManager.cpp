@@ -1,4 +1,4 @@
-#include "ResStringManager.h"
+#include "config/ResStringManager.h"
 
 #include <QDirIterator>
 #include <QFileInfo>
@@ -36,7 +36,7 @@ QString TResStringManager::Lookup(const QString& key) const
     return text;
 }
 
-TResStringManager& ResStrings()
+TResStringManager& resStrings()
 {
     static TResStringManager manager;
     return manager;

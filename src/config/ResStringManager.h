@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ProfileReader.h"
+#include "platform/ProfileReader.h"
 
 #include <QString>
 
@@ -25,10 +25,10 @@ private:
 
 // The process-wide manager, made on first use (after start-up has entered the
 // run folder) and kept until the process ends.
-TResStringManager& ResStrings();
+TResStringManager& resStrings();
 
 // Short form used by every window: the text of a language key.
-inline QString LangText(const char* key)
+inline QString langText(const char* key)
 {
-    return ResStrings().Lookup(QString::fromLatin1(key));
+    return resStrings().Lookup(QString::fromLatin1(key));
 }

@@ -1,6 +1,6 @@
-#include "VolumeConfig.h"
+#include "config/VolumeConfig.h"
 
-#include "RecordFile.h"
+#include "platform/RecordFile.h"
 
 #include <QFileInfo>
 #include <QtEndian>

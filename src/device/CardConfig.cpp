@@ -1,6 +1,6 @@
-#include "CardConfig.h"
+#include "device/CardConfig.h"
 
-#include "ProfileReader.h"
+#include "platform/ProfileReader.h"
 
 #include <QDir>
 
@@ -21,7 +21,7 @@ CardConfig CardConfig::load(const std::string& iniPath)
     return config;
 }
 
-std::vector<std::string> CandidateSerialPorts(const std::string& devFolder)
+std::vector<std::string> candidateSerialPorts(const std::string& devFolder)
 {
     const QDir dev(QString::fromStdString(devFolder));
     std::vector<std::string> ports;

@@ -15,4 +15,4 @@ struct CardConfig {
 };
 
 // The USB serial ports that may be a card's AT port, in a stable order.
-std::vector<std::string> CandidateSerialPorts(const std::string& devFolder = "/dev");
+std::vector<std::string> candidateSerialPorts(const std::string& devFolder = "/dev");

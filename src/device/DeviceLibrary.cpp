@@ -176,7 +176,7 @@ bool DeviceLibrary::connect()
     // The virtual card's port is its own link, which only ever leads to it.
     if (config_.kind == CardConfig::Kind::Virtual)
         return openAndProbe(portPath());
-    for (const std::string& candidate : CandidateSerialPorts()) {
+    for (const std::string& candidate : candidateSerialPorts()) {
         if (openAndProbe(candidate)) {
             std::lock_guard guard(lock_);
             portPath_ = candidate;

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "device/at/AtEngine.h"
 #include "device/CardConfig.h"
 #include "device/MecApi.h"
 #include "device/NetworkReports.h"
 #include "device/PortIdentity.h"
-#include "device/at/AtEngine.h"
 
 #include <QPointer>
 

@@ -1,4 +1,4 @@
-#include "MecCodes.h"
+#include "device/MecCodes.h"
 
 namespace mec {
 

@@ -2,14 +2,14 @@
 // and raw SIM file access. Every code from the user is checked before it
 // goes into a command: only digits of the right length are ever sent.
 
+#include "device/at/AtArgs.h"
+#include "device/at/ParseSim.h"
 #include "device/DeviceLibrary.h"
 #include "device/MecApi.h"
 #include "device/MecCodes.h"
 #include "device/Query.h"
 #include "device/RecordText.h"
 #include "device/SimText.h"
-#include "device/at/AtArgs.h"
-#include "device/at/ParseSim.h"
 
 #include <cstring>
 #include <string>
@@ -199,11 +199,11 @@ MecCode SIMOperate(const std::int32_t request[5], std::uint8_t* answer)
     if (crsm.sw1 != 0x90 && crsm.sw1 != 0x91)
         return mec::Failed;
     std::memset(answer, 0, SimOperateAnswerSize);
-    const std::vector<std::uint8_t> data = HexBytes(crsm.response);
+    const std::vector<std::uint8_t> data = hexBytes(crsm.response);
     answer[0] = static_cast<std::uint8_t>(crsm.sw1);
     answer[1] = static_cast<std::uint8_t>(crsm.sw2);
     answer[2] = static_cast<std::uint8_t>(std::min<std::size_t>(data.size(), 255));
     copyRecordText(reinterpret_cast<char*>(answer) + SimOperateTextOffset, SimOperateAnswerSize - SimOperateTextOffset,
-                   SimAlphaText(data));
+                   simAlphaText(data));
     return mec::Ok;
 }

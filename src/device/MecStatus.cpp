@@ -1,12 +1,12 @@
 // Status operations: operation mode, signal, battery, network, versions.
 
+#include "device/at/ParseGeneral.h"
 #include "device/DeviceLibrary.h"
 #include "device/MecApi.h"
 #include "device/MecCodes.h"
 #include "device/NetworkReports.h"
 #include "device/Query.h"
 #include "device/RecordText.h"
-#include "device/at/ParseGeneral.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "device/MecApi.h"
 #include "device/at/ParseNetwork.h"
+#include "device/MecApi.h"
 
 #include <cstdint>
 #include <mutex>

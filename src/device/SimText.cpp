@@ -1,10 +1,10 @@
-#include "SimText.h"
+#include "device/SimText.h"
 
 #include "device/pdu/GsmAlphabet.h"
 #include "device/pdu/Hex.h"
 #include "device/pdu/Utf.h"
 
-std::vector<std::uint8_t> HexBytes(const std::string& hex)
+std::vector<std::uint8_t> hexBytes(const std::string& hex)
 {
     return pdu::fromHex(hex).value_or(std::vector<std::uint8_t>{});
 }
@@ -42,7 +42,7 @@ std::string baseText(std::span<const std::uint8_t> chars, char32_t base)
 
 } // namespace
 
-std::string SimAlphaText(std::span<const std::uint8_t> field)
+std::string simAlphaText(std::span<const std::uint8_t> field)
 {
     if (field.empty())
         return {};

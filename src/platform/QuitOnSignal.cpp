@@ -1,4 +1,4 @@
-#include "QuitOnSignal.h"
+#include "platform/QuitOnSignal.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -19,7 +19,7 @@ void onSignal(int)
 }
 } // namespace
 
-void QuitOnSignal()
+void quitOnSignal()
 {
     if (signalPipe[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0)
         return;

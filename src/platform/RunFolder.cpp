@@ -1,4 +1,4 @@
-#include "RunFolder.h"
+#include "platform/RunFolder.h"
 
 #include <QDir>
 #include <QFileInfo>

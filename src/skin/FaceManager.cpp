@@ -1,11 +1,11 @@
-#include "FaceManager.h"
+#include "skin/FaceManager.h"
 
-#include "PictureWidgets.h"
-#include "PngSheet.h"
-#include "TImButton.h"
-#include "TImImage.h"
-#include "TImageList.h"
-#include "TYbUrlLabel.h"
+#include "skin/PngSheet.h"
+#include "widgets/PictureWidgets.h"
+#include "widgets/TImageList.h"
+#include "widgets/TImButton.h"
+#include "widgets/TImImage.h"
+#include "widgets/TYbUrlLabel.h"
 
 #include <QMetaObject>
 #include <QWidget>
@@ -201,19 +201,19 @@ SkinState& state()
 }
 } // namespace
 
-void CreateSkinManager()
+void createSkinManager()
 {
     manager() = std::make_unique<FaceManager>();
     state() = SkinReady;
 }
 
-void EnableSkinManager(int value)
+void enableSkinManager(int value)
 {
     if (manager())
         manager()->enabled = value;
 }
 
-bool SelectSkinSheet(int kind)
+bool selectSkinSheet(int kind)
 {
     if (!manager() || !manager()->selectSheet(kind)) {
         state() = SkinFailed;
@@ -222,25 +222,25 @@ bool SelectSkinSheet(int kind)
     return true;
 }
 
-void ApplySkin(QObject* control, const char* section)
+void applySkinTo(QObject* control, const char* section)
 {
     if (!manager() || state() == SkinFailed)
         return;
     manager()->apply(control, QString::fromLatin1(section));
 }
 
-void DestroySkinManager()
+void destroySkinManager()
 {
     manager().reset();
     state() = SkinNone;
 }
 
-SkinState CurrentSkinState()
+SkinState currentSkinState()
 {
     return state();
 }
 
-FaceManager* SkinManager()
+FaceManager* skinManager()
 {
     return manager().get();
 }
@@ -248,14 +248,14 @@ FaceManager* SkinManager()
 ScopedOthersSkin::ScopedOthersSkin() : owned_(!manager())
 {
     if (owned_) {
-        CreateSkinManager();
-        EnableSkinManager(1);
+        createSkinManager();
+        enableSkinManager(1);
     }
-    SelectSkinSheet(FaceManager::OthersSheet);
+    selectSkinSheet(FaceManager::OthersSheet);
 }
 
 ScopedOthersSkin::~ScopedOthersSkin()
 {
     if (owned_)
-        DestroySkinManager();
+        destroySkinManager();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ProfileReader.h"
+#include "platform/ProfileReader.h"
 
 #include <QColor>
 #include <QImage>
@@ -56,13 +56,13 @@ private:
 // failed and nothing is applied until the manager is destroyed.
 enum SkinState { SkinNone = 0, SkinReady = 1, SkinFailed = 2 };
 
-void CreateSkinManager();
-void EnableSkinManager(int value);
-bool SelectSkinSheet(int kind);
-void ApplySkin(QObject* control, const char* section);
-void DestroySkinManager();
-SkinState CurrentSkinState();
-FaceManager* SkinManager();
+void createSkinManager();
+void enableSkinManager(int value);
+bool selectSkinSheet(int kind);
+void applySkinTo(QObject* control, const char* section);
+void destroySkinManager();
+SkinState currentSkinState();
+FaceManager* skinManager();
 
 // For a window made after start-up: uses the manager if one exists, or makes
 // one for the time of its life (sheet 2 selected) and destroys it again.

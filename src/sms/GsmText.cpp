@@ -1,4 +1,4 @@
-#include "GsmText.h"
+#include "sms/GsmText.h"
 
 #include "device/pdu/GsmAlphabet.h"
 
@@ -81,7 +81,7 @@ bool toUtf16(const char* utf8Text, std::u16string& out)
 
 }  // namespace
 
-int AlphabetTest(std::u16string_view text)
+int alphabetTest(std::u16string_view text)
 {
     for (const char16_t unit : text) {
         if (!codeOf(unit))
@@ -90,15 +90,15 @@ int AlphabetTest(std::u16string_view text)
     return SevenBitText;
 }
 
-int AlphabetTest(const char* utf8Text)
+int alphabetTest(const char* utf8Text)
 {
     std::u16string text;
     if (!toUtf16(utf8Text, text))
         return NoText;
-    return AlphabetTest(text);
+    return alphabetTest(text);
 }
 
-int ToGsmCodes(std::u16string_view text, unsigned char* out, std::size_t outSize)
+int toGsmCodes(std::u16string_view text, unsigned char* out, std::size_t outSize)
 {
     if (!out || outSize / 2 < text.size())
         return -1;
@@ -136,12 +136,12 @@ std::u16string FromGsmCodes(const unsigned char* codes, std::size_t count)
     return text;
 }
 
-std::string FromGsmCodesUtf8(const unsigned char* codes, std::size_t count)
+std::string fromGsmCodesUtf8(const unsigned char* codes, std::size_t count)
 {
     return pdu::utf16ToUtf8(FromGsmCodes(codes, count));
 }
 
-int MeasureText(const char* utf8Text, int kind)
+int measureText(const char* utf8Text, int kind)
 {
     std::u16string text;
     if (!toUtf16(utf8Text, text))
@@ -158,7 +158,7 @@ int MeasureText(const char* utf8Text, int kind)
     return septets;
 }
 
-int PartsNeeded(int length, int singleLimit, int partLimit)
+int partsNeeded(int length, int singleLimit, int partLimit)
 {
     if (length <= singleLimit || partLimit <= 0)
         return 1;

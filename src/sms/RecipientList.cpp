@@ -1,4 +1,4 @@
-#include "RecipientList.h"
+#include "sms/RecipientList.h"
 
 #include "device/pdu/GsmAlphabet.h"
 
@@ -21,7 +21,7 @@ std::pair<std::size_t, std::size_t> nextSeparator(std::string_view text, std::si
 
 }  // namespace
 
-int Split(std::string_view text, std::vector<std::string>& numbers)
+int split(std::string_view text, std::vector<std::string>& numbers)
 {
     numbers.clear();
     std::size_t from = 0;
@@ -42,7 +42,7 @@ int Split(std::string_view text, std::vector<std::string>& numbers)
     return Ok;
 }
 
-bool IsValidNumber(std::string_view number, std::string_view allowedCharacters)
+bool isValidNumber(std::string_view number, std::string_view allowedCharacters)
 {
     // Characters, not bytes: a number is measured as the user typed it.
     const std::u16string units = pdu::utf8ToUtf16(number);
@@ -56,13 +56,13 @@ bool IsValidNumber(std::string_view number, std::string_view allowedCharacters)
     return true;
 }
 
-int Parse(std::string_view text, std::string_view allowedCharacters, std::vector<std::string>& numbers)
+int parse(std::string_view text, std::string_view allowedCharacters, std::vector<std::string>& numbers)
 {
-    const int result = Split(text, numbers);
+    const int result = split(text, numbers);
     if (result != Ok)
         return result;
     for (const std::string& number : numbers) {
-        if (!IsValidNumber(number, allowedCharacters))
+        if (!isValidNumber(number, allowedCharacters))
             return InvalidNumber;
     }
     return Ok;

@@ -21,13 +21,13 @@ inline constexpr int TooManyRecipients = 4208;
 // also an empty one between two separators; what follows the last separator
 // only when it is not empty. TooManyRecipients when text is left over after
 // 200 pieces (numbers then holds the first 200).
-int Split(std::string_view text, std::vector<std::string>& numbers);
+int split(std::string_view text, std::vector<std::string>& numbers);
 
 // 1 to 32 characters, each one of allowedCharacters (the contact store's
 // number characters) or ";".
-bool IsValidNumber(std::string_view number, std::string_view allowedCharacters);
+bool isValidNumber(std::string_view number, std::string_view allowedCharacters);
 
-// Split, then every number checked: Ok, InvalidNumber or TooManyRecipients.
-int Parse(std::string_view text, std::string_view allowedCharacters, std::vector<std::string>& numbers);
+// split, then every number checked: Ok, InvalidNumber or TooManyRecipients.
+int parse(std::string_view text, std::string_view allowedCharacters, std::vector<std::string>& numbers);
 
 }  // namespace RecipientList

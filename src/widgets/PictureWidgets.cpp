@@ -1,4 +1,4 @@
-#include "PictureWidgets.h"
+#include "widgets/PictureWidgets.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
-#include "TImButton.h"
+#include "widgets/TImButton.h"
 
-#include "DesignColors.h"
+#include "widgets/DesignColors.h"
 
 #include <QPainter>
 

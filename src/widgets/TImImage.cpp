@@ -1,4 +1,4 @@
-#include "TImImage.h"
+#include "widgets/TImImage.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "TImageList.h"
+#include "widgets/TImageList.h"
 
 TImageList::TImageList(QObject* parent) : QObject(parent) {}
 

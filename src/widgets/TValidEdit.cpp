@@ -1,4 +1,4 @@
-#include "TValidEdit.h"
+#include "widgets/TValidEdit.h"
 
 #include <QValidator>
 

@@ -1,6 +1,6 @@
-#include "TYbUrlLabel.h"
+#include "widgets/TYbUrlLabel.h"
 
-#include "DesignColors.h"
+#include "widgets/DesignColors.h"
 
 #include <QDesktopServices>
 #include <QMouseEvent>

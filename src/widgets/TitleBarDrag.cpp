@@ -1,4 +1,4 @@
-#include "TitleBarDrag.h"
+#include "widgets/TitleBarDrag.h"
 
 #include <QMouseEvent>
 #include <QWidget>

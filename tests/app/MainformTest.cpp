@@ -1,12 +1,12 @@
-#include "AllConfigFile.h"
-#include "AppWindows.h"
-#include "CloseCheck.h"
-#include "Logo.h"
+#include "app/AppWindows.h"
+#include "app/CloseCheck.h"
+#include "app/Logo.h"
+#include "app/Ui_mainfrm.h"
+#include "config/AllConfigFile.h"
 #include "MessageBoxRecording.h"
 #include "ScriptedCard.h"
 #include "SpecialFiles.h"
 #include "TempFolder.h"
-#include "Ui_mainfrm.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -20,8 +20,8 @@ class MainformTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        UseShippedLanguage();
-        GeneralSettings() = AllConfigFile();
+        useShippedLanguage();
+        generalSettings() = AllConfigFile();
     }
     TempFolder dir; // record files of the test land here
 };
@@ -41,7 +41,7 @@ TEST(CloseCheck, RefusalsComeInTheirOrderAndOnlyTheFirstCounts)
         {{false, false, true, false}, "Main_UssdIsBusy_STR"},
     };
     for (const Case& c : cases) {
-        const char* key = CloseRefusalKey(c.busy);
+        const char* key = closeRefusalKey(c.busy);
         EXPECT_STREQ(key, c.key);
     }
 }
@@ -54,7 +54,7 @@ TEST_F(MainformTest, CloseIsRefusedDuringAMultipleDelete)
     main.setMultiDeleteBusy(true);
     EXPECT_FALSE(main.close());
     ASSERT_EQ(boxes.boxes.size(), 1u) << "one message, no question";
-    EXPECT_EQ(boxes.boxes[0].text, LangText("Main_MENU_MULTIDEL_STR"));
+    EXPECT_EQ(boxes.boxes[0].text, langText("Main_MENU_MULTIDEL_STR"));
     EXPECT_EQ(boxes.boxes[0].icon, MsgIcon::Warning);
     EXPECT_TRUE(main.isVisible());
 }
@@ -71,10 +71,10 @@ TEST_F(MainformTest, CloseAsksFirst)
     EXPECT_FALSE(main.isVisible());
     ASSERT_EQ(boxes.boxes.size(), 2u);
     for (const RecordedBox& b : boxes.boxes) {
-        EXPECT_EQ(b.text, LangText("Main_CloseAsk_CAP_STR"));
+        EXPECT_EQ(b.text, langText("Main_CloseAsk_CAP_STR"));
         EXPECT_EQ(b.icon, 6);
-        EXPECT_EQ(b.first, LangText("PUB_CAP_STR_YES"));
-        EXPECT_EQ(b.second, LangText("PUB_CAP_STR_CANCLE"));
+        EXPECT_EQ(b.first, langText("PUB_CAP_STR_YES"));
+        EXPECT_EQ(b.second, langText("PUB_CAP_STR_CANCLE"));
     }
 }
 
@@ -138,7 +138,7 @@ TEST_F(MainformTest, TextsComeFromTheLanguageFile)
 {
     TMainform main;
     EXPECT_EQ(main.Label_Caption->text(), "Datacard Companion");
-    EXPECT_EQ(main.Label_Welcom->text(), LangText("Main_Welcome_LAB_STR"));
+    EXPECT_EQ(main.Label_Welcom->text(), langText("Main_Welcome_LAB_STR"));
     EXPECT_NE(main.Label_Welcom->text(), "NOTHING");
     EXPECT_TRUE(main.Label_NorvIdentifier->isHidden());
     EXPECT_EQ(main.windowTitle(), "ROZIR Iredez Uzozuroded");
@@ -147,55 +147,55 @@ TEST_F(MainformTest, TextsComeFromTheLanguageFile)
 TEST_F(MainformTest, LoadsSettingsAtCreationAndSavesThemWhenDestroyed)
 {
     AllConfigFile seed;
-    SetAllConfigText(seed.record().smsCenter, "+3312345678");
+    setAllConfigText(seed.record().smsCenter, "+3312345678");
     ASSERT_TRUE(seed.save());
 
-    CreateLongLivedWindows();
+    createLongLivedWindows();
     ASSERT_NE(Windows().Mainform, nullptr);
     ASSERT_NE(Windows().MessageBoxForm, nullptr);
     EXPECT_FALSE(Windows().MessageBoxForm->isVisible()) << "the start-up instance is never shown";
-    EXPECT_EQ(AllConfigText(GeneralSettings().record().smsCenter), "+3312345678");
+    EXPECT_EQ(allConfigText(generalSettings().record().smsCenter), "+3312345678");
 
-    GeneralSettings().setReferenceCounter(41);
-    DestroyLongLivedWindows();
+    generalSettings().setReferenceCounter(41);
+    destroyLongLivedWindows();
     EXPECT_EQ(Windows().Mainform, nullptr);
     EXPECT_EQ(Windows().MessageBoxForm, nullptr);
     AllConfigFile saved;
     ASSERT_TRUE(saved.load());
     EXPECT_EQ(saved.referenceCounter(), 41u);
-    EXPECT_EQ(AllConfigText(saved.record().smsCenter), "+3312345678");
+    EXPECT_EQ(allConfigText(saved.record().smsCenter), "+3312345678");
 }
 
 TEST_F(MainformTest, TheMainWindowIsDestroyedFirst)
 {
     // Its destruction shuts the card down and saves the settings, which may
     // still use the other long-lived windows.
-    CreateLongLivedWindows();
+    createLongLivedWindows();
     bool othersAlive = false;
     QObject::connect(Windows().Mainform.get(), &QObject::destroyed,
                      [&] { othersAlive = Windows().MessageBoxForm != nullptr; });
     QPointer<QObject> box = Windows().MessageBoxForm.get();
-    DestroyLongLivedWindows();
+    destroyLongLivedWindows();
     EXPECT_TRUE(othersAlive);
     EXPECT_TRUE(box.isNull()) << "and the others are freed too";
 }
 
 TEST_F(MainformTest, LogosLoadOnDemandAndMissingOnesAreEmpty)
 {
-    EXPECT_TRUE(LoadLogo(LogoKind::Small).isNull());
-    EXPECT_TRUE(LoadLogo(LogoKind::Large).isNull());
+    EXPECT_TRUE(loadLogo(LogoKind::Small).isNull());
+    EXPECT_TRUE(loadLogo(LogoKind::Large).isNull());
     QFile::copy(QStringLiteral(DATACARD_SOURCE_DIR "/resources/resource/image/logo/lumoMinLogo.bmp"),
                 "x.bmp");
     dir.write("resource/image/logo/lumoMinLogo.bmp", dir.read("x.bmp"));
-    EXPECT_FALSE(LoadLogo(LogoKind::Small).isNull()) << "found once the file is there";
+    EXPECT_FALSE(loadLogo(LogoKind::Small).isNull()) << "found once the file is there";
     dir.write("resource/image/logo/lumoMaxLogo.bmp", "not a picture");
-    EXPECT_TRUE(LoadLogo(LogoKind::Large).isNull());
+    EXPECT_TRUE(loadLogo(LogoKind::Large).isNull());
 
     // Only a regular file is read: a FIFO would block the window's creation.
     QFile::remove(dir.file("resource/image/logo/lumoMaxLogo.bmp"));
     ASSERT_TRUE(special::makeFifo(dir.file("resource/image/logo/lumoMaxLogo.bmp")));
     QPixmap logo;
-    ASSERT_TRUE(special::finishesInTime([&] { logo = LoadLogo(LogoKind::Large); },
+    ASSERT_TRUE(special::finishesInTime([&] { logo = loadLogo(LogoKind::Large); },
                                         {dir.file("resource/image/logo/lumoMaxLogo.bmp")}));
     EXPECT_TRUE(logo.isNull());
 }

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Ui_messagebox.h"
+#include "app/Ui_messagebox.h"
 
 #include <QLabel>
-#include "TImButton.h"
+#include "widgets/TImButton.h"
 #include <QString>
 #include <QTextEdit>
 
@@ -26,7 +26,7 @@ class MessageBoxRecording {
 public:
     MessageBoxRecording()
     {
-        SetMessageBoxRecorder([this](TMessageBoxForm& box) {
+        setMessageBoxRecorder([this](TMessageBoxForm& box) {
             boxes.push_back({box.text(), box.icon(), box.mode(), !box.MessageStrLabel->isHidden(),
                              box.OkImButton->text(), box.CancleImButton->text()});
             if (answers.empty())
@@ -36,22 +36,22 @@ public:
             return answer;
         });
     }
-    ~MessageBoxRecording() { SetMessageBoxRecorder(nullptr); }
+    ~MessageBoxRecording() { setMessageBoxRecorder(nullptr); }
 
     std::vector<RecordedBox> boxes;
     std::deque<int> answers;
 };
 
-#include "ResStringManager.h"
+#include "config/ResStringManager.h"
 
 #include <QDir>
 
 // Makes the process-wide language manager read the shipped language file,
 // whatever folder a test works in afterwards.
-inline void UseShippedLanguage()
+inline void useShippedLanguage()
 {
     const QString previous = QDir::currentPath();
     QDir::setCurrent(QStringLiteral(DATACARD_SOURCE_DIR "/resources"));
-    ResStrings();
+    resStrings();
     QDir::setCurrent(previous);
 }

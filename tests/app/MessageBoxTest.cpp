@@ -1,8 +1,8 @@
+#include "config/ResStringManager.h"
 #include "MessageBoxRecording.h"
-#include "ResStringManager.h"
 
 #include <QDir>
-#include "TImImage.h"
+#include "widgets/TImImage.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@ namespace {
 // The shipped language file, so captions are real texts.
 class MessageBoxTest : public ::testing::Test {
 protected:
-    void SetUp() override { UseShippedLanguage(); }
+    void SetUp() override { useShippedLanguage(); }
 };
 
 TEST_F(MessageBoxTest, TextsUnder29BytesGoToTheLabelLongerOnesToTheMemo)
@@ -60,8 +60,8 @@ TEST_F(MessageBoxTest, ButtonCaptionsFollowTheIcon)
     };
     for (const Case& c : cases) {
         TMessageBoxForm box(nullptr, c.icon, MsgButtonMode::MSG_BUTTON_DOUBLE);
-        EXPECT_EQ(box.OkImButton->text(), LangText(c.first)) << c.icon;
-        EXPECT_EQ(box.CancleImButton->text(), LangText(c.second)) << c.icon;
+        EXPECT_EQ(box.OkImButton->text(), langText(c.first)) << c.icon;
+        EXPECT_EQ(box.CancleImButton->text(), langText(c.second)) << c.icon;
         EXPECT_NE(box.OkImButton->text(), "NOTHING");
         EXPECT_EQ(box.IconImage->isHidden(), c.icon < 1 || c.icon > 5) << c.icon;
         EXPECT_EQ(box.IconImage->isHidden(), !MsgIcon::hasPicture(c.icon)) << c.icon;
@@ -154,7 +154,7 @@ TEST_F(MessageBoxTest, ShowAndAskGoThroughTheRecorder)
     EXPECT_TRUE(recording.boxes[0].inLabel);
     EXPECT_EQ(recording.boxes[1].mode, MsgButtonMode::MSG_BUTTON_DOUBLE);
     EXPECT_FALSE(recording.boxes[1].inLabel);
-    EXPECT_EQ(recording.boxes[2].first, LangText("PUB_BTN_STR_YES_SHI"));
+    EXPECT_EQ(recording.boxes[2].first, langText("PUB_BTN_STR_YES_SHI"));
 }
 
 } // namespace

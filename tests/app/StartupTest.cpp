@@ -1,9 +1,9 @@
-#include "AllConfigFile.h"
-#include "VolumeConfig.h"
+#include "app/Startup.h"
+#include "config/AllConfigFile.h"
+#include "config/VolumeConfig.h"
 #include "MessageBoxRecording.h"
-#include "RecordFile.h"
+#include "platform/RecordFile.h"
 #include "SpecialFiles.h"
-#include "Startup.h"
 #include "TempFolder.h"
 
 #include <QDeadlineTimer>
@@ -152,7 +152,7 @@ TEST(Startup, RemovesTheTemporariesOfCutOffSaves)
 
 TEST(Startup, DamagedSettingsAreToldOnceInOneBox)
 {
-    UseShippedLanguage();
+    useShippedLanguage();
     TempFolder dir;
     RecordFile::takeKeptAside();
     dir.write("allconfig.ran", QByteArray(100, 'x'));
@@ -162,17 +162,17 @@ TEST(Startup, DamagedSettingsAreToldOnceInOneBox)
     VolumeConfig().read();
 
     MessageBoxRecording recording;
-    ReportDamagedRecordFiles(nullptr);
+    reportDamagedRecordFiles(nullptr);
     ASSERT_EQ(recording.boxes.size(), 1u);
     const RecordedBox& box = recording.boxes[0];
     EXPECT_EQ(box.icon, MsgIcon::Warning);
     EXPECT_EQ(box.mode, MsgButtonMode::MSG_BUTTON_SINGLE);
-    EXPECT_TRUE(box.text.startsWith(LangText("PUB_MSG_STR_SettingsDamaged"))) << box.text.toStdString();
-    EXPECT_NE(LangText("PUB_MSG_STR_SettingsDamaged"), "NOTHING");
+    EXPECT_TRUE(box.text.startsWith(langText("PUB_MSG_STR_SettingsDamaged"))) << box.text.toStdString();
+    EXPECT_NE(langText("PUB_MSG_STR_SettingsDamaged"), "NOTHING");
     EXPECT_TRUE(box.text.contains("allconfig.ran.damaged-")) << box.text.toStdString();
     EXPECT_TRUE(box.text.contains("volconfig.ran.damaged-")) << box.text.toStdString();
 
-    ReportDamagedRecordFiles(nullptr);
+    reportDamagedRecordFiles(nullptr);
     EXPECT_EQ(recording.boxes.size(), 1u) << "told once";
 }
 

@@ -1,5 +1,5 @@
-#include "MecApi.h"
-#include "TBL_base.h"
+#include "business/TBL_base.h"
+#include "device/MecApi.h"
 #include "TempFolder.h"
 
 #include <QObject>
@@ -7,16 +7,16 @@
 
 namespace {
 
-TEST(BusinessRoot, StartsOnceAndShutsDown)
+TEST(businessRoot, StartsOnceAndShutsDown)
 {
     TempFolder dir;
-    EXPECT_EQ(BusinessRoot(), nullptr);
+    EXPECT_EQ(businessRoot(), nullptr);
     const std::uint32_t first = StartupBusinessLayer(0, 400, 0);
     EXPECT_NE(first & 0xFFFF, 0u) << "no card here: the library's own failure code";
-    ASSERT_NE(BusinessRoot(), nullptr) << "the root exists even without a card";
-    TBL_base* root = BusinessRoot();
+    ASSERT_NE(businessRoot(), nullptr) << "the root exists even without a card";
+    TBL_base* root = businessRoot();
     EXPECT_EQ(StartupBusinessLayer(0, 400, 0), 4002u);
-    EXPECT_EQ(BusinessRoot(), root) << "a second start leaves the root alone";
+    EXPECT_EQ(businessRoot(), root) << "a second start leaves the root alone";
 
     QObject window;
     EXPECT_EQ(RegisterAppWindow(&window, 0), 0);
@@ -25,7 +25,7 @@ TEST(BusinessRoot, StartsOnceAndShutsDown)
     EXPECT_EQ(root->appWindow(), nullptr);
 
     EXPECT_EQ(ShutdownBusinessLayer(), 0);
-    EXPECT_EQ(BusinessRoot(), nullptr);
+    EXPECT_EQ(businessRoot(), nullptr);
     EXPECT_EQ(ShutdownBusinessLayer(), 0) << "a second shutdown is harmless";
 }
 

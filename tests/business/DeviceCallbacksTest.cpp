@@ -1,10 +1,10 @@
-#include "CardState.h"
-#include "DeviceCallbacks.h"
-#include "EventBlocks.h"
-#include "MessageCatcher.h"
-#include "TBL_base.h"
-#include "TempFolder.h"
+#include "business/CardState.h"
+#include "business/DeviceCallbacks.h"
+#include "business/EventBlocks.h"
+#include "business/TBL_base.h"
 #include "device/MecApi.h"
+#include "MessageCatcher.h"
+#include "TempFolder.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -17,7 +17,7 @@ protected:
     void SetUp() override
     {
         StartupBusinessLayer(0, 400, 0);
-        ASSERT_NE(BusinessRoot(), nullptr);
+        ASSERT_NE(businessRoot(), nullptr);
         RegisterAppWindow(&window, 0);
         SetSpnText("");
         SetRoaming(false);
@@ -34,10 +34,10 @@ protected:
 TEST_F(CallbacksTest, CardComingAndGoing)
 {
     for (std::uint8_t type : {0, 3, 255})
-        OnMeStateChanged(type);
+        onMeStateChanged(type);
     EXPECT_TRUE(window.deliver().empty()) << "other event types post nothing";
-    OnMeStateChanged(1);
-    OnMeStateChanged(2);
+    onMeStateChanged(1);
+    onMeStateChanged(2);
     const auto& got = window.deliver();
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[0].message, 1125u);
@@ -76,7 +76,7 @@ TEST_F(CallbacksTest, ServiceProviderNameReplacesTheOperatorOnlyAtHome)
         SetSpnText(c.spn);
         SetRoaming(c.roaming);
         const ZdonRecord r = record(c.name);
-        OnZdonNotify(&r);
+        onZdonNotify(&r);
     }
     const auto& got = window.deliver();
     ASSERT_EQ(got.size(), std::size(cases));
@@ -90,14 +90,14 @@ TEST_F(CallbacksTest, ReportAndFlashBlocksAreCutToTheirFields)
 {
     const std::string number40(40, '1');
     const std::string time30 = "2026-12-12 13:45:00 +08:00 xxx";
-    OnSmsSendReportArrive(0, number40.c_str(), time30.c_str());
+    onSmsSendReportArrive(0, number40.c_str(), time30.c_str());
     const std::string text200(200, 'x');
-    OnSmsArriveClass0("+8613912345678", text200.c_str());
+    onSmsArriveClass0("+8613912345678", text200.c_str());
     // A Chinese text cut at 160 bytes keeps whole characters: 53 of them.
     std::string chinese;
     for (int i = 0; i < 60; ++i)
         chinese += "\xE4\xB8\xAD";
-    OnSmsArriveClass0("10010", chinese.c_str());
+    onSmsArriveClass0("10010", chinese.c_str());
 
     window.probe = [](WindowMessage& m) {
         if (auto* report = m.block<DeliveryReportBlock>())
@@ -116,9 +116,9 @@ TEST_F(CallbacksTest, ReportAndFlashBlocksAreCutToTheirFields)
 
 TEST_F(CallbacksTest, NumberAndNetworkTypeTexts)
 {
-    OnCallCallComing("+447700900123");
-    OnZpasNotify("HSDPA");
-    OnCallCallComing(nullptr);
+    onCallCallComing("+447700900123");
+    onZpasNotify("HSDPA");
+    onCallCallComing(nullptr);
     window.probe = [](WindowMessage& m) { return *m.block<std::string>(); };
     const auto& got = window.deliver();
     ASSERT_EQ(got.size(), 3u);
@@ -132,8 +132,8 @@ TEST_F(CallbacksTest, NumberAndNetworkTypeTexts)
 TEST_F(CallbacksTest, NothingIsPostedToAForgottenWindow)
 {
     RegisterAppWindow(&window, 1);
-    OnMeStateChanged(1);
-    OnZpasNotify("GSM");
+    onMeStateChanged(1);
+    onZpasNotify("GSM");
     EXPECT_TRUE(window.deliver().empty());
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WindowMessage.h"
+#include "platform/WindowMessage.h"
 
 #include <QCoreApplication>
 #include <QObject>

@@ -1,5 +1,5 @@
-#include "AllConfigFile.h"
-#include "RecordFile.h"
+#include "config/AllConfigFile.h"
+#include "platform/RecordFile.h"
 #include "SpecialFiles.h"
 #include "TempFolder.h"
 
@@ -30,11 +30,11 @@ TEST(AllConfigFile, FactoryRecordOnAFreshFolder)
     TempFolder dir;
     AllConfigFile settings;
     settings.record().pinEnabled = 1;
-    SetAllConfigText(settings.record().smsCenter, "+8613800200500");
+    setAllConfigText(settings.record().smsCenter, "+8613800200500");
     settings.setReferenceCounter(77);
     settings.record().callerIdMode = 2;
     settings.record().autoSelectMode = 255;
-    SetAllConfigText(settings.record().smsStorage, "1");
+    setAllConfigText(settings.record().smsStorage, "1");
     settings.record().smsSoundMuted = 1;
     ASSERT_TRUE(settings.writeFactoryRecord());
 
@@ -79,7 +79,7 @@ TEST(AllConfigFile, MissingFileLoadsAsZero)
     settings.record().noStandby = 1;
     EXPECT_FALSE(settings.load());
     EXPECT_EQ(settings.record().noStandby, 0);
-    EXPECT_EQ(AllConfigText(settings.record().smsCenter), "");
+    EXPECT_EQ(allConfigText(settings.record().smsCenter), "");
 }
 
 TEST(AllConfigFile, TextsWithoutNulsEndAtTheirFieldWidth)
@@ -88,8 +88,8 @@ TEST(AllConfigFile, TextsWithoutNulsEndAtTheirFieldWidth)
     dir.write("allconfig.ran", QByteArray(4056, 'A'));
     AllConfigFile settings;
     EXPECT_TRUE(settings.load());
-    EXPECT_EQ(AllConfigText(settings.record().smsCenter), QString(34, 'A'));
-    EXPECT_EQ(AllConfigText(settings.record().validity), "AA");
+    EXPECT_EQ(allConfigText(settings.record().smsCenter), QString(34, 'A'));
+    EXPECT_EQ(allConfigText(settings.record().validity), "AA");
     QString sound;
     ASSERT_TRUE(settings.soundFile(SoundKind::Connect, &sound));
     EXPECT_EQ(sound, QString()) << "muted byte 'A' is non-zero";
@@ -124,9 +124,9 @@ TEST(AllConfigFile, AFileThatIsNotOneRecordIsKeptAsideAndFactoryValuesTakeItsPla
         // The settings start from the factory values; nothing of the file
         // is taken.
         EXPECT_EQ(settings.record().noStandby, 1) << c.what;
-        EXPECT_EQ(AllConfigText(settings.record().validity), "3") << c.what;
-        EXPECT_EQ(AllConfigText(settings.record().smsCenter), "") << c.what;
-        EXPECT_EQ(AllConfigText(settings.record().smsSound), "./resource/sound/wav/bird.wav") << c.what;
+        EXPECT_EQ(allConfigText(settings.record().validity), "3") << c.what;
+        EXPECT_EQ(allConfigText(settings.record().smsCenter), "") << c.what;
+        EXPECT_EQ(allConfigText(settings.record().smsSound), "./resource/sound/wav/bird.wav") << c.what;
         EXPECT_EQ(settings.record().smsSoundMuted, 0) << c.what;
         const QByteArray onDisk = dir.read("allconfig.ran");
         ASSERT_EQ(onDisk.size(), 4056) << c.what << ": the factory record is written";
@@ -165,7 +165,7 @@ TEST(AllConfigFile, SoundFilesComeFromTheFileOnDisk)
     TempFolder dir;
     AllConfigFile settings;
     ASSERT_TRUE(settings.writeFactoryRecord());
-    SetAllConfigText(settings.record().callSound, "/home/me/ring.wav");
+    setAllConfigText(settings.record().callSound, "/home/me/ring.wav");
     settings.record().smsSoundMuted = 1;
     QString path;
     ASSERT_TRUE(settings.soundFile(SoundKind::IncomingCall, &path));
@@ -179,7 +179,7 @@ TEST(AllConfigFile, SoundFilesComeFromTheFileOnDisk)
     ASSERT_TRUE(settings.resetSoundFile(SoundKind::IncomingCall));
     ASSERT_TRUE(settings.soundFile(SoundKind::IncomingCall, &path));
     EXPECT_EQ(path, "./resource/sound/wav/stelephone.wav");
-    EXPECT_EQ(AllConfigText(settings.record().callSound), "/home/me/ring.wav")
+    EXPECT_EQ(allConfigText(settings.record().callSound), "/home/me/ring.wav")
         << "the in-memory record keeps the user's path";
     ASSERT_TRUE(settings.soundFile(SoundKind::NewMessage, &path));
     EXPECT_EQ(path, "") << "resetting one kind leaves the others";
@@ -218,15 +218,15 @@ TEST(AllConfigFile, SmsConfigForTheCard)
 {
     TempFolder dir;
     AllConfigFile settings;
-    SetAllConfigText(settings.record().smsCenter, "+447785016005");
-    SetAllConfigText(settings.record().validity, "2");
-    SetAllConfigText(settings.record().smsStorage, "0");
+    setAllConfigText(settings.record().smsCenter, "+447785016005");
+    setAllConfigText(settings.record().validity, "2");
+    setAllConfigText(settings.record().smsStorage, "0");
     struct Case {
         const char* report;
         std::uint8_t flag;
     } const cases[] = {{"0", 1}, {"1", 0}, {"", 1}, {"x", 1}};
     for (const Case& c : cases) {
-        SetAllConfigText(settings.record().deliveryReport, c.report);
+        setAllConfigText(settings.record().deliveryReport, c.report);
         const SmsConfigRecord config = settings.smsConfig();
         EXPECT_EQ(config.report, c.flag) << "report digit '" << c.report << "'";
         EXPECT_STREQ(config.smsCenter, "+447785016005");
@@ -239,8 +239,8 @@ TEST(AllConfigFile, TextFieldsAreCutOnACharacterBoundary)
 {
     AllConfig record{};
     // 11 three-byte characters (33 bytes) plus one more does not fit 33.
-    SetAllConfigText(record.smsCenter, QString(12, QChar(0x4E2D)));
-    EXPECT_EQ(AllConfigText(record.smsCenter), QString(11, QChar(0x4E2D)));
+    setAllConfigText(record.smsCenter, QString(12, QChar(0x4E2D)));
+    EXPECT_EQ(allConfigText(record.smsCenter), QString(11, QChar(0x4E2D)));
     EXPECT_EQ(record.smsCenter[33], '\0');
 }
 

@@ -1,4 +1,4 @@
-#include "ResStringManager.h"
+#include "config/ResStringManager.h"
 #include "SpecialFiles.h"
 #include "TempFolder.h"
 

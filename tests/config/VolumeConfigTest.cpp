@@ -1,5 +1,5 @@
-#include "VolumeConfig.h"
-#include "RecordFile.h"
+#include "config/VolumeConfig.h"
+#include "platform/RecordFile.h"
 #include "SpecialFiles.h"
 #include "TempFolder.h"
 

@@ -1,4 +1,4 @@
-#include "RecordFile.h"
+#include "platform/RecordFile.h"
 #include "SpecialFiles.h"
 #include "TempFolder.h"
 

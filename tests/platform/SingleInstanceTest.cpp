@@ -1,5 +1,5 @@
-#include "SingleInstance.h"
 #include "LogCapture.h"
+#include "platform/SingleInstance.h"
 #include "SpecialFiles.h"
 #include "TempFolder.h"
 

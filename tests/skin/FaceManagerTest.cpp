@@ -1,10 +1,10 @@
 #include "SkinFixture.h"
 
-#include "PictureWidgets.h"
-#include "TImButton.h"
-#include "TImImage.h"
-#include "TImageList.h"
-#include "TYbUrlLabel.h"
+#include "widgets/PictureWidgets.h"
+#include "widgets/TImageList.h"
+#include "widgets/TImButton.h"
+#include "widgets/TImImage.h"
+#include "widgets/TYbUrlLabel.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -41,9 +41,9 @@ protected:
     void SetUp() override
     {
         skin.writeSkin("Others_RIDE", kIni);
-        CreateSkinManager();
-        EnableSkinManager(1);
-        ASSERT_TRUE(SelectSkinSheet(FaceManager::OthersSheet));
+        createSkinManager();
+        enableSkinManager(1);
+        ASSERT_TRUE(selectSkinSheet(FaceManager::OthersSheet));
     }
     SkinFixture skin;
 };
@@ -55,7 +55,7 @@ QColor centre(const QImage& image)
 
 TEST_F(FaceManagerTest, RectanglesCutPicturesOnlyWhenValid)
 {
-    const FaceManager& m = *SkinManager();
+    const FaceManager& m = *skinManager();
     struct Case {
         const char* section;
         bool picture;
@@ -85,24 +85,24 @@ TEST_F(FaceManagerTest, ImageListTakesPicturesUpToTheFirstGap)
 {
     TImageList list;
     list.add(QImage(4, 4, QImage::Format_RGB32));
-    ApplySkin(&list, "T.LIST");
+    applySkinTo(&list, "T.LIST");
     ASSERT_EQ(list.count(), 2) << "Image3 after the gap is not read";
     EXPECT_EQ(centre(list.picture(0).toImage()), Qt::red);
     EXPECT_EQ(centre(list.picture(1).toImage()), Qt::green);
     EXPECT_TRUE(list.picture(2).isNull());
 
-    ApplySkin(&list, "T.NOLIST");
+    applySkinTo(&list, "T.NOLIST");
     EXPECT_EQ(list.count(), 0) << "cleared first, and no Image0";
 }
 
 TEST_F(FaceManagerTest, ImageButtonTakesColoursWithoutAPicture)
 {
     TImButton button;
-    ApplySkin(&button, "T.BUTTON");
+    applySkinTo(&button, "T.BUTTON");
     EXPECT_TRUE(button.picture().isNull());
     EXPECT_EQ(button.fontColor(), QColor(255, 0, 0)) << "blue sits in the high byte";
     EXPECT_EQ(button.hotFontColor(), QColor(0, 0, 255));
-    ApplySkin(&button, "T.RED");
+    applySkinTo(&button, "T.RED");
     EXPECT_EQ(button.picture().size(), QSize(16, 16));
 }
 
@@ -110,7 +110,7 @@ TEST_F(FaceManagerTest, ImageControlTakesItsThreePictures)
 {
     QWidget form;
     auto* image = new TImImage(&form);
-    ApplySkin(image, "T.IMAGE");
+    applySkinTo(image, "T.IMAGE");
     EXPECT_EQ(centre(image->picture()), Qt::red);
     EXPECT_EQ(centre(image->pushedPicture()), Qt::green);
     EXPECT_EQ(centre(image->hotPicture()), Qt::blue);
@@ -118,40 +118,40 @@ TEST_F(FaceManagerTest, ImageControlTakesItsThreePictures)
     // A control without a parent is a window of its own, and a window only
     // takes its back colour.
     TImImage alone;
-    ApplySkin(&alone, "T.IMAGE");
+    applySkinTo(&alone, "T.IMAGE");
     EXPECT_TRUE(alone.picture().isNull());
 }
 
 TEST_F(FaceManagerTest, ColoursGoWhereTheControlClassSays)
 {
     QLabel label;
-    ApplySkin(&label, "T.LABEL");
+    applySkinTo(&label, "T.LABEL");
     EXPECT_EQ(label.palette().color(QPalette::WindowText), QColor(0, 255, 0));
     EXPECT_EQ(label.palette().color(QPalette::Window), QColor(255, 255, 255));
     EXPECT_TRUE(label.autoFillBackground());
 
     TYbUrlLabel link;
-    ApplySkin(&link, "T.LINK");
+    applySkinTo(&link, "T.LINK");
     EXPECT_EQ(link.linkColor(), QColor(255, 0, 0));
     EXPECT_EQ(link.hotColor(), QColor(0, 255, 0));
     EXPECT_EQ(link.palette().color(QPalette::WindowText), QColor(255, 0, 0));
 
     QTextEdit memo;
-    ApplySkin(&memo, "T.LINK");
+    applySkinTo(&memo, "T.LINK");
     EXPECT_EQ(memo.palette().color(QPalette::Text), QColor(255, 0, 0));
 
     Form window;
     auto* edit = new QLineEdit(&window);
-    ApplySkin(edit, "T.LINK");
+    applySkinTo(edit, "T.LINK");
     EXPECT_EQ(edit->palette().color(QPalette::Base), QColor(255, 0, 0));
 
-    ApplySkin(&window, "T.WINDOW");
+    applySkinTo(&window, "T.WINDOW");
     EXPECT_EQ(window.palette().color(QPalette::Window), QColor(128, 128, 128));
     EXPECT_TRUE(window.autoFillBackground());
 
     // A label is a label: its "Image" key is never read.
     QLabel pictureLabel;
-    ApplySkin(&pictureLabel, "T.RED");
+    applySkinTo(&pictureLabel, "T.RED");
     EXPECT_TRUE(pictureLabel.pixmap().isNull());
 }
 
@@ -159,12 +159,12 @@ TEST_F(FaceManagerTest, UnreadableColoursAndLongValues)
 {
     QLabel label;
     const QColor before = label.palette().color(QPalette::WindowText);
-    ApplySkin(&label, "T.BADCOLOR");
+    applySkinTo(&label, "T.BADCOLOR");
     EXPECT_EQ(label.palette().color(QPalette::WindowText), before);
     EXPECT_FALSE(label.autoFillBackground()) << "an empty Back Color is not taken";
 
     // 100 characters are cut to 99: "...0255" reads as 25.
-    ApplySkin(&label, "T.LONG");
+    applySkinTo(&label, "T.LONG");
     EXPECT_EQ(label.palette().color(QPalette::WindowText), QColor(25, 0, 0));
 }
 
@@ -173,9 +173,9 @@ TEST_F(FaceManagerTest, PicturesGoToPictureWidgets)
     TYbBackImage back;
     TImage plain;
     TImPanel panel;
-    ApplySkin(&back, "T.RED");
-    ApplySkin(&plain, "T.BLUE");
-    ApplySkin(&panel, "T.RED");
+    applySkinTo(&back, "T.RED");
+    applySkinTo(&plain, "T.BLUE");
+    applySkinTo(&panel, "T.RED");
     EXPECT_EQ(centre(back.picture()), Qt::red);
     EXPECT_EQ(centre(plain.picture()), Qt::blue);
     EXPECT_FALSE(panel.picture().isNull());
@@ -186,33 +186,33 @@ TEST(FaceManagerState, FailedSelectionSwitchesSkinningOffUntilDestroyed)
     SkinFixture skin;
     skin.writeSkin("Others_RIDE", "[T.RED]\nImage=0,0,16,16\n");
     skin.writeSkin("Main_RIDE", "[T.RED]\nImage=0,0,16,16\n", false); // no sheet
-    EXPECT_EQ(CurrentSkinState(), SkinNone);
-    EXPECT_FALSE(SelectSkinSheet(FaceManager::OthersSheet)) << "no manager";
+    EXPECT_EQ(currentSkinState(), SkinNone);
+    EXPECT_FALSE(selectSkinSheet(FaceManager::OthersSheet)) << "no manager";
 
-    CreateSkinManager();
-    EXPECT_EQ(CurrentSkinState(), SkinReady);
-    EXPECT_FALSE(SelectSkinSheet(FaceManager::OthersSheet)) << "not enabled yet";
-    EXPECT_EQ(CurrentSkinState(), SkinFailed);
+    createSkinManager();
+    EXPECT_EQ(currentSkinState(), SkinReady);
+    EXPECT_FALSE(selectSkinSheet(FaceManager::OthersSheet)) << "not enabled yet";
+    EXPECT_EQ(currentSkinState(), SkinFailed);
 
-    DestroySkinManager();
-    CreateSkinManager();
-    EnableSkinManager(1);
-    EXPECT_FALSE(SelectSkinSheet(3));
-    DestroySkinManager();
-    CreateSkinManager();
-    EnableSkinManager(1);
-    EXPECT_FALSE(SelectSkinSheet(FaceManager::MainSheet)) << "Main_RIDE.png is missing";
-    EXPECT_TRUE(SelectSkinSheet(FaceManager::OthersSheet));
+    destroySkinManager();
+    createSkinManager();
+    enableSkinManager(1);
+    EXPECT_FALSE(selectSkinSheet(3));
+    destroySkinManager();
+    createSkinManager();
+    enableSkinManager(1);
+    EXPECT_FALSE(selectSkinSheet(FaceManager::MainSheet)) << "Main_RIDE.png is missing";
+    EXPECT_TRUE(selectSkinSheet(FaceManager::OthersSheet));
     TYbBackImage back;
-    ApplySkin(&back, "T.RED");
+    applySkinTo(&back, "T.RED");
     EXPECT_TRUE(back.picture().isNull()) << "off until the manager is destroyed";
 
-    DestroySkinManager();
-    EXPECT_EQ(CurrentSkinState(), SkinNone);
-    CreateSkinManager();
-    EnableSkinManager(1);
-    ASSERT_TRUE(SelectSkinSheet(FaceManager::OthersSheet));
-    ApplySkin(&back, "T.RED");
+    destroySkinManager();
+    EXPECT_EQ(currentSkinState(), SkinNone);
+    createSkinManager();
+    enableSkinManager(1);
+    ASSERT_TRUE(selectSkinSheet(FaceManager::OthersSheet));
+    applySkinTo(&back, "T.RED");
     EXPECT_FALSE(back.picture().isNull());
 }
 
@@ -233,18 +233,18 @@ TEST(FaceManagerState, WindowsMadeLaterBorrowOrMakeAManager)
     TYbBackImage back;
     {
         ScopedOthersSkin scoped;
-        EXPECT_EQ(CurrentSkinState(), SkinReady);
-        ApplySkin(&back, "T.RED");
+        EXPECT_EQ(currentSkinState(), SkinReady);
+        applySkinTo(&back, "T.RED");
     }
     EXPECT_FALSE(back.picture().isNull());
-    EXPECT_EQ(SkinManager(), nullptr) << "its own manager is gone again";
+    EXPECT_EQ(skinManager(), nullptr) << "its own manager is gone again";
 
-    CreateSkinManager();
-    EnableSkinManager(1);
+    createSkinManager();
+    enableSkinManager(1);
     {
         ScopedOthersSkin scoped;
     }
-    EXPECT_NE(SkinManager(), nullptr) << "a manager it found stays";
+    EXPECT_NE(skinManager(), nullptr) << "a manager it found stays";
 }
 
 } // namespace

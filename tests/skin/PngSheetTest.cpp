@@ -1,4 +1,4 @@
-#include "PngSheet.h"
+#include "skin/PngSheet.h"
 #include "SkinFixture.h"
 #include "SpecialFiles.h"
 

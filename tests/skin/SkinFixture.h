@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FaceManager.h"
+#include "skin/FaceManager.h"
 #include "TempFolder.h"
 
 #include <QBuffer>
@@ -40,7 +40,7 @@ public:
             dir.write(base + ".png", sheetPng());
     }
 
-    ~SkinFixture() { DestroySkinManager(); }
+    ~SkinFixture() { destroySkinManager(); }
 
     TempFolder dir;
 };

@@ -1,4 +1,4 @@
-#include "ProfileReader.h"
+#include "platform/ProfileReader.h"
 
 #include <QDirIterator>
 #include <QFile>

@@ -1,10 +1,10 @@
 #include "SkinFixture.h"
 
-#include "PictureWidgets.h"
-#include "ResStringManager.h"
-#include "Startup.h"
-#include "TYbUrlLabel.h"
-#include "Ui_startfrm.h"
+#include "app/Startup.h"
+#include "app/Ui_startfrm.h"
+#include "config/ResStringManager.h"
+#include "widgets/PictureWidgets.h"
+#include "widgets/TYbUrlLabel.h"
 
 #include <QDir>
 #include <QLabel>
@@ -16,7 +16,7 @@ void useShippedLanguage()
 {
     const QString previous = QDir::currentPath();
     QDir::setCurrent(QStringLiteral(DATACARD_SOURCE_DIR "/resources"));
-    ResStrings();
+    resStrings();
     QDir::setCurrent(previous);
 }
 
@@ -25,8 +25,8 @@ TEST(StartScreen, NotShownWithoutTheOtherWindowsSheet)
     useShippedLanguage();
     SkinFixture skin;
     skin.writeSkin("Main_RIDE", "[MAIN.X]\n"); // only the main sheet is there
-    EXPECT_EQ(StartSkinAndStartScreen(), nullptr);
-    EXPECT_EQ(CurrentSkinState(), SkinFailed);
+    EXPECT_EQ(startSkinAndStartScreen(), nullptr);
+    EXPECT_EQ(currentSkinState(), SkinFailed);
 }
 
 TEST(StartScreen, ShownWithTheShippedSkin)
@@ -34,7 +34,7 @@ TEST(StartScreen, ShownWithTheShippedSkin)
     useShippedLanguage();
     const QString previous = QDir::currentPath();
     QDir::setCurrent(QStringLiteral(DATACARD_SOURCE_DIR "/resources"));
-    std::unique_ptr<TStartForm> start(StartSkinAndStartScreen());
+    std::unique_ptr<TStartForm> start(startSkinAndStartScreen());
     QDir::setCurrent(previous);
     ASSERT_NE(start, nullptr);
     EXPECT_TRUE(start->isVisible());
@@ -42,14 +42,14 @@ TEST(StartScreen, ShownWithTheShippedSkin)
     EXPECT_TRUE(start->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_TRUE(start->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_EQ(start->Label_ProductName->text(), "Datacard Companion");
-    EXPECT_EQ(start->Label_PCSoftwareVersion->text(), LangText("Main_PCSOFTVER_STR"));
-    EXPECT_EQ(start->Label_Init->text(), LangText("Main_INIT_STR"));
+    EXPECT_EQ(start->Label_PCSoftwareVersion->text(), langText("Main_PCSOFTVER_STR"));
+    EXPECT_EQ(start->Label_Init->text(), langText("Main_INIT_STR"));
     EXPECT_FALSE(start->Image3->isHidden());
     EXPECT_TRUE(start->Animate_Back->isHidden());
     EXPECT_TRUE(start->YbUrlLabel_HomePage->isHidden());
     EXPECT_FALSE(start->Image1->picture().isNull()) << "the top picture comes from the skin";
     EXPECT_FALSE(start->Image2->picture().isNull());
-    DestroySkinManager();
+    destroySkinManager();
 }
 
 } // namespace

@@ -1,7 +1,7 @@
-#include "TImButton.h"
-#include "TImImage.h"
-#include "TImageList.h"
-#include "TValidEdit.h"
+#include "widgets/TImageList.h"
+#include "widgets/TImButton.h"
+#include "widgets/TImImage.h"
+#include "widgets/TValidEdit.h"
 
 #include <QMouseEvent>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "GsmText.h"
+#include "sms/GsmText.h"
 
 #include "device/pdu/GsmAlphabet.h"
 
@@ -40,9 +40,9 @@ TEST(GsmText, AlphabetTest)
 {
     for (const auto& c : alphabetCases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(AlphabetTest(c.text), c.expected);
+        EXPECT_EQ(alphabetTest(c.text), c.expected);
     }
-    EXPECT_EQ(AlphabetTest(static_cast<const char*>(nullptr)), NoText);
+    EXPECT_EQ(alphabetTest(static_cast<const char*>(nullptr)), NoText);
 }
 
 // The code units up to U+00FF that have no code, as the coding rules list
@@ -58,9 +58,9 @@ TEST(GsmText, EveryLatin1UnitAgainstTheList)
 {
     for (unsigned c = 0; c < 0x100; ++c) {
         const std::u16string unit(1, static_cast<char16_t>(c));
-        EXPECT_EQ(AlphabetTest(unit), listedWithoutCode(c) ? Ucs2Text : SevenBitText) << std::hex << c;
+        EXPECT_EQ(alphabetTest(unit), listedWithoutCode(c) ? Ucs2Text : SevenBitText) << std::hex << c;
         unsigned char out[2] = {};
-        const int n = ToGsmCodes(unit, out, sizeof out);
+        const int n = toGsmCodes(unit, out, sizeof out);
         if (listedWithoutCode(c)) {
             EXPECT_EQ(n, 1) << std::hex << c;
             EXPECT_EQ(out[0], 0x20) << std::hex << c;
@@ -103,7 +103,7 @@ TEST(GsmText, SeptetConversion)
         const std::u16string text(c.text);
         SCOPED_TRACE(pdu::utf16ToUtf8(text));
         std::vector<unsigned char> out(text.size() * 2 + 1, 0xEE);
-        const int n = ToGsmCodes(text, out.data(), out.size());
+        const int n = toGsmCodes(text, out.data(), out.size());
         ASSERT_EQ(n, static_cast<int>(c.codes.size()));
         EXPECT_EQ(std::vector<unsigned char>(out.begin(), out.begin() + n), c.codes);
         EXPECT_EQ(out[static_cast<std::size_t>(n)], 0xEE);  // nothing written beyond
@@ -114,12 +114,12 @@ TEST(GsmText, BufferRule)
 {
     unsigned char out[8];
     // Two bytes per code unit, whatever the text needs.
-    EXPECT_EQ(ToGsmCodes(u"abcd", out, 7), -1);
-    EXPECT_EQ(ToGsmCodes(u"abcd", out, 8), 4);
-    EXPECT_EQ(ToGsmCodes(u"{", out, 1), -1);
-    EXPECT_EQ(ToGsmCodes(u"{", out, 2), 2);
-    EXPECT_EQ(ToGsmCodes(u"ab", nullptr, 8), -1);
-    EXPECT_EQ(ToGsmCodes(u"", out, 0), 0);
+    EXPECT_EQ(toGsmCodes(u"abcd", out, 7), -1);
+    EXPECT_EQ(toGsmCodes(u"abcd", out, 8), 4);
+    EXPECT_EQ(toGsmCodes(u"{", out, 1), -1);
+    EXPECT_EQ(toGsmCodes(u"{", out, 2), 2);
+    EXPECT_EQ(toGsmCodes(u"ab", nullptr, 8), -1);
+    EXPECT_EQ(toGsmCodes(u"", out, 0), 0);
 }
 
 struct ReverseCase {
@@ -139,12 +139,12 @@ TEST(GsmText, ReverseConversion)
 {
     for (const auto& c : reverseCases) {
         SCOPED_TRACE(c.utf8);
-        EXPECT_EQ(FromGsmCodesUtf8(c.codes.data(), c.codes.size()), c.utf8);
+        EXPECT_EQ(fromGsmCodesUtf8(c.codes.data(), c.codes.size()), c.utf8);
     }
     // Text made of GSM characters comes back unchanged.
     const std::u16string text = u"Price: 5\u20AC {approx} [\u00C5ngstr\u00F6m] \u00BFQu\u00E9? ~^|\\";
     std::vector<unsigned char> codes(text.size() * 2);
-    const int n = ToGsmCodes(text, codes.data(), codes.size());
+    const int n = toGsmCodes(text, codes.data(), codes.size());
     ASSERT_GT(n, 0);
     EXPECT_EQ(FromGsmCodes(codes.data(), static_cast<std::size_t>(n)), text);
 }
@@ -172,17 +172,17 @@ TEST(GsmText, MeasuringATextAndItsParts)
 {
     for (const auto& c : measureCases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(MeasureText(c.text, c.kind), c.length);
+        EXPECT_EQ(measureText(c.text, c.kind), c.length);
     }
-    EXPECT_EQ(MeasureText(nullptr, SevenBitText), -1);
+    EXPECT_EQ(measureText(nullptr, SevenBitText), -1);
 
-    EXPECT_EQ(PartsNeeded(160, 160, 153), 1);
-    EXPECT_EQ(PartsNeeded(161, 160, 153), 2);
-    EXPECT_EQ(PartsNeeded(306, 160, 153), 2);
-    EXPECT_EQ(PartsNeeded(307, 160, 153), 3);
-    EXPECT_EQ(PartsNeeded(70, 70, 67), 1);
-    EXPECT_EQ(PartsNeeded(71, 70, 67), 2);
-    EXPECT_EQ(PartsNeeded(0, 160, 153), 1);
+    EXPECT_EQ(partsNeeded(160, 160, 153), 1);
+    EXPECT_EQ(partsNeeded(161, 160, 153), 2);
+    EXPECT_EQ(partsNeeded(306, 160, 153), 2);
+    EXPECT_EQ(partsNeeded(307, 160, 153), 3);
+    EXPECT_EQ(partsNeeded(70, 70, 67), 1);
+    EXPECT_EQ(partsNeeded(71, 70, 67), 2);
+    EXPECT_EQ(partsNeeded(0, 160, 153), 1);
 }
 
 }  // namespace

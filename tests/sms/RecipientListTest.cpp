@@ -1,4 +1,4 @@
-#include "RecipientList.h"
+#include "sms/RecipientList.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ TEST(RecipientList, Split)
     for (const auto& c : splitCases) {
         SCOPED_TRACE(c.text);
         std::vector<std::string> numbers = {"left over"};
-        EXPECT_EQ(Split(c.text, numbers), Ok);
+        EXPECT_EQ(split(c.text, numbers), Ok);
         EXPECT_EQ(numbers, c.numbers);
     }
 }
@@ -70,26 +70,26 @@ TEST(RecipientList, ParseWithItsCodes)
     for (const auto& c : parseCases) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> numbers;
-        EXPECT_EQ(Parse(c.text, numberCharacters, numbers), c.result);
+        EXPECT_EQ(parse(c.text, numberCharacters, numbers), c.result);
     }
 }
 
 TEST(RecipientList, TooManyKeepsTheFirst200)
 {
     std::vector<std::string> numbers;
-    EXPECT_EQ(Split(recipients(201), numbers), TooManyRecipients);
+    EXPECT_EQ(split(recipients(201), numbers), TooManyRecipients);
     ASSERT_EQ(numbers.size(), 200u);
     EXPECT_EQ(numbers.back(), "1199");
 }
 
 TEST(RecipientList, ValidNumber)
 {
-    EXPECT_TRUE(IsValidNumber("0", numberCharacters));
-    EXPECT_FALSE(IsValidNumber("", numberCharacters));
+    EXPECT_TRUE(isValidNumber("0", numberCharacters));
+    EXPECT_FALSE(isValidNumber("", numberCharacters));
     // ";" is always allowed, even when the card's set lacks it.
-    EXPECT_TRUE(IsValidNumber("12;3", "0123456789"));
-    EXPECT_FALSE(IsValidNumber("+12", "0123456789"));
-    EXPECT_TRUE(IsValidNumber("+12", "0123456789+"));
+    EXPECT_TRUE(isValidNumber("12;3", "0123456789"));
+    EXPECT_FALSE(isValidNumber("+12", "0123456789"));
+    EXPECT_TRUE(isValidNumber("+12", "0123456789+"));
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ TEST_F(BringUp, FromStartToReadyOnTheShippedCard)
     std::uint8_t pinEnabled = 9;
     ASSERT_EQ(MEC_IfPinEnable(&pinEnabled), mec::Ok);
     EXPECT_EQ(pinEnabled, 1);
-    EXPECT_TRUE(WaitFor([] { return MEC_TestSimState() == mec::Ok; }));
+    EXPECT_TRUE(waitFor([] { return MEC_TestSimState() == mec::Ok; }));
 }
 
 TEST_F(BringUp, IdentityAndVersions)

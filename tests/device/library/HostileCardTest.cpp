@@ -103,7 +103,7 @@ TEST_F(HostileCard, AFloodOfRegistrationReportsCostsNoQueryPerReport)
         ASSERT_TRUE(card.send(burst));
     // The last report moves the card to a roaming cell.
     card.send("\r\n+CREG: 5,\"00D4\",\"0B2C\",2\r\n");
-    ASSERT_TRUE(WaitFor([] { const auto r = roaming(); return !r.empty() && r.back() == "ROAM_ON"; }));
+    ASSERT_TRUE(waitFor([] { const auto r = roaming(); return !r.empty() && r.back() == "ROAM_ON"; }));
     // One operator query for the first cell, one for the roaming cell.
     EXPECT_LE(card.count("AT+COPS?"), 2u);
     EXPECT_LE(roaming().size(), 3u) << ::testing::PrintToString(roaming()) << ::testing::PrintToString(domains());
@@ -175,7 +175,7 @@ TEST_F(HostileCard, NoCallbackRunsOnceShutDownHasReturned)
         for (int i = 0; flooding; ++i)
             card.send("\r\n+CREG: " + std::to_string(1 + i % 2) + "\r\n", 50ms);
     });
-    ASSERT_TRUE(WaitFor([] { return slowCallbacks > 3; }));
+    ASSERT_TRUE(waitFor([] { return slowCallbacks > 3; }));
     EXPECT_EQ(MEC_Shutdown(), mec::Ok);
     afterShutdown = true;
     std::this_thread::sleep_for(200ms);
@@ -197,7 +197,7 @@ TEST_F(HostileCard, ANewSessionDoesNotInheritTheLastRegistration)
         ASSERT_EQ(startOn(card.path()), mec::Ok);
         card.releaseSlave();
         card.send(reports[i]);
-        EXPECT_TRUE(WaitFor([&] { const auto d = domains(); return !d.empty() && d.back() == expected[i]; }))
+        EXPECT_TRUE(waitFor([&] { const auto d = domains(); return !d.empty() && d.back() == expected[i]; }))
             << "session " << i << " reported " << (domains().empty() ? "nothing" : domains().back());
         MEC_Shutdown();
     }
@@ -217,12 +217,12 @@ TEST_F(HostileCard, APortPathThatNowLeadsToAnotherDeviceIsNotOpened)
     MEC_SetCallBackMeStateChanged(recordMeState, 0);
 
     card->hangUp();
-    ASSERT_TRUE(WaitFor([] { return cardsGone == 1; }, 2000));
+    ASSERT_TRUE(waitFor([] { return cardsGone == 1; }, 2000));
     ScriptedCard other(ScriptedCard::healthy);
     ASSERT_TRUE(QFile::remove(name));
     ASSERT_TRUE(QFile::link(QString::fromStdString(other.path()), name));
     // The watcher looks every half second; not one byte goes to the other device.
-    EXPECT_FALSE(WaitFor([&] { return !other.commands().empty(); }, 2000)) << other.commands().front();
+    EXPECT_FALSE(waitFor([&] { return !other.commands().empty(); }, 2000)) << other.commands().front();
     EXPECT_EQ(cardsCame, 0);
     MEC_SetCallBackMeStateChanged(nullptr, 0);
 }

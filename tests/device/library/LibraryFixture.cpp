@@ -22,7 +22,7 @@ CallbackLog& CallbackLog::instance()
     return log;
 }
 
-bool WaitFor(const std::function<bool()>& condition, int ms)
+bool waitFor(const std::function<bool()>& condition, int ms)
 {
     QDeadlineTimer deadline(ms);
     while (!condition()) {

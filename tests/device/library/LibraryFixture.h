@@ -1,8 +1,8 @@
 #pragma once
 
-#include "DeviceLibrary.h"
-#include "MecApi.h"
-#include "MecCodes.h"
+#include "device/DeviceLibrary.h"
+#include "device/MecApi.h"
+#include "device/MecCodes.h"
 #include "TempFolder.h"
 
 #include <QJsonArray>
@@ -26,7 +26,7 @@ struct CallbackLog {
     static CallbackLog& instance();
 };
 
-bool WaitFor(const std::function<bool()>& condition, int ms = 5000);
+bool waitFor(const std::function<bool()>& condition, int ms = 5000);
 
 // The library started on the virtual card with the shipped scenario, or a
 // variant of it, in a temporary run folder.

@@ -21,16 +21,16 @@ TEST_F(NetworkEvents, RegistrationChangesReachTheCallbacks)
     CallbackLog::instance().clear();
 
     ASSERT_EQ(control("network roaming").rfind("OK", 0), 0u);
-    ASSERT_TRUE(WaitFor([] { const auto s = snapshot(); return !s.roaming.empty() && s.roaming.back() == "ROAM_ON"; }));
+    ASSERT_TRUE(waitFor([] { const auto s = snapshot(); return !s.roaming.empty() && s.roaming.back() == "ROAM_ON"; }));
     EXPECT_EQ(snapshot().operators.back(), "China Unicom");
 
     ASSERT_EQ(control("network none").rfind("OK", 0), 0u);
-    ASSERT_TRUE(WaitFor([] { const auto s = snapshot(); return !s.types.empty() && s.types.back() == "No Service"; }));
-    EXPECT_TRUE(WaitFor([] { const auto s = snapshot(); return !s.operators.empty() && s.operators.back() == "Not Found"; }));
+    ASSERT_TRUE(waitFor([] { const auto s = snapshot(); return !s.types.empty() && s.types.back() == "No Service"; }));
+    EXPECT_TRUE(waitFor([] { const auto s = snapshot(); return !s.operators.empty() && s.operators.back() == "Not Found"; }));
 
     ASSERT_EQ(control("network home umts").rfind("OK", 0), 0u);
-    EXPECT_TRUE(WaitFor([] { const auto s = snapshot(); return !s.types.empty() && s.types.back() == "UMTS"; }));
-    EXPECT_TRUE(WaitFor([] { const auto s = snapshot(); return !s.roaming.empty() && s.roaming.back() == "ROAM_OFF"; }));
+    EXPECT_TRUE(waitFor([] { const auto s = snapshot(); return !s.types.empty() && s.types.back() == "UMTS"; }));
+    EXPECT_TRUE(waitFor([] { const auto s = snapshot(); return !s.roaming.empty() && s.roaming.back() == "ROAM_OFF"; }));
 }
 
 TEST_F(NetworkEvents, SynchronousReadsFollowTheNetwork)

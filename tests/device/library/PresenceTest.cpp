@@ -17,7 +17,7 @@ TEST_F(Presence, PullingTheCardOutFailsOperationsAndPuttingItBackComesBack)
 {
     bringUp();
     ASSERT_EQ(control("unplug"), "OK");
-    ASSERT_TRUE(WaitFor([] { return meStates() == std::vector<int>{2}; }, 1000))
+    ASSERT_TRUE(waitFor([] { return meStates() == std::vector<int>{2}; }, 1000))
         << "the removal is reported within a second";
     QElapsedTimer timer;
     timer.start();
@@ -30,7 +30,7 @@ TEST_F(Presence, PullingTheCardOutFailsOperationsAndPuttingItBackComesBack)
     EXPECT_LT(timer.elapsed(), 1000);
 
     ASSERT_EQ(control("plug"), "OK");
-    ASSERT_TRUE(WaitFor([] { return meStates() == std::vector<int>{2, 1}; }, 3000));
+    ASSERT_TRUE(waitFor([] { return meStates() == std::vector<int>{2, 1}; }, 3000));
     EXPECT_EQ(MEC_Echo(), mec::Ok);
     bringUp();
     EXPECT_EQ(MEC_GetCsq(&csq), mec::Ok);
@@ -40,11 +40,11 @@ TEST_F(Presence, WatchingCanBeSwitchedOff)
 {
     ASSERT_EQ(MEC_disableCheckCard(), mec::Ok);
     ASSERT_EQ(control("unplug"), "OK");
-    ASSERT_TRUE(WaitFor([] { return meStates() == std::vector<int>{2}; }, 1000));
+    ASSERT_TRUE(waitFor([] { return meStates() == std::vector<int>{2}; }, 1000));
     ASSERT_EQ(control("plug"), "OK");
-    EXPECT_FALSE(WaitFor([] { return meStates().size() > 1; }, 1500)) << "not looked for while off";
+    EXPECT_FALSE(waitFor([] { return meStates().size() > 1; }, 1500)) << "not looked for while off";
     ASSERT_EQ(MEC_enableCheckCard(), mec::Ok);
-    EXPECT_TRUE(WaitFor([] { return meStates() == std::vector<int>{2, 1}; }, 3000));
+    EXPECT_TRUE(waitFor([] { return meStates() == std::vector<int>{2, 1}; }, 3000));
 }
 
 TEST(PresenceWithoutCard, StartingWithoutACardAndOperationsBeforeStart)

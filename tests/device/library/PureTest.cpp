@@ -1,9 +1,9 @@
-#include "CardConfig.h"
-#include "MecCodes.h"
-#include "NetworkReports.h"
-#include "PortIdentity.h"
-#include "RecordText.h"
-#include "SimText.h"
+#include "device/CardConfig.h"
+#include "device/MecCodes.h"
+#include "device/NetworkReports.h"
+#include "device/PortIdentity.h"
+#include "device/RecordText.h"
+#include "device/SimText.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -84,9 +84,9 @@ TEST(SimText, AlphaFieldsOfTheSim)
         {"FFFF", ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(SimAlphaText(HexBytes(c.hex)), c.text) << c.hex;
-    EXPECT_TRUE(HexBytes("ABC").empty());
-    EXPECT_TRUE(HexBytes("zz").empty());
+        EXPECT_EQ(simAlphaText(hexBytes(c.hex)), c.text) << c.hex;
+    EXPECT_TRUE(hexBytes("ABC").empty());
+    EXPECT_TRUE(hexBytes("zz").empty());
 }
 
 TEST(CardConfig, PortChoices)
@@ -117,7 +117,7 @@ TEST(CardConfig, CandidatePortsInNumberOrder)
     TempFolder dir;
     for (const char* name : {"ttyUSB10", "ttyUSB2", "ttyACM0", "ttyS0", "ttyUSB0"})
         dir.write(name, "");
-    const auto ports = CandidateSerialPorts(dir.path().toStdString());
+    const auto ports = candidateSerialPorts(dir.path().toStdString());
     std::vector<std::string> names;
     for (const auto& p : ports)
         names.push_back(p.substr(p.rfind('/') + 1));

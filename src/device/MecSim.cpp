@@ -22,7 +22,7 @@ DeviceLibrary& lib()
 
 MecCode readPinState(at::PinState& state)
 {
-    return queryLine(lib(), {.text = "AT+CPIN?", .prefixes = {"+CPIN:"}}, state, at::parse_cpin_query);
+    return queryLine(lib(), {.text = "AT+CPIN?", .prefixes = {"+CPIN:"}}, state, at::parseCpinQuery);
 }
 
 // Attempts left for a code ("SIM PIN", "PH-NET PIN"); -1 when unknown.
@@ -30,7 +30,7 @@ int retriesLeft(const char* codeName)
 {
     std::vector<at::PinRetries> retries;
     const at::AtCommand command{.text = std::string("AT+CPINR=\"") + codeName + "\"", .prefixes = {"+CPINR:"}};
-    if (queryLines(lib(), command, retries, at::parse_cpinr) != mec::Ok)
+    if (queryLines(lib(), command, retries, at::parseCpinr) != mec::Ok)
         return -1;
     for (const at::PinRetries& r : retries)
         if (r.code == codeName)
@@ -106,7 +106,7 @@ MecCode MEC_IfPinEnable(std::uint8_t* enabled)
     std::vector<at::LockStatus> status;
     if (const MecCode code = queryAnswer(lib(), {.text = "AT+CLCK=\"SC\",2", .prefixes = {"+CLCK:"}, .timeout = at::kSimTimeout},
                                          [&](const at::AtResult& result) {
-                                             return at::parse_clck_query(result.lines, status) && !status.empty();
+                                             return at::parseClckQuery(result.lines, status) && !status.empty();
                                          }))
         return code;
     *enabled = status.front().status == 1 ? 1 : 0;
@@ -193,7 +193,7 @@ MecCode SIMOperate(const std::int32_t request[5], std::uint8_t* answer)
         text += "," + std::to_string(request[i]);
     at::Crsm crsm;
     if (const MecCode code = queryLine(lib(), {.text = text, .prefixes = {"+CRSM:"}, .timeout = at::kSimTimeout}, crsm,
-                                       at::parse_crsm))
+                                       at::parseCrsm))
         return code;
     // 90 00 and 91 xx are success; anything else is the SIM refusing.
     if (crsm.sw1 != 0x90 && crsm.sw1 != 0x91)

@@ -22,7 +22,7 @@ DeviceLibrary& lib()
 MecCode identification(const char* text, const char* prefix, std::string& out)
 {
     return queryAnswer(lib(), {.text = text, .bareLines = true}, [&](const at::AtResult& result) {
-        return at::parse_identification(result.lines, prefix, out);
+        return at::parseIdentification(result.lines, prefix, out);
     });
 }
 } // namespace
@@ -30,7 +30,7 @@ MecCode identification(const char* text, const char* prefix, std::string& out)
 MecCode MEC_GetOperationMode(std::uint8_t* mode)
 {
     int fun = 0;
-    if (const MecCode code = queryLine(lib(), {.text = "AT+CFUN?", .prefixes = {"+CFUN:"}}, fun, at::parse_cfun_query))
+    if (const MecCode code = queryLine(lib(), {.text = "AT+CFUN?", .prefixes = {"+CFUN:"}}, fun, at::parseCfunQuery))
         return code;
     // 1 is full function; 0 (minimum) and 4 (radio off) are both offline.
     *mode = fun == 1 ? 5 : 6;
@@ -47,7 +47,7 @@ MecCode MEC_SetOperationMode(std::uint8_t mode)
 MecCode MEC_GetCsq(int* level)
 {
     at::Csq csq;
-    if (const MecCode code = queryLine(lib(), {.text = "AT+CSQ", .prefixes = {"+CSQ:"}}, csq, at::parse_csq))
+    if (const MecCode code = queryLine(lib(), {.text = "AT+CSQ", .prefixes = {"+CSQ:"}}, csq, at::parseCsq))
         return code;
     *level = csq.rssi;
     return mec::Ok;
@@ -56,7 +56,7 @@ MecCode MEC_GetCsq(int* level)
 MecCode MEC_GetCspower(int* value)
 {
     at::Cbc cbc;
-    if (const MecCode code = queryLine(lib(), {.text = "AT+CBC", .prefixes = {"+CBC:"}}, cbc, at::parse_cbc))
+    if (const MecCode code = queryLine(lib(), {.text = "AT+CBC", .prefixes = {"+CBC:"}}, cbc, at::parseCbc))
         return code;
     // The program's scale runs to 255 and takes a card offline at 175 or
     // below: 0 % sits at the bottom of the usable range, 100 % at the top.
@@ -126,7 +126,7 @@ MecCode MEC_GetBoardVersion(char* version)
 MecCode MEC_QueryImei(char* imei)
 {
     std::string serial;
-    if (const MecCode code = queryLines(lib(), {.text = "AT+CGSN", .bareLines = true}, serial, at::parse_cgsn))
+    if (const MecCode code = queryLines(lib(), {.text = "AT+CGSN", .bareLines = true}, serial, at::parseCgsn))
         return code;
     copyRecordText(imei, MecImeiSize, serial);
     return mec::Ok;

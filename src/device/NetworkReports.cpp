@@ -90,11 +90,11 @@ MecCode readRegistration(DeviceLibrary& library, Registration& out)
     Registration r;
     if (const MecCode code = queryLine(library, {.text = "AT+CREG?", .prefixes = {"+CREG:"}}, r.cs,
                                        [](std::string_view line, at::Creg& creg) {
-                                           return at::parse_creg(line, at::CregSource::Query, creg);
+                                           return at::parseCreg(line, at::CregSource::Query, creg);
                                        }))
         return code;
     const at::AtResult ps = library.run({.text = "AT+CGREG?", .prefixes = {"+CGREG:"}});
-    if (ps.ok() && ps.line("+CGREG:") && !at::parse_creg(*ps.line("+CGREG:"), at::CregSource::Query, r.ps))
+    if (ps.ok() && ps.line("+CGREG:") && !at::parseCreg(*ps.line("+CGREG:"), at::CregSource::Query, r.ps))
         logUnreadableAnswer({.text = "AT+CGREG?"}, ps);
     out = r;
     return mec::Ok;
@@ -103,7 +103,7 @@ MecCode readRegistration(DeviceLibrary& library, Registration& out)
 MecCode readOperatorName(DeviceLibrary& library, std::string& out)
 {
     at::Cops cops;
-    if (const MecCode code = queryLine(library, {.text = "AT+COPS?", .prefixes = {"+COPS:"}}, cops, at::parse_cops_query))
+    if (const MecCode code = queryLine(library, {.text = "AT+COPS?", .prefixes = {"+COPS:"}}, cops, at::parseCopsQuery))
         return code;
     out = cops.format < 0 || cops.oper.empty() ? std::string("Not Found") : cops.oper;
     return mec::Ok;
@@ -165,7 +165,7 @@ void NetworkReports::install()
     for (const bool packet : {false, true}) {
         library_.engine().addLatestUrcHandler(packet ? "+CGREG:" : "+CREG:", [this, packet](const at::Urc& urc) {
             at::Creg r;
-            if (at::parse_creg(urc.line, at::CregSource::Unsolicited, r))
+            if (at::parseCreg(urc.line, at::CregSource::Unsolicited, r))
                 report(r, packet);
             else
                 logDeviceEvent("registration report not understood: " + urc.line);

@@ -5,7 +5,7 @@
 // parsed log what the card said and fail with mec::Failed.
 //
 //     at::Csq csq;
-//     if (const MecCode code = queryLine(lib(), {.text = "AT+CSQ", .prefixes = {"+CSQ:"}}, csq, at::parse_csq))
+//     if (const MecCode code = queryLine(lib(), {.text = "AT+CSQ", .prefixes = {"+CSQ:"}}, csq, at::parseCsq))
 //         return code;
 
 #include "device/DeviceLibrary.h"

@@ -18,7 +18,7 @@ bool textAt(const Fields& f, std::size_t i, std::string& out)
 
 }  // namespace
 
-bool parse_clip(std::string_view line, CallerId& out)
+bool parseClip(std::string_view line, CallerId& out)
 {
     const auto f = fieldsAfter(line, "+CLIP:");
     CallerId c;
@@ -32,7 +32,7 @@ bool parse_clip(std::string_view line, CallerId& out)
     return true;
 }
 
-bool parse_ccwa(std::string_view line, WaitingCall& out)
+bool parseCcwa(std::string_view line, WaitingCall& out)
 {
     const auto f = fieldsAfter(line, "+CCWA:");
     WaitingCall w;
@@ -45,7 +45,7 @@ bool parse_ccwa(std::string_view line, WaitingCall& out)
     return true;
 }
 
-bool parse_ccwa_query(std::span<const std::string> lines, std::vector<ServiceClassStatus>& out)
+bool parseCcwaQuery(std::span<const std::string> lines, std::vector<ServiceClassStatus>& out)
 {
     std::vector<ServiceClassStatus> r;
     for (const auto& line : lines) {
@@ -61,7 +61,7 @@ bool parse_ccwa_query(std::span<const std::string> lines, std::vector<ServiceCla
     return true;
 }
 
-bool parse_clcc(std::span<const std::string> lines, std::vector<CurrentCall>& out)
+bool parseClcc(std::span<const std::string> lines, std::vector<CurrentCall>& out)
 {
     std::vector<CurrentCall> r;
     for (const auto& line : lines) {
@@ -80,7 +80,7 @@ bool parse_clcc(std::span<const std::string> lines, std::vector<CurrentCall>& ou
     return true;
 }
 
-bool parse_cusd(std::string_view line, Ussd& out)
+bool parseCusd(std::string_view line, Ussd& out)
 {
     const auto f = fieldsAfter(line, "+CUSD:");
     Ussd u;

@@ -18,7 +18,7 @@ struct CallerId {
     int validity = -1;     // 0 valid, 1 withheld, 2 not available
     bool operator==(const CallerId&) const = default;
 };
-bool parse_clip(std::string_view line, CallerId& out);
+bool parseClip(std::string_view line, CallerId& out);
 
 // The unsolicited +CCWA: <number>,<type>,<class>[,<alpha>[,<CLI validity>]]
 struct WaitingCall {
@@ -29,14 +29,14 @@ struct WaitingCall {
     int validity = -1;
     bool operator==(const WaitingCall&) const = default;
 };
-bool parse_ccwa(std::string_view line, WaitingCall& out);
+bool parseCcwa(std::string_view line, WaitingCall& out);
 // The answer to +CCWA=1,2: +CCWA: <status>,<class> per class
 struct ServiceClassStatus {
     int status = 0;
     int classx = 0;
     bool operator==(const ServiceClassStatus&) const = default;
 };
-bool parse_ccwa_query(std::span<const std::string> lines, std::vector<ServiceClassStatus>& out);
+bool parseCcwaQuery(std::span<const std::string> lines, std::vector<ServiceClassStatus>& out);
 
 // +CLCC: <id>,<dir>,<stat>,<mode>,<mpty>[,<number>,<type>[,<alpha>]]
 struct CurrentCall {
@@ -51,7 +51,7 @@ struct CurrentCall {
     bool operator==(const CurrentCall&) const = default;
 };
 // No calls (a bare OK) is a success with an empty list.
-bool parse_clcc(std::span<const std::string> lines, std::vector<CurrentCall>& out);
+bool parseClcc(std::span<const std::string> lines, std::vector<CurrentCall>& out);
 
 // +CUSD: <m>[,<str>[,<dcs>]]
 struct Ussd {
@@ -60,6 +60,6 @@ struct Ussd {
     int dcs = -1;
     bool operator==(const Ussd&) const = default;
 };
-bool parse_cusd(std::string_view line, Ussd& out);
+bool parseCusd(std::string_view line, Ussd& out);
 
 }  // namespace at

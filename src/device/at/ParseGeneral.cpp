@@ -28,7 +28,7 @@ bool allDigits(std::string_view s, std::size_t min, std::size_t max)
 
 }  // namespace
 
-bool parse_csq(std::string_view line, Csq& out)
+bool parseCsq(std::string_view line, Csq& out)
 {
     const auto f = fieldsAfter(line, "+CSQ:");
     int rssi = 0, ber = 0;
@@ -40,7 +40,7 @@ bool parse_csq(std::string_view line, Csq& out)
     return true;
 }
 
-bool parse_cbc(std::string_view line, Cbc& out)
+bool parseCbc(std::string_view line, Cbc& out)
 {
     const auto f = fieldsAfter(line, "+CBC:");
     int bcs = 0, bcl = 0;
@@ -52,7 +52,7 @@ bool parse_cbc(std::string_view line, Cbc& out)
     return true;
 }
 
-bool parse_cfun_query(std::string_view line, int& fun)
+bool parseCfunQuery(std::string_view line, int& fun)
 {
     const auto f = fieldsAfter(line, "+CFUN:");
     int v = 0;
@@ -62,7 +62,7 @@ bool parse_cfun_query(std::string_view line, int& fun)
     return true;
 }
 
-bool parse_cscs(std::string_view line, std::string& charset)
+bool parseCscs(std::string_view line, std::string& charset)
 {
     const auto f = fieldsAfter(line, "+CSCS:");
     std::string v;
@@ -72,7 +72,7 @@ bool parse_cscs(std::string_view line, std::string& charset)
     return true;
 }
 
-bool parse_identification(std::span<const std::string> lines, std::string_view prefix, std::string& out)
+bool parseIdentification(std::span<const std::string> lines, std::string_view prefix, std::string& out)
 {
     for (const auto& raw : lines) {
         std::string_view line = trimmed(raw);
@@ -91,19 +91,19 @@ bool parse_identification(std::span<const std::string> lines, std::string_view p
     return false;
 }
 
-bool parse_cgsn(std::span<const std::string> lines, std::string& imei)
+bool parseCgsn(std::span<const std::string> lines, std::string& imei)
 {
     std::string v;
-    if (!parse_identification(lines, "+CGSN:", v) || !allDigits(v, 14, 17))
+    if (!parseIdentification(lines, "+CGSN:", v) || !allDigits(v, 14, 17))
         return false;
     imei = v;
     return true;
 }
 
-bool parse_cimi(std::span<const std::string> lines, std::string& imsi)
+bool parseCimi(std::span<const std::string> lines, std::string& imsi)
 {
     std::string v;
-    if (!parse_identification(lines, "+CIMI:", v) || !allDigits(v, 6, 15))
+    if (!parseIdentification(lines, "+CIMI:", v) || !allDigits(v, 6, 15))
         return false;
     imsi = v;
     return true;

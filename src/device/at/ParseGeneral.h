@@ -16,7 +16,7 @@ struct Csq {
     int ber = 99;
     bool operator==(const Csq&) const = default;
 };
-bool parse_csq(std::string_view line, Csq& out);
+bool parseCsq(std::string_view line, Csq& out);
 
 // +CBC: <bcs>,<bcl>   bcs 0..3, bcl 0..100
 struct Cbc {
@@ -24,21 +24,21 @@ struct Cbc {
     int bcl = 0;
     bool operator==(const Cbc&) const = default;
 };
-bool parse_cbc(std::string_view line, Cbc& out);
+bool parseCbc(std::string_view line, Cbc& out);
 
 // +CFUN: <fun>[,<...>]
-bool parse_cfun_query(std::string_view line, int& fun);
+bool parseCfunQuery(std::string_view line, int& fun);
 
 // +CSCS: "<chset>"
-bool parse_cscs(std::string_view line, std::string& charset);
+bool parseCscs(std::string_view line, std::string& charset);
 
 // The answer of a command whose line has no prefix: +CGMI, +CGMM, +CGMR,
 // +CGSN, +CIMI. Takes the first non-empty line; tolerates the modems that
 // prefix it anyway ("+CGMR: ...", "+CGSN: ...") and that quote it.
-bool parse_identification(std::span<const std::string> lines, std::string_view prefix, std::string& out);
+bool parseIdentification(std::span<const std::string> lines, std::string_view prefix, std::string& out);
 // IMEI (+CGSN): 14 to 17 digits after the same tolerances.
-bool parse_cgsn(std::span<const std::string> lines, std::string& imei);
+bool parseCgsn(std::span<const std::string> lines, std::string& imei);
 // IMSI (+CIMI): 6 to 15 digits.
-bool parse_cimi(std::span<const std::string> lines, std::string& imsi);
+bool parseCimi(std::span<const std::string> lines, std::string& imsi);
 
 }  // namespace at

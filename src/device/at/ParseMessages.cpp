@@ -42,7 +42,7 @@ bool alphaAndLength(const Fields& f, std::size_t from, std::string& alpha, int& 
 
 }  // namespace
 
-bool parse_cpms_query(std::string_view line, std::vector<StorageUse>& out)
+bool parseCpmsQuery(std::string_view line, std::vector<StorageUse>& out)
 {
     const auto f = fieldsAfter(line, "+CPMS:");
     if (!f || f->empty() || f->size() % 3 != 0 || f->size() > 9)
@@ -60,7 +60,7 @@ bool parse_cpms_query(std::string_view line, std::vector<StorageUse>& out)
     return true;
 }
 
-bool parse_cpms_set(std::string_view line, std::vector<StorageUse>& out)
+bool parseCpmsSet(std::string_view line, std::vector<StorageUse>& out)
 {
     const auto f = fieldsAfter(line, "+CPMS:");
     if (!f || f->empty() || f->size() % 2 != 0 || f->size() > 6)
@@ -76,7 +76,7 @@ bool parse_cpms_set(std::string_view line, std::vector<StorageUse>& out)
     return true;
 }
 
-bool parse_cpms_test(std::string_view line, CpmsSupport& out)
+bool parseCpmsTest(std::string_view line, CpmsSupport& out)
 {
     const auto f = fieldsAfter(line, "+CPMS:");
     if (!f || f->empty() || f->size() > 3)
@@ -102,7 +102,7 @@ bool parse_cpms_test(std::string_view line, CpmsSupport& out)
     return true;
 }
 
-bool parse_cmgl(std::span<const std::string> lines, std::vector<ListedMessage>& out)
+bool parseCmgl(std::span<const std::string> lines, std::vector<ListedMessage>& out)
 {
     std::vector<ListedMessage> r;
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -123,7 +123,7 @@ bool parse_cmgl(std::span<const std::string> lines, std::vector<ListedMessage>& 
     return true;
 }
 
-bool parse_cmgr(std::span<const std::string> lines, ReadMessage& out)
+bool parseCmgr(std::span<const std::string> lines, ReadMessage& out)
 {
     if (lines.size() != 2 || !isHexPduLine(lines[1]))
         return false;
@@ -138,7 +138,7 @@ bool parse_cmgr(std::span<const std::string> lines, ReadMessage& out)
     return true;
 }
 
-bool parse_cmti(std::string_view line, MessageIndex& out)
+bool parseCmti(std::string_view line, MessageIndex& out)
 {
     auto f = fieldsAfter(line, "+CMTI:");
     if (!f)
@@ -150,7 +150,7 @@ bool parse_cmti(std::string_view line, MessageIndex& out)
     return true;
 }
 
-bool parse_cmt(std::string_view line, std::string_view pdu, PushedMessage& out)
+bool parseCmt(std::string_view line, std::string_view pdu, PushedMessage& out)
 {
     const auto f = fieldsAfter(line, "+CMT:");
     PushedMessage m;
@@ -161,7 +161,7 @@ bool parse_cmt(std::string_view line, std::string_view pdu, PushedMessage& out)
     return true;
 }
 
-bool parse_cds(std::string_view line, std::string_view pdu, PushedMessage& out)
+bool parseCds(std::string_view line, std::string_view pdu, PushedMessage& out)
 {
     const auto f = fieldsAfter(line, "+CDS:");
     PushedMessage m;
@@ -172,7 +172,7 @@ bool parse_cds(std::string_view line, std::string_view pdu, PushedMessage& out)
     return true;
 }
 
-bool parse_cmgs(std::string_view line, int& messageReference)
+bool parseCmgs(std::string_view line, int& messageReference)
 {
     // +CMGS: <mr>[,<ackpdu>]
     const auto f = fieldsAfter(line, "+CMGS:");
@@ -183,7 +183,7 @@ bool parse_cmgs(std::string_view line, int& messageReference)
     return true;
 }
 
-bool parse_cmgw(std::string_view line, int& index)
+bool parseCmgw(std::string_view line, int& index)
 {
     const auto f = fieldsAfter(line, "+CMGW:");
     int v = 0;
@@ -193,7 +193,7 @@ bool parse_cmgw(std::string_view line, int& index)
     return true;
 }
 
-bool parse_csca(std::string_view line, ServiceCentre& out)
+bool parseCsca(std::string_view line, ServiceCentre& out)
 {
     const auto f = fieldsAfter(line, "+CSCA:");
     ServiceCentre s;

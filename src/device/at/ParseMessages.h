@@ -19,15 +19,15 @@ struct StorageUse {
 };
 
 // +CPMS: <mem1>,<used1>,<total1>,<mem2>,...   (the "?" form, 1 to 3 storages)
-bool parse_cpms_query(std::string_view line, std::vector<StorageUse>& out);
+bool parseCpmsQuery(std::string_view line, std::vector<StorageUse>& out);
 // +CPMS: <used1>,<total1>,<used2>,...   (the answer to the "=" form)
-bool parse_cpms_set(std::string_view line, std::vector<StorageUse>& out);
+bool parseCpmsSet(std::string_view line, std::vector<StorageUse>& out);
 // +CPMS: (<mem1 list>),(<mem2 list>),(<mem3 list>)
 struct CpmsSupport {
     std::vector<std::string> mem1, mem2, mem3;
     bool operator==(const CpmsSupport&) const = default;
 };
-bool parse_cpms_test(std::string_view line, CpmsSupport& out);
+bool parseCpmsTest(std::string_view line, CpmsSupport& out);
 
 // +CMGL: <index>,<stat>,[<alpha>],<length> followed by the PDU line
 struct ListedMessage {
@@ -39,7 +39,7 @@ struct ListedMessage {
     bool operator==(const ListedMessage&) const = default;
 };
 // The lines as AtCommand::pduLines gives them; no messages is a success.
-bool parse_cmgl(std::span<const std::string> lines, std::vector<ListedMessage>& out);
+bool parseCmgl(std::span<const std::string> lines, std::vector<ListedMessage>& out);
 
 // +CMGR: <stat>,[<alpha>],<length> followed by the PDU line
 struct ReadMessage {
@@ -49,7 +49,7 @@ struct ReadMessage {
     std::string pdu;
     bool operator==(const ReadMessage&) const = default;
 };
-bool parse_cmgr(std::span<const std::string> lines, ReadMessage& out);
+bool parseCmgr(std::span<const std::string> lines, ReadMessage& out);
 
 // +CMTI: <mem>,<index>   (also +CDSI:)
 struct MessageIndex {
@@ -57,7 +57,7 @@ struct MessageIndex {
     int index = 0;
     bool operator==(const MessageIndex&) const = default;
 };
-bool parse_cmti(std::string_view line, MessageIndex& out);
+bool parseCmti(std::string_view line, MessageIndex& out);
 
 // +CMT: [<alpha>],<length> with its PDU line; +CDS: <length> with its PDU.
 struct PushedMessage {
@@ -66,12 +66,12 @@ struct PushedMessage {
     std::string pdu;
     bool operator==(const PushedMessage&) const = default;
 };
-bool parse_cmt(std::string_view line, std::string_view pdu, PushedMessage& out);
-bool parse_cds(std::string_view line, std::string_view pdu, PushedMessage& out);
+bool parseCmt(std::string_view line, std::string_view pdu, PushedMessage& out);
+bool parseCds(std::string_view line, std::string_view pdu, PushedMessage& out);
 
 // +CMGS: <mr>  /  +CMGW: <index>
-bool parse_cmgs(std::string_view line, int& messageReference);
-bool parse_cmgw(std::string_view line, int& index);
+bool parseCmgs(std::string_view line, int& messageReference);
+bool parseCmgw(std::string_view line, int& index);
 
 // +CSCA: <sca>[,<tosca>]
 struct ServiceCentre {
@@ -79,6 +79,6 @@ struct ServiceCentre {
     int type = -1;
     bool operator==(const ServiceCentre&) const = default;
 };
-bool parse_csca(std::string_view line, ServiceCentre& out);
+bool parseCsca(std::string_view line, ServiceCentre& out);
 
 }  // namespace at

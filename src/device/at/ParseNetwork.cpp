@@ -18,7 +18,7 @@ std::optional<Fields> registrationFields(std::string_view line)
 
 }  // namespace
 
-bool parse_creg(std::string_view line, CregSource source, Creg& out)
+bool parseCreg(std::string_view line, CregSource source, Creg& out)
 {
     const auto fields = registrationFields(line);
     if (!fields || fields->empty() || fields->size() > 7)
@@ -62,7 +62,7 @@ bool parse_creg(std::string_view line, CregSource source, Creg& out)
     return true;
 }
 
-bool parse_cops_query(std::string_view line, Cops& out)
+bool parseCopsQuery(std::string_view line, Cops& out)
 {
     const auto fields = fieldsAfter(line, "+COPS:");
     if (!fields || fields->empty() || fields->size() > 4)
@@ -85,7 +85,7 @@ bool parse_cops_query(std::string_view line, Cops& out)
     return true;
 }
 
-bool parse_cops_test(std::string_view line, std::vector<CopsEntry>& out)
+bool parseCopsTest(std::string_view line, std::vector<CopsEntry>& out)
 {
     const auto fields = fieldsAfter(line, "+COPS:");
     if (!fields)
@@ -118,7 +118,7 @@ bool parse_cops_test(std::string_view line, std::vector<CopsEntry>& out)
     return true;
 }
 
-bool parse_ws46(std::string_view line, int& n)
+bool parseWs46(std::string_view line, int& n)
 {
     const auto f = fieldsAfter(line, "+WS46:");
     int v = 0;
@@ -128,7 +128,7 @@ bool parse_ws46(std::string_view line, int& n)
     return true;
 }
 
-bool parse_ws46_test(std::string_view line, std::vector<int>& values)
+bool parseWs46Test(std::string_view line, std::vector<int>& values)
 {
     const auto f = fieldsAfter(line, "+WS46:");
     if (!f || f->empty())

@@ -27,7 +27,7 @@ struct Creg {
     int act = -1;          // -1 when absent
     bool operator==(const Creg&) const = default;
 };
-bool parse_creg(std::string_view line, CregSource source, Creg& out);
+bool parseCreg(std::string_view line, CregSource source, Creg& out);
 
 // +COPS: <mode>[,<format>,<oper>[,<act>]]
 struct Cops {
@@ -37,7 +37,7 @@ struct Cops {
     int act = -1;
     bool operator==(const Cops&) const = default;
 };
-bool parse_cops_query(std::string_view line, Cops& out);
+bool parseCopsQuery(std::string_view line, Cops& out);
 
 // +COPS: (<stat>,long,short,numeric[,<act>]),...,,(modes),(formats)
 struct CopsEntry {
@@ -49,11 +49,11 @@ struct CopsEntry {
     bool operator==(const CopsEntry&) const = default;
 };
 // An empty list (no network found: "+COPS: ,,(0-4),(0-2)") is a success.
-bool parse_cops_test(std::string_view line, std::vector<CopsEntry>& out);
+bool parseCopsTest(std::string_view line, std::vector<CopsEntry>& out);
 
 // +WS46: <n>   12 GSM, 22 UTRAN, 25 both (and the newer values)
-bool parse_ws46(std::string_view line, int& n);
+bool parseWs46(std::string_view line, int& n);
 // +WS46: (12,22,25)
-bool parse_ws46_test(std::string_view line, std::vector<int>& values);
+bool parseWs46Test(std::string_view line, std::vector<int>& values);
 
 }  // namespace at

@@ -9,7 +9,7 @@ bool intAt(const Fields& f, std::size_t i, int& out) { return i < f.size() && f[
 
 }  // namespace
 
-bool parse_cpbs_query(std::string_view line, PhonebookStorage& out)
+bool parseCpbsQuery(std::string_view line, PhonebookStorage& out)
 {
     const auto f = fieldsAfter(line, "+CPBS:");
     PhonebookStorage s;
@@ -21,7 +21,7 @@ bool parse_cpbs_query(std::string_view line, PhonebookStorage& out)
     return true;
 }
 
-bool parse_cpbr(std::span<const std::string> lines, std::vector<PhonebookEntry>& out)
+bool parseCpbr(std::span<const std::string> lines, std::vector<PhonebookEntry>& out)
 {
     std::vector<PhonebookEntry> r;
     for (const auto& line : lines) {
@@ -40,7 +40,7 @@ bool parse_cpbr(std::span<const std::string> lines, std::vector<PhonebookEntry>&
     return true;
 }
 
-bool parse_cpbr_test(std::string_view line, PhonebookRange& out)
+bool parseCpbrTest(std::string_view line, PhonebookRange& out)
 {
     const auto f = fieldsAfter(line, "+CPBR:");
     if (!f || f->empty())

@@ -18,7 +18,7 @@ struct PhonebookStorage {
     int total = -1;
     bool operator==(const PhonebookStorage&) const = default;
 };
-bool parse_cpbs_query(std::string_view line, PhonebookStorage& out);
+bool parseCpbsQuery(std::string_view line, PhonebookStorage& out);
 
 // +CPBR: <index>,<number>,<type>,<text>[,...]   one line per entry
 struct PhonebookEntry {
@@ -30,7 +30,7 @@ struct PhonebookEntry {
 };
 // No entries (the card answered OK or +CME ERROR: 22) is a success with an
 // empty list; the caller decides about the error.
-bool parse_cpbr(std::span<const std::string> lines, std::vector<PhonebookEntry>& out);
+bool parseCpbr(std::span<const std::string> lines, std::vector<PhonebookEntry>& out);
 
 // +CPBR: (<first>-<last>),<nlength>,<tlength>
 struct PhonebookRange {
@@ -40,6 +40,6 @@ struct PhonebookRange {
     int textLength = -1;
     bool operator==(const PhonebookRange&) const = default;
 };
-bool parse_cpbr_test(std::string_view line, PhonebookRange& out);
+bool parseCpbrTest(std::string_view line, PhonebookRange& out);
 
 }  // namespace at

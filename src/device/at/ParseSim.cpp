@@ -43,7 +43,7 @@ const char* pinStateText(PinState state)
     return "";
 }
 
-bool parse_cpin_query(std::string_view line, PinState& out)
+bool parseCpinQuery(std::string_view line, PinState& out)
 {
     const auto f = fieldsAfter(line, "+CPIN:");
     std::string code;
@@ -59,7 +59,7 @@ bool parse_cpin_query(std::string_view line, PinState& out)
     return false;
 }
 
-bool parse_cpinr(std::span<const std::string> lines, std::vector<PinRetries>& out)
+bool parseCpinr(std::span<const std::string> lines, std::vector<PinRetries>& out)
 {
     std::vector<PinRetries> result;
     for (const auto& line : lines) {
@@ -79,7 +79,7 @@ bool parse_cpinr(std::span<const std::string> lines, std::vector<PinRetries>& ou
     return true;
 }
 
-bool parse_clck_query(std::span<const std::string> lines, std::vector<LockStatus>& out)
+bool parseClckQuery(std::span<const std::string> lines, std::vector<LockStatus>& out)
 {
     std::vector<LockStatus> result;
     for (const auto& line : lines) {
@@ -99,7 +99,7 @@ bool parse_clck_query(std::span<const std::string> lines, std::vector<LockStatus
     return true;
 }
 
-bool parse_crsm(std::string_view line, Crsm& out)
+bool parseCrsm(std::string_view line, Crsm& out)
 {
     const auto f = fieldsAfter(line, "+CRSM:");
     Crsm r;

@@ -30,7 +30,7 @@ enum class PinState {
 };
 
 // +CPIN: <code>   READY, SIM PIN, SIM PUK, PH-NET PIN, SIM PIN2, ...
-bool parse_cpin_query(std::string_view line, PinState& out);
+bool parseCpinQuery(std::string_view line, PinState& out);
 // The code's text as +CPIN and +CPINR write it ("SIM PIN").
 const char* pinStateText(PinState state);
 
@@ -41,7 +41,7 @@ struct PinRetries {
     int defaultRetries = -1;
     bool operator==(const PinRetries&) const = default;
 };
-bool parse_cpinr(std::span<const std::string> lines, std::vector<PinRetries>& out);
+bool parseCpinr(std::span<const std::string> lines, std::vector<PinRetries>& out);
 
 // +CLCK: <status>[,<class>]   one line per class for the barring facilities
 struct LockStatus {
@@ -49,7 +49,7 @@ struct LockStatus {
     int classx = -1;       // -1 when absent
     bool operator==(const LockStatus&) const = default;
 };
-bool parse_clck_query(std::span<const std::string> lines, std::vector<LockStatus>& out);
+bool parseClckQuery(std::span<const std::string> lines, std::vector<LockStatus>& out);
 
 // +CRSM: <sw1>,<sw2>[,<response>]   response hex, quoted or not
 struct Crsm {
@@ -58,6 +58,6 @@ struct Crsm {
     std::string response;  // upper-case hex digits
     bool operator==(const Crsm&) const = default;
 };
-bool parse_crsm(std::string_view line, Crsm& out);
+bool parseCrsm(std::string_view line, Crsm& out);
 
 }  // namespace at

@@ -122,7 +122,7 @@ TEST_F(EngineTest, MessageListWithPdusAndAnEmptySlot)
     modem.send("\r\n+CMGL: 1,1,,23\r\n" + kPdu + "\r\n+CMGL: 2,0,,23\r\n" + kPdu + "\r\n\r\nOK\r\n");
     AtResult r = f.get();
     std::vector<at::ListedMessage> list;
-    ASSERT_TRUE(at::parse_cmgl(r.lines, list));
+    ASSERT_TRUE(at::parseCmgl(r.lines, list));
     EXPECT_EQ(list.size(), 2u);
 
     // An empty slot: the header comes without a PDU, OK follows at once.
@@ -168,7 +168,7 @@ TEST_F(EngineTest, PromptPayloadAndCtrlZ)
     ASSERT_EQ(r.outcome, Outcome::Ok);
     int mr = -1;
     ASSERT_NE(r.line("+CMGS:"), nullptr);
-    EXPECT_TRUE(at::parse_cmgs(*r.line("+CMGS:"), mr));
+    EXPECT_TRUE(at::parseCmgs(*r.line("+CMGS:"), mr));
     EXPECT_EQ(mr, 7);
 }
 
@@ -276,7 +276,7 @@ TEST_F(EngineTest, AHandlerMayRunACommand)
     Recorder read;
     engine.addUrcHandler("+CMTI:", [&](const at::Urc& u) {
         at::MessageIndex index;
-        ASSERT_TRUE(at::parse_cmti(u.line, index));
+        ASSERT_TRUE(at::parseCmti(u.line, index));
         const AtResult r = engine.run({.text = "AT+CMGR=" + std::to_string(index.index), .prefixes = {"+CMGR:"},
                                        .pduLines = true});
         read.add(r.ok() && r.lines.size() == 2 ? r.lines[1] : "failed");

@@ -19,7 +19,7 @@ TEST(ParseCalls, Clip)
         {"the answer to +CLIP?", "+CLIP: 0,1", false, {}},
         {"type missing", "+CLIP: \"0123\"", false, {}},
     };
-    runCases(cases, [](const char* l, at::CallerId& o) { return at::parse_clip(l, o); },
+    runCases(cases, [](const char* l, at::CallerId& o) { return at::parseClip(l, o); },
              at::CallerId{"untouched", 9, "", 9});
 }
 
@@ -31,7 +31,7 @@ TEST(ParseCalls, Ccwa)
          {"+8613912345678", 145, 1, "Alice", 0}},
         {"the answer to +CCWA=1,2", "+CCWA: 1,1", false, {}},
     };
-    runCases(cases, [](const char* l, at::WaitingCall& o) { return at::parse_ccwa(l, o); },
+    runCases(cases, [](const char* l, at::WaitingCall& o) { return at::parseCcwa(l, o); },
              at::WaitingCall{"untouched", 9, 9, "", 9});
 
     using V = std::vector<at::ServiceClassStatus>;
@@ -40,7 +40,7 @@ TEST(ParseCalls, Ccwa)
         {"an unsolicited shape", {"+CCWA: \"+86139\",145,1"}, false, {}},
         {"no line", {}, false, {}},
     };
-    runCases(query, [](const Lines& l, V& o) { return at::parse_ccwa_query(l, o); }, V{{9, 9}});
+    runCases(query, [](const Lines& l, V& o) { return at::parseCcwaQuery(l, o); }, V{{9, 9}});
 }
 
 TEST(ParseCalls, Clcc)
@@ -58,7 +58,7 @@ TEST(ParseCalls, Clcc)
         {"call id 0", {"+CLCC: 0,0,0,0,0"}, false, {}},
         {"too few fields", {"+CLCC: 1,0,0"}, false, {}},
     };
-    runCases(cases, [](const Lines& l, V& o) { return at::parse_clcc(l, o); },
+    runCases(cases, [](const Lines& l, V& o) { return at::parseClcc(l, o); },
              V{{9, 9, 9, 9, 9, "untouched", 9, ""}});
 }
 
@@ -74,7 +74,7 @@ TEST(ParseCalls, Cusd)
         {"m out of range", "+CUSD: 6", false, {}},
         {"unterminated text", "+CUSD: 0,\"open", false, {}},
     };
-    runCases(cases, [](const char* l, at::Ussd& o) { return at::parse_cusd(l, o); }, at::Ussd{9, "untouched", 9});
+    runCases(cases, [](const char* l, at::Ussd& o) { return at::parseCusd(l, o); }, at::Ussd{9, "untouched", 9});
 }
 
 }  // namespace

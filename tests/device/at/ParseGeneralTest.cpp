@@ -24,7 +24,7 @@ TEST(ParseGeneral, Csq)
         {"empty rssi", "+CSQ: ,99", false, {}},
         {"another command's line", "+CBC: 0,80", false, {}},
     };
-    runCases(cases, [](const char* l, at::Csq& o) { return at::parse_csq(l, o); }, at::Csq{-5, -5});
+    runCases(cases, [](const char* l, at::Csq& o) { return at::parseCsq(l, o); }, at::Csq{-5, -5});
 }
 
 TEST(ParseGeneral, Cbc)
@@ -37,7 +37,7 @@ TEST(ParseGeneral, Cbc)
         {"level out of range", "+CBC: 0,101", false, {}},
         {"level missing", "+CBC: 0", false, {}},
     };
-    runCases(cases, [](const char* l, at::Cbc& o) { return at::parse_cbc(l, o); }, at::Cbc{-5, -5});
+    runCases(cases, [](const char* l, at::Cbc& o) { return at::parseCbc(l, o); }, at::Cbc{-5, -5});
 }
 
 TEST(ParseGeneral, CfunAndCscs)
@@ -49,7 +49,7 @@ TEST(ParseGeneral, CfunAndCscs)
         {"empty", "+CFUN: ", false, 0},
         {"text", "+CFUN: on", false, 0},
     };
-    runCases(cfun, [](const char* l, int& o) { return at::parse_cfun_query(l, o); }, -5);
+    runCases(cfun, [](const char* l, int& o) { return at::parseCfunQuery(l, o); }, -5);
 
     const Case<const char*, std::string> cscs[] = {
         {"quoted", "+CSCS: \"UCS2\"", true, "UCS2"},
@@ -57,7 +57,7 @@ TEST(ParseGeneral, CfunAndCscs)
         {"empty name", "+CSCS: \"\"", false, ""},
         {"two values", "+CSCS: \"GSM\",1", false, ""},
     };
-    runCases(cscs, [](const char* l, std::string& o) { return at::parse_cscs(l, o); }, std::string("untouched"));
+    runCases(cscs, [](const char* l, std::string& o) { return at::parseCscs(l, o); }, std::string("untouched"));
 }
 
 TEST(ParseGeneral, Identification)
@@ -72,14 +72,14 @@ TEST(ParseGeneral, Identification)
         {"too short", {"12345"}, false, ""},
         {"no line", {}, false, ""},
     };
-    runCases(imei, [](const Lines& l, std::string& o) { return at::parse_cgsn(l, o); }, std::string("untouched"));
+    runCases(imei, [](const Lines& l, std::string& o) { return at::parseCgsn(l, o); }, std::string("untouched"));
 
     const Case<Lines, std::string> imsi[] = {
         {"bare line", {"460011234567890"}, true, "460011234567890"},
         {"prefixed anyway", {"+CIMI: 460011234567890"}, true, "460011234567890"},
         {"16 digits", {"4600112345678901"}, false, ""},
     };
-    runCases(imsi, [](const Lines& l, std::string& o) { return at::parse_cimi(l, o); }, std::string("untouched"));
+    runCases(imsi, [](const Lines& l, std::string& o) { return at::parseCimi(l, o); }, std::string("untouched"));
 
     const Case<Lines, std::string> revision[] = {
         {"bare", {"VC3G200.12.03.07"}, true, "VC3G200.12.03.07"},
@@ -89,7 +89,7 @@ TEST(ParseGeneral, Identification)
         {"prefix and nothing", {"+CGMR: "}, false, ""},
     };
     runCases(revision,
-             [](const Lines& l, std::string& o) { return at::parse_identification(l, "+CGMR:", o); },
+             [](const Lines& l, std::string& o) { return at::parseIdentification(l, "+CGMR:", o); },
              std::string("untouched"));
 }
 

@@ -27,14 +27,14 @@ TEST(ParseMessages, CpmsQuery)
         {"more used than there is room", "+CPMS: \"SM\",31,30", false, {}},
         {"the set form's answer", "+CPMS: 3,30,3,30", false, {}},
     };
-    runCases(cases, [](const char* l, V& o) { return at::parse_cpms_query(l, o); }, V{{"untouched", 0, 0}});
+    runCases(cases, [](const char* l, V& o) { return at::parseCpmsQuery(l, o); }, V{{"untouched", 0, 0}});
 
     const Case<const char*, V> set[] = {
         {"three pairs", "+CPMS: 3,30,3,30,3,30", true, {{"", 3, 30}, {"", 3, 30}, {"", 3, 30}}},
         {"one pair", "+CPMS: 0,100", true, {{"", 0, 100}}},
         {"the query form", "+CPMS: \"SM\",3,30", false, {}},
     };
-    runCases(set, [](const char* l, V& o) { return at::parse_cpms_set(l, o); }, V{{"untouched", 0, 0}});
+    runCases(set, [](const char* l, V& o) { return at::parseCpmsSet(l, o); }, V{{"untouched", 0, 0}});
 }
 
 TEST(ParseMessages, CpmsTest)
@@ -50,7 +50,7 @@ TEST(ParseMessages, CpmsTest)
         {"empty lists", "+CPMS: (),(),()", false, {}},
         {"unclosed list", "+CPMS: (\"SM\"", false, {}},
     };
-    runCases(cases, [](const char* l, S& o) { return at::parse_cpms_test(l, o); }, S{{"untouched"}, {}, {}});
+    runCases(cases, [](const char* l, S& o) { return at::parseCpmsTest(l, o); }, S{{"untouched"}, {}, {}});
 }
 
 TEST(ParseMessages, Cmgl)
@@ -68,7 +68,7 @@ TEST(ParseMessages, Cmgl)
         {"PDU line not hex", {"+CMGL: 1,1,,30", "hello"}, false, {}},
         {"status out of range", {"+CMGL: 1,9,,30", kPdu1}, false, {}},
     };
-    runCases(cases, [](const Lines& l, V& o) { return at::parse_cmgl(l, o); }, V{{9, 9, "untouched", 9, ""}});
+    runCases(cases, [](const Lines& l, V& o) { return at::parseCmgl(l, o); }, V{{9, 9, "untouched", 9, ""}});
 }
 
 TEST(ParseMessages, Cmgr)
@@ -80,7 +80,7 @@ TEST(ParseMessages, Cmgr)
         {"empty slot: header only", {"+CMGR: 0,,0"}, false, {}},
         {"two PDUs", {"+CMGR: 0,,30", kPdu1, kPdu1}, false, {}},
     };
-    runCases(cases, [](const Lines& l, at::ReadMessage& o) { return at::parse_cmgr(l, o); },
+    runCases(cases, [](const Lines& l, at::ReadMessage& o) { return at::parseCmgr(l, o); },
              at::ReadMessage{9, "untouched", 9, ""});
 }
 
@@ -93,7 +93,7 @@ TEST(ParseMessages, PushedAndStored)
         {"unquoted storage", "+CMTI: SM,3", true, {"SM", 3}},
         {"index missing", "+CMTI: \"SM\"", false, {}},
     };
-    runCases(cmti, [](const char* l, at::MessageIndex& o) { return at::parse_cmti(l, o); },
+    runCases(cmti, [](const char* l, at::MessageIndex& o) { return at::parseCmti(l, o); },
              at::MessageIndex{"untouched", 9});
 
     struct Pushed {
@@ -107,14 +107,14 @@ TEST(ParseMessages, PushedAndStored)
         {"PDU missing", {"+CMT: ,30", ""}, false, {}},
         {"PDU not hex", {"+CMT: ,30", "OK"}, false, {}},
     };
-    runCases(cmt, [](const Pushed& in, at::PushedMessage& o) { return at::parse_cmt(in.line, in.pdu, o); },
+    runCases(cmt, [](const Pushed& in, at::PushedMessage& o) { return at::parseCmt(in.line, in.pdu, o); },
              at::PushedMessage{"untouched", 9, ""});
     const Case<Pushed, at::PushedMessage> cds[] = {
         {"status report", {"+CDS: 25", "07911326040000F006050B911346610089F6"}, true,
          {"", 25, "07911326040000F006050B911346610089F6"}},
         {"length missing", {"+CDS: ", kPdu1}, false, {}},
     };
-    runCases(cds, [](const Pushed& in, at::PushedMessage& o) { return at::parse_cds(in.line, in.pdu, o); },
+    runCases(cds, [](const Pushed& in, at::PushedMessage& o) { return at::parseCds(in.line, in.pdu, o); },
              at::PushedMessage{"untouched", 9, ""});
 }
 
@@ -125,20 +125,20 @@ TEST(ParseMessages, SendWriteAndCentre)
         {"with an acknowledgement PDU", "+CMGS: 200,\"0001\"", true, 200},
         {"beyond a byte", "+CMGS: 300", false, 0},
     };
-    runCases(cmgs, [](const char* l, int& o) { return at::parse_cmgs(l, o); }, -5);
+    runCases(cmgs, [](const char* l, int& o) { return at::parseCmgs(l, o); }, -5);
     const Case<const char*, int> cmgw[] = {
         {"index", "+CMGW: 5", true, 5},
         {"no space", "+CMGW:0", true, 0},
         {"not a number", "+CMGW: x", false, 0},
     };
-    runCases(cmgw, [](const char* l, int& o) { return at::parse_cmgw(l, o); }, -5);
+    runCases(cmgw, [](const char* l, int& o) { return at::parseCmgw(l, o); }, -5);
     const Case<const char*, at::ServiceCentre> csca[] = {
         {"international", "+CSCA: \"+8613010112500\",145", true, {"+8613010112500", 145}},
         {"none set", "+CSCA: \"\",129", true, {"", 129}},
         {"type left out", "+CSCA: \"+8613010112500\"", true, {"+8613010112500", -1}},
         {"type not a number", "+CSCA: \"+86\",x", false, {}},
     };
-    runCases(csca, [](const char* l, at::ServiceCentre& o) { return at::parse_csca(l, o); },
+    runCases(csca, [](const char* l, at::ServiceCentre& o) { return at::parseCsca(l, o); },
              at::ServiceCentre{"untouched", 9});
 }
 

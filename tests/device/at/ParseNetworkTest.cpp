@@ -46,7 +46,7 @@ TEST(ParseNetwork, Creg)
         {"empty", {"+CREG:", Q}, false, {}},
         {"another command", {"+COPS: 0", Q}, false, {}},
     };
-    runCases(cases, [](const CregInput& in, at::Creg& o) { return at::parse_creg(in.line, in.source, o); },
+    runCases(cases, [](const CregInput& in, at::Creg& o) { return at::parseCreg(in.line, in.source, o); },
              at::Creg{-7, -7, true, 7, 7, -7});
 }
 
@@ -64,7 +64,7 @@ TEST(ParseNetwork, CopsQuery)
         {"mode not a number", "+COPS: x,0", false, {}},
         {"unterminated name", "+COPS: 0,0,\"open", false, {}},
     };
-    runCases(cases, [](const char* l, at::Cops& o) { return at::parse_cops_query(l, o); }, at::Cops{9, 9, "x", 9});
+    runCases(cases, [](const char* l, at::Cops& o) { return at::parseCopsQuery(l, o); }, at::Cops{9, 9, "x", 9});
 }
 
 TEST(ParseNetwork, CopsTest)
@@ -94,7 +94,7 @@ TEST(ParseNetwork, CopsTest)
         {"stat out of range", "+COPS: (7,\"A\",\"a\",\"00101\",2),,(0-4),(0-2)", false, {}},
         {"the query form", "+COPS: 0,0,\"A\",2", false, {}},
     };
-    runCases(cases, [](const char* l, List& o) { return at::parse_cops_test(l, o); },
+    runCases(cases, [](const char* l, List& o) { return at::parseCopsTest(l, o); },
              List{{9, "untouched", "", "", 9}});
 }
 
@@ -106,7 +106,7 @@ TEST(ParseNetwork, Ws46)
         {"the test form", "+WS46: (12,22,25)", false, 0},
         {"two values", "+WS46: 12,22", false, 0},
     };
-    runCases(query, [](const char* l, int& o) { return at::parse_ws46(l, o); }, -5);
+    runCases(query, [](const char* l, int& o) { return at::parseWs46(l, o); }, -5);
 
     using V = std::vector<int>;
     const Case<const char*, V> test[] = {
@@ -116,7 +116,7 @@ TEST(ParseNetwork, Ws46)
         {"empty list", "+WS46: ()", false, {}},
         {"not numbers", "+WS46: (a,b)", false, {}},
     };
-    runCases(test, [](const char* l, V& o) { return at::parse_ws46_test(l, o); }, V{-1});
+    runCases(test, [](const char* l, V& o) { return at::parseWs46Test(l, o); }, V{-1});
 }
 
 }  // namespace

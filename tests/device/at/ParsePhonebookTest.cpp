@@ -17,7 +17,7 @@ TEST(ParsePhonebook, CpbsQuery)
         {"more used than room", "+CPBS: \"SM\",300,250", false, {}},
         {"total missing", "+CPBS: \"SM\",10", false, {}},
     };
-    runCases(cases, [](const char* l, at::PhonebookStorage& o) { return at::parse_cpbs_query(l, o); },
+    runCases(cases, [](const char* l, at::PhonebookStorage& o) { return at::parseCpbsQuery(l, o); },
              at::PhonebookStorage{"untouched", 9, 9});
 }
 
@@ -38,7 +38,7 @@ TEST(ParsePhonebook, Cpbr)
         {"index not a number", {"+CPBR: x,\"1\",129,\"A\""}, false, {}},
         {"name missing", {"+CPBR: 1,\"1\",129"}, false, {}},
     };
-    runCases(cases, [](const Lines& l, V& o) { return at::parse_cpbr(l, o); }, V{{9, "untouched", 9, ""}});
+    runCases(cases, [](const Lines& l, V& o) { return at::parseCpbr(l, o); }, V{{9, "untouched", 9, ""}});
 }
 
 TEST(ParsePhonebook, CpbrTest)
@@ -52,7 +52,7 @@ TEST(ParsePhonebook, CpbrTest)
         {"range backwards", "+CPBR: (250-1),40,14", false, {}},
         {"two items in the brackets", "+CPBR: (1,250),40,14", false, {}},
     };
-    runCases(cases, [](const char* l, at::PhonebookRange& o) { return at::parse_cpbr_test(l, o); },
+    runCases(cases, [](const char* l, at::PhonebookRange& o) { return at::parseCpbrTest(l, o); },
              at::PhonebookRange{9, 9, 9, 9});
 }
 

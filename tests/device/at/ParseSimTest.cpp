@@ -28,7 +28,7 @@ TEST(ParseSim, CpinQuery)
         {"empty", "+CPIN: ", false, PinState::Ready},
         {"two fields", "+CPIN: SIM PIN,3", false, PinState::Ready},
     };
-    runCases(cases, [](const char* l, PinState& o) { return at::parse_cpin_query(l, o); }, PinState::PhSpPuk);
+    runCases(cases, [](const char* l, PinState& o) { return at::parseCpinQuery(l, o); }, PinState::PhSpPuk);
     EXPECT_STREQ(at::pinStateText(PinState::PhNetPin), "PH-NET PIN");
 }
 
@@ -43,7 +43,7 @@ TEST(ParseSim, Cpinr)
         {"count not a number", {"+CPINR: SIM PIN,x,3"}, false, {}},
         {"no line", {}, false, {}},
     };
-    runCases(cases, [](const Lines& l, V& o) { return at::parse_cpinr(l, o); }, V{{"untouched", 0, 0}});
+    runCases(cases, [](const Lines& l, V& o) { return at::parseCpinr(l, o); }, V{{"untouched", 0, 0}});
 }
 
 TEST(ParseSim, ClckQuery)
@@ -57,7 +57,7 @@ TEST(ParseSim, ClckQuery)
         {"status out of range", {"+CLCK: 2"}, false, {}},
         {"no line", {}, false, {}},
     };
-    runCases(cases, [](const Lines& l, V& o) { return at::parse_clck_query(l, o); }, V{{7, 7}});
+    runCases(cases, [](const Lines& l, V& o) { return at::parseClckQuery(l, o); }, V{{7, 7}});
 }
 
 TEST(ParseSim, Crsm)
@@ -74,7 +74,7 @@ TEST(ParseSim, Crsm)
         {"not hex", "+CRSM: 144,0,\"ABCG\"", false, {}},
         {"sw1 beyond a byte", "+CRSM: 300,0", false, {}},
     };
-    runCases(cases, [](const char* l, at::Crsm& o) { return at::parse_crsm(l, o); }, at::Crsm{1, 2, "untouched"});
+    runCases(cases, [](const char* l, at::Crsm& o) { return at::parseCrsm(l, o); }, at::Crsm{1, 2, "untouched"});
 }
 
 }  // namespace

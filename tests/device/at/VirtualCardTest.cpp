@@ -59,7 +59,7 @@ TEST_F(VirtualCardEngine, BringUpAnswers)
     AtResult r = at("AT+CPIN?", {"+CPIN:"});
     at::PinState state = at::PinState::Ready;
     ASSERT_EQ(r.outcome, Outcome::Ok);
-    ASSERT_TRUE(at::parse_cpin_query(r.lines.at(0), state));
+    ASSERT_TRUE(at::parseCpinQuery(r.lines.at(0), state));
     EXPECT_EQ(state, at::PinState::SimPin);
 
     r = at("AT+CPIN=\"0000\"");
@@ -69,30 +69,30 @@ TEST_F(VirtualCardEngine, BringUpAnswers)
     r = at("AT+CPINR=\"SIM*\"", {"+CPINR:"});
     std::vector<at::PinRetries> retries;
     ASSERT_EQ(r.outcome, Outcome::Ok);
-    ASSERT_TRUE(at::parse_cpinr(r.lines, retries));
+    ASSERT_TRUE(at::parseCpinr(r.lines, retries));
     ASSERT_FALSE(retries.empty());
     EXPECT_EQ(retries[0].code, "SIM PIN");
     EXPECT_EQ(retries[0].retries, 2);  // one wrong PIN spent
 
     EXPECT_EQ(at("AT+CPIN=" + at::quotedArg("1234")).outcome, Outcome::Ok);
     r = at("AT+CPIN?", {"+CPIN:"});
-    ASSERT_TRUE(at::parse_cpin_query(r.lines.at(0), state));
+    ASSERT_TRUE(at::parseCpinQuery(r.lines.at(0), state));
     EXPECT_EQ(state, at::PinState::Ready);
 
     r = at("AT+CSQ", {"+CSQ:"});
     at::Csq csq;
-    ASSERT_TRUE(at::parse_csq(r.lines.at(0), csq));
+    ASSERT_TRUE(at::parseCsq(r.lines.at(0), csq));
     EXPECT_EQ(csq.rssi, 22);
 
     r = engine.run({.text = "AT+CGSN", .bareLines = true});
     std::string imei;
-    ASSERT_TRUE(at::parse_cgsn(r.lines, imei));
+    ASSERT_TRUE(at::parseCgsn(r.lines, imei));
     EXPECT_EQ(imei, "356938035643809");
 
     r = engine.run({.text = "AT+COPS=?", .prefixes = {"+COPS:"}, .timeout = at::kNetworkScanTimeout});
     std::vector<at::CopsEntry> ops;
     ASSERT_EQ(r.outcome, Outcome::Ok);
-    ASSERT_TRUE(at::parse_cops_test(r.lines.at(0), ops)) << r.lines.at(0);
+    ASSERT_TRUE(at::parseCopsTest(r.lines.at(0), ops)) << r.lines.at(0);
     // One entry per operator and radio technology; the forbidden one as stat 3.
     const std::vector<at::CopsEntry> expected = {
         {1, "China Unicom", "UNICOM", "46001", 0},
@@ -104,7 +104,7 @@ TEST_F(VirtualCardEngine, BringUpAnswers)
 
     r = at("AT+CPMS?", {"+CPMS:"});
     std::vector<at::StorageUse> use;
-    ASSERT_TRUE(at::parse_cpms_query(r.lines.at(0), use)) << r.lines.at(0);
+    ASSERT_TRUE(at::parseCpmsQuery(r.lines.at(0), use)) << r.lines.at(0);
     EXPECT_EQ(use.size(), 3u);
 }
 
@@ -127,7 +127,7 @@ TEST_F(VirtualCardEngine, MessagePushedAsATwoLineCode)
     std::unique_lock lock(m);
     ASSERT_TRUE(cv.wait_for(lock, 2s, [&] { return !got.empty(); }));
     at::PushedMessage pushed;
-    ASSERT_TRUE(at::parse_cmt(got[0].line, got[0].pdu, pushed)) << got[0].line;
+    ASSERT_TRUE(at::parseCmt(got[0].line, got[0].pdu, pushed)) << got[0].line;
     const pdu::Decoded sms = pdu::decodeHex(pushed.pdu);
     ASSERT_TRUE(sms.ok());
     EXPECT_EQ(sms.sms.text(), "Hello from the network");
@@ -151,7 +151,7 @@ TEST_F(VirtualCardEngine, SendThroughThePrompt)
                                    .promptPayload = encoded.hex()});
     ASSERT_EQ(r.outcome, Outcome::Ok) << r.text;
     int mr = -1;
-    ASSERT_TRUE(at::parse_cmgs(r.lines.at(0), mr));
+    ASSERT_TRUE(at::parseCmgs(r.lines.at(0), mr));
     EXPECT_NE(card.control("outbox").find("Sent through the prompt"), std::string::npos);
 }
 

@@ -4,7 +4,7 @@
 #include "business/EventBlocks.h"
 #include "business/TBL_base.h"
 #include "device/MecApi.h"
-#include "device/RecordText.h"
+#include "platform/RecordText.h"
 #include "platform/WindowMessage.h"
 
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "config/AllConfigFile.h"
 
-#include "platform/ProfileReader.h"
 #include "platform/RecordFile.h"
+#include "platform/RecordText.h"
 
 #include <QFileInfo>
 #include <QtEndian>
@@ -46,9 +46,8 @@ QString allConfigText(const char* field, std::size_t width)
 
 void setAllConfigText(char* field, std::size_t width, const QString& text)
 {
-    std::memset(field, 0, width);
-    const QByteArray bytes = ProfileReader::cutUtf8(text.toUtf8(), static_cast<int>(width) - 1);
-    std::memcpy(field, bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    const QByteArray bytes = text.toUtf8();
+    copyRecordText(field, width, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 AllConfigFile::AllConfigFile(const QString& path) : path_(path) {}

@@ -8,7 +8,7 @@
 #include "device/MecApi.h"
 #include "device/MecCodes.h"
 #include "device/Query.h"
-#include "device/RecordText.h"
+#include "platform/RecordText.h"
 #include "device/SimText.h"
 
 #include <cstring>

@@ -6,7 +6,7 @@
 #include "device/MecCodes.h"
 #include "device/NetworkReports.h"
 #include "device/Query.h"
-#include "device/RecordText.h"
+#include "platform/RecordText.h"
 
 #include <algorithm>
 #include <cstring>

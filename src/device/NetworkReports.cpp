@@ -2,7 +2,7 @@
 
 #include "device/DeviceLibrary.h"
 #include "device/Query.h"
-#include "device/RecordText.h"
+#include "platform/RecordText.h"
 
 namespace {
 

@@ -1,5 +1,7 @@
 #include "platform/ProfileReader.h"
 
+#include "platform/RecordText.h"
+
 #include "platform/RegularFile.h"
 
 #include <QList>
@@ -55,14 +57,8 @@ QByteArray ProfileReader::cutUtf8(const QByteArray& bytes, int maxBytes)
 {
     if (maxBytes <= 0)
         return {};
-    if (bytes.size() <= maxBytes)
-        return bytes;
-    // Step back over continuation bytes to the start of the character that
-    // the cut would split; that character is dropped whole.
-    int start = maxBytes;
-    while (start > 0 && (static_cast<unsigned char>(bytes[start]) & 0xC0) == 0x80)
-        --start;
-    return bytes.left(start);
+    const std::string_view text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    return bytes.left(static_cast<qsizetype>(utf8PrefixLength(text, static_cast<std::size_t>(maxBytes))));
 }
 
 QString ProfileReader::readString(const QString& section, const QString& key,

@@ -2,7 +2,7 @@
 #include "device/MecCodes.h"
 #include "device/NetworkReports.h"
 #include "device/PortIdentity.h"
-#include "device/RecordText.h"
+#include "platform/RecordText.h"
 #include "device/SimText.h"
 #include "TempFolder.h"
 

@@ -136,11 +136,17 @@ MecCode MEC_ChangePinPasswd(const char* oldPin, const char* newPin)
 
 MecCode MEC_IsNetSupportLock(std::uint8_t* supported)
 {
-    const at::AtResult result = lib().run({.text = "AT+CLCK=?", .prefixes = {"+CLCK:"}});
-    if (!result.ok())
-        return codeOf(result);
-    const std::string* line = result.line("+CLCK:");
-    *supported = line && line->find("\"PN\"") != std::string::npos ? 1 : 0;
+    // +CLCK: ("SC","PN",...): the facilities the card can lock. A card that
+    // lists none locks none.
+    bool network = false;
+    if (const MecCode code = queryAnswer(lib(), {.text = "AT+CLCK=?", .prefixes = {"+CLCK:"}},
+                                         [&](const at::AtResult& result) {
+                                             const std::string* line = result.line("+CLCK:");
+                                             network = line && line->find("\"PN\"") != std::string::npos;
+                                             return true;
+                                         }))
+        return code;
+    *supported = network ? 1 : 0;
     return mec::Ok;
 }
 

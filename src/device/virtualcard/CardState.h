@@ -142,6 +142,12 @@ struct PdpContext {
     std::string address;
 };
 
+// Ways real cards answer beside the letter of V.250 and 27.007 that the
+// program must still read.
+struct Quirks {
+    bool registersWithoutZeros = false;  // ATS3? answers "13", not "013"
+};
+
 struct CardState {
     Identity identity;
     Sim sim;
@@ -154,6 +160,7 @@ struct CardState {
     std::map<int, PdpContext> contexts;         // +CGDCONT by cid
     int nextMessageReference = 0;
     bool startOnline = true;                    // +CFUN at power-up
+    Quirks quirks;
 
     MessageStore* messageStore(const std::string& name);
     Phonebook* phonebook(const std::string& name);

@@ -302,6 +302,8 @@ std::optional<CardState> parseScenario(const std::string& json, std::string* err
         loadMessages(root.value("messages").toObject(), state);
         loadPhonebooks(root.value("phonebooks").toArray(), state);
         loadContexts(root.value("contexts").toArray(), state);
+        const QJsonObject quirks = root.value("quirks").toObject();
+        state.quirks.registersWithoutZeros = flag(quirks, "registersWithoutZeros", false);
     } catch (const ScenarioError& e) {
         if (error)
             *error = e.what;

@@ -68,7 +68,8 @@ void registerGeneral(Dispatcher& d)
         if (ctx.command.reg < 0 || ctx.command.reg >= static_cast<int>(regs.size()))
             return Final::error();
         char text[8];
-        std::snprintf(text, sizeof text, "%03d", regs[static_cast<std::size_t>(ctx.command.reg)]);
+        std::snprintf(text, sizeof text, ctx.modem.card().quirks.registersWithoutZeros ? "%d" : "%03d",
+                      regs[static_cast<std::size_t>(ctx.command.reg)]);
         ctx.info(text);
         return Final::ok();
     });

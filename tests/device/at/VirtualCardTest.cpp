@@ -166,6 +166,29 @@ TEST_F(VirtualCardEngine, GarbageFromTheCardIsDropped)
     EXPECT_GE(engine.stats().droppedLines, 1u);
 }
 
+TEST(VirtualCardResync, AfterASilentCommandTheNextOneGetsItsOwnAnswer)
+{
+    // Cards answer ATS3? with "013" or, some of them, "13".
+    for (const bool withoutZeros : {false, true}) {
+        SCOPED_TRACE(withoutZeros ? "13" : "013");
+        virtualcard::VirtualCard card;
+        virtualcard::Options options;
+        options.scenarioText = std::string("{\"quirks\": {\"registersWithoutZeros\": ") + (withoutZeros ? "true" : "false")
+            + "}}";
+        std::string error;
+        ASSERT_TRUE(card.start(options, &error)) << error;
+        at::AtEngine engine;
+        ASSERT_TRUE(engine.open(card.ptyPath(), &error)) << error;
+        ASSERT_EQ(engine.run({.text = "ATE0"}).outcome, Outcome::Ok);
+        ASSERT_EQ(card.control("fault silent +CSQ times 1").rfind("OK", 0), 0u);
+        EXPECT_EQ(engine.run({.text = "AT+CSQ", .prefixes = {"+CSQ:"}, .timeout = 200ms}).outcome, Outcome::Timeout);
+        const AtResult r = engine.run({.text = "AT+CSQ", .prefixes = {"+CSQ:"}});
+        EXPECT_EQ(r.outcome, Outcome::Ok);
+        EXPECT_EQ(r.lines.size(), 1u);
+        EXPECT_TRUE(engine.answering());
+    }
+}
+
 TEST_F(VirtualCardEngine, PulledOutAndPutBack)
 {
     std::mutex m;

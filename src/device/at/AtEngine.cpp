@@ -31,12 +31,12 @@ constexpr Millis kResyncTimeout{2000};
 // then fail at once, until a probe finds the card answering again.
 constexpr int kUnresponsiveAfter = 2;
 
+// "013", or "13" on cards that leave out the zeros.
 bool isResyncMarker(std::string_view line)
 {
-    std::size_t digits = 0;
-    while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9')
-        ++digits;
-    return digits == line.size() && !line.empty() && std::stoi(std::string(line)) == 13;
+    while (line.size() > 2 && line.front() == '0')
+        line.remove_prefix(1);
+    return line == "13";
 }
 
 bool noControlBytes(std::string_view text)

@@ -51,8 +51,10 @@ TEST_F(EngineTest, AWholeLateAnswerIsNotTakenForTheNextOne)
     EXPECT_EQ(first.get().outcome, Outcome::Timeout);
     auto second = start({.text = "AT+CPMS?", .prefixes = {"+CPMS:"}});
     EXPECT_EQ(modem.command(), "ATS3?");
-    // The old answer, an error the card had for something else, then S3.
-    modem.send("\r\n+CPMS: \"SM\",1,10,\"SM\",1,10,\"SM\",1,10\r\n\r\nOK\r\n\r\nERROR\r\n" + kS3Answer);
+    // The old answer, a bare number (as +CGSN gives), an error the card had
+    // for something else, then S3.
+    modem.send("\r\n+CPMS: \"SM\",1,10,\"SM\",1,10,\"SM\",1,10\r\n\r\nOK\r\n\r\n356938035643809123456789\r\n"
+               "\r\nERROR\r\n" + kS3Answer);
     EXPECT_EQ(modem.command(), "AT+CPMS?");
     modem.send("\r\n+CPMS: \"SM\",2,10,\"SM\",2,10,\"SM\",2,10\r\n\r\nOK\r\n");
     EXPECT_EQ(second.get().lines, std::vector<std::string>{"+CPMS: \"SM\",2,10,\"SM\",2,10,\"SM\",2,10"});

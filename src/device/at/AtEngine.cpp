@@ -84,7 +84,7 @@ bool looksUnsolicited(std::string_view line)
 
 }  // namespace
 
-struct AtEngine::Impl : std::enable_shared_from_this<AtEngine::Impl> {
+struct AtEngine::Impl {
     struct Pending {
         AtCommand command;
         std::function<void(AtResult)> done;
@@ -448,7 +448,7 @@ struct AtEngine::Impl : std::enable_shared_from_this<AtEngine::Impl> {
     }
 };
 
-AtEngine::AtEngine() : impl_(std::make_shared<Impl>()) {}
+AtEngine::AtEngine() : impl_(std::make_unique<Impl>()) {}
 
 // The event thread delivers what is still queued, then ends; from a
 // callback of its own it ends by itself afterwards.

@@ -1,0 +1,531 @@
+#include "app/CardStatusMonitor.h"
+
+#include "app/Ui_messagebox.h"
+#include "business/DeviceCallbacks.h"
+#include "config/ResStringManager.h"
+#include "device/MecCodes.h"
+
+namespace {
+
+bool isNetLockPrompt(CardState s)
+{
+    return s >= NetUnlockPrompt && s <= NetUnlockPromptOffline3;
+}
+
+} // namespace
+
+CardStatusMonitor::CardStatusMonitor(CardDevice& device, CardStatusHost& host) : device_(device), host_(host)
+{
+    display_.networkType = langText("Main_NServer_STR");
+    display_.operatorName = langText("Main_NFind_STR");
+    setTimerInterval(MonitorTimer::Rssi, RssiFastMs);
+}
+
+void CardStatusMonitor::start(bool libraryStarted)
+{
+    host_.postCardState(libraryStarted ? Detected : NotDetected);
+    startTimer(MonitorTimer::Spn, SpnFirstMs);
+}
+
+// ---------------------------------------------------------------- timers
+
+void CardStatusMonitor::startTimer(MonitorTimer t, int intervalMs)
+{
+    auto& timer = timers_[static_cast<std::size_t>(t)];
+    timer.running = true;
+    timer.intervalMs = intervalMs;
+}
+
+void CardStatusMonitor::stopTimer(MonitorTimer t)
+{
+    timers_[static_cast<std::size_t>(t)].running = false;
+}
+
+void CardStatusMonitor::resumeTimer(MonitorTimer t)
+{
+    timers_[static_cast<std::size_t>(t)].running = true;
+}
+
+void CardStatusMonitor::setTimerInterval(MonitorTimer t, int intervalMs)
+{
+    timers_[static_cast<std::size_t>(t)].intervalMs = intervalMs;
+}
+
+void CardStatusMonitor::tick(MonitorTimer t)
+{
+    if (!timer(t).running)
+        return;
+    switch (t) {
+    case MonitorTimer::StateRetry:
+        enterDetected();
+        break;
+    case MonitorTimer::Cpms:
+        if (device_.testSimState() == 0) {
+            stopTimer(MonitorTimer::Cpms);
+            host_.postCardState(Ready);
+        }
+        break;
+    case MonitorTimer::SimBusy: {
+        if (SimBusyRetries >= SimBusyMaxRetries) {
+            stopTimer(MonitorTimer::SimBusy);
+            break;
+        }
+        std::uint8_t pin = 0;
+        if (device_.getPinState(pin) != 0) {
+            ++SimBusyRetries;
+            break;
+        }
+        if (simAnswer(pin))
+            stopTimer(MonitorTimer::SimBusy);
+        break;
+    }
+    case MonitorTimer::CardSettings:
+        // The field sizes come with the phonebook; until then there is
+        // nothing to read again.
+        stopTimer(MonitorTimer::CardSettings);
+        break;
+    case MonitorTimer::Rssi:
+        readSignal();
+        break;
+    case MonitorTimer::Power: {
+        int value = 0;
+        if (device_.getCspower(value) == 0)
+            evaluateBattery(value);
+        break;
+    }
+    case MonitorTimer::Spn:
+        readServiceProviderName();
+        break;
+    case MonitorTimer::NetLockWait:
+        stopTimer(MonitorTimer::NetLockWait);
+        host_.postCardState(NetLockCheck);
+        break;
+    case MonitorTimer::Count:
+        break;
+    }
+}
+
+// ---------------------------------------------------------------- WM_CARD_STATE
+
+void CardStatusMonitor::handleCardState(CardState state)
+{
+    if (state == NotDetected || state != cardState_) {
+        const CardState previous = cardState_;
+        enter(state, previous);
+        const bool told = state != NetUnlockPrompt && state != NetUnlockPrompt2 && state != NetUnlockPrompt3
+            && state != NetLockedOut;
+        if (told)
+            host_.tellWindows(state);
+        cardState_ = state;
+    }
+    display_.stkEnabled = cardState_ == Ready;
+}
+
+void CardStatusMonitor::enter(CardState state, CardState previous)
+{
+    switch (state) {
+    case NotDetected:
+        enterNotDetected();
+        break;
+    case Detected:
+        enterDetected();
+        break;
+    case ModeCheck:
+        enterModeCheck();
+        break;
+    case NoSim:
+        enterNoSim();
+        break;
+    case Online:
+        enterOnline();
+        break;
+    case Offline:
+        enterOffline(previous);
+        break;
+    case WaitPin:
+        enterWaitCode(false);
+        break;
+    case WaitPuk:
+        enterWaitCode(true);
+        break;
+    case PinCancelled:
+        enterPinCancelled();
+        break;
+    case NetworkCheck:
+        enterNetworkCheck();
+        break;
+    case Ready:
+        enterReady();
+        break;
+    case NetLockCheck:
+    case NetLockCheckOffline:
+        enterNetLockCheck(state == NetLockCheck);
+        break;
+    case NetLockWait:
+        // The lock status is busy: read it again after a pause (a timer,
+        // never a blocked window).
+        startTimer(MonitorTimer::NetLockWait, NetLockWaitMs);
+        break;
+    case NetUnlockPrompt2:
+    case NetUnlockPrompt3:
+        host_.postCardState(NetUnlockPrompt);
+        break;
+    case NetUnlockPromptOffline2:
+    case NetUnlockPromptOffline3:
+        host_.postCardState(NetUnlockPromptOffline);
+        break;
+    case NetUnlockPrompt:
+    case NetUnlockPromptOffline:
+        enterUnlockPrompt(state == NetUnlockPrompt);
+        break;
+    case NetLockedOut:
+        enterLockedOut();
+        break;
+    case CardStateUnknown:
+        break;
+    }
+}
+
+void CardStatusMonitor::enterNotDetected()
+{
+    // The card is gone: nothing may retry it on a timer.
+    stopTimer(MonitorTimer::StateRetry);
+    stopTimer(MonitorTimer::Cpms);
+    stopTimer(MonitorTimer::SimBusy);
+    stopTimer(MonitorTimer::NetLockWait);
+    clearNetworkDisplay();
+    stopTimer(MonitorTimer::Power);
+    display_.batteryShown = false;
+    host_.showInternetOff();
+    SetSpnText({});
+    SpnFirstRead = true;
+    display_.card = {0, "Main_NotDetected1_Str"};
+    display_.sim = {4, "Main_NetstatNosim_STR"};
+    host_.setTrayIcon(0);
+    display_.menuPowerOff = display_.menuOffline = display_.menuOnline = false;
+    display_.menuN1 = display_.menuFSettings = false;
+    host_.stopSound();
+    host_.showDialUpPanel();
+    host_.closeCodeDialogs();
+    host_.setMainWindowEnabled(true);
+    display_.unlockDataCard = false;
+}
+
+void CardStatusMonitor::enterDetected()
+{
+    clearNetworkDisplay();
+    host_.showInternetOff();
+    display_.sim.index = 4;
+    display_.menuPowerOff = display_.menuOffline = display_.menuOnline = display_.menuN1 = false;
+    display_.card = {7, "Main_Detected1_Str"};
+    host_.setTrayIcon(7);
+    if (device_.echo() != 0) {
+        startTimer(MonitorTimer::StateRetry, StateRetryMs);
+        return;
+    }
+    stopTimer(MonitorTimer::StateRetry);
+    std::uint8_t supported = 0;
+    NetLockSupported = device_.isNetSupportLock(supported) == 0 && supported != 0;
+    host_.postCardState(ModeCheck);
+}
+
+void CardStatusMonitor::enterModeCheck()
+{
+    startTimer(MonitorTimer::Power, PowerMs);
+    display_.batteryShown = true;
+    BatteryWarmUp = true;
+    std::uint8_t mode = 0;
+    if (device_.getOperationMode(mode) != 0)
+        return;
+    if (mode == 5)
+        host_.postCardState(Online);
+    else if (mode == 6 || mode == 1)
+        host_.postCardState(NetLockSupported ? NetLockCheckOffline : Offline);
+}
+
+void CardStatusMonitor::enterNoSim()
+{
+    display_.sim = {4, "Main_NetstatNosim_STR"};
+    display_.card.hintKey = "Main_NetstatOnline1_STR";
+    host_.setTrayIcon(4);
+    display_.menuOffline = display_.menuOnline = false;
+    display_.menuN1 = true;
+    ServicePresent = false;
+}
+
+void CardStatusMonitor::enterOnline()
+{
+    device_.setOperationMode(5);
+    startTimer(MonitorTimer::Power, PowerMs);
+    host_.setTrayIcon(1);
+    display_.card = {1, "Main_NetstatOnline1_STR"};
+    display_.menuOffline = display_.menuN1 = true;
+    display_.menuOnline = false;
+    std::uint8_t pin = 0;
+    const MecCode code = device_.getPinState(pin);
+    if (code != 0) {
+        if (code == mec::NoSim)
+            host_.postCardState(NoSim);
+        startTimer(MonitorTimer::SimBusy, SimBusyMs);
+    } else if (!simAnswer(pin)) {
+        // The network reports could not be switched on: stop here, the
+        // SIM-busy timer keeps trying when it runs.
+        return;
+    } else {
+        stopTimer(MonitorTimer::SimBusy);
+    }
+    SimBusyRetries = 0;
+}
+
+// What follows a PIN state: the code dialogs, or the network. False when the
+// card refused to report the network.
+bool CardStatusMonitor::simAnswer(std::uint8_t pin)
+{
+    if (pin == 1 || pin == 2) {
+        host_.postCardState(pin == 1 ? WaitPin : WaitPuk);
+        host_.closeStartScreen();
+        return true;
+    }
+    if (NetLockSupported) {
+        host_.postCardState(NetLockCheck);
+        return true;
+    }
+    if (device_.netcardStart() != 0)
+        return false;
+    device_.clearEcho();
+    host_.postCardState(NetworkCheck);
+    return true;
+}
+
+void CardStatusMonitor::enterOffline(CardState previous)
+{
+    if (previous == ModeCheck || previous == NetLockCheck || previous == NetLockCheckOffline
+        || isNetLockPrompt(previous)) {
+        // Found offline on the way up: switched online by itself.
+        if (device_.setOperationMode(5) == 0)
+            host_.postCardState(ModeCheck);
+        display_.menuAbout = display_.menuExit = true;
+        return;
+    }
+    clearNetworkDisplay();
+    stopTimer(MonitorTimer::Power);
+    host_.showInternetOff();
+    display_.card = {7, "Main_NetstatOffline1_STR"};
+    display_.sim = {4, "Main_NetstatNosim_STR"};
+    host_.setTrayIcon(7);
+    display_.menuOnline = true;
+    display_.menuOffline = display_.menuN1 = display_.menuFSettings = false;
+    host_.stopSound();
+    host_.showDialUpPanel();
+}
+
+void CardStatusMonitor::enterWaitCode(bool puk)
+{
+    display_.menuOffline = display_.menuOnline = false;
+    display_.menuN1 = true;
+    display_.menuFSettings = false;
+    if (puk) {
+        host_.openPukDialogs();
+        return;
+    }
+    host_.setMainWindowEnabled(false);
+    display_.menuPowerOff = false;
+    host_.openPinDialog();
+}
+
+void CardStatusMonitor::enterPinCancelled()
+{
+    clearNetworkDisplay();
+    display_.sim = {9, "Main_SIMCANCLEVALIDATE_STR"};
+    display_.card.hintKey = "Main_NetstatOnline1_STR";
+    host_.setTrayIcon(9);
+    display_.menuOffline = display_.menuOnline = false;
+    display_.menuN1 = true;
+    host_.stopSound();
+}
+
+void CardStatusMonitor::enterNetworkCheck()
+{
+    if (NetLockSupported) {
+        if (device_.netcardStart() != 0)
+            return;
+        device_.clearEcho();
+    }
+    display_.menuAbout = display_.menuExit = true;
+    display_.sim = {8, "Mian_SimExist_STR"};
+    display_.card.hintKey = "Main_NetstatOnline1_STR";
+    host_.showInternetOff();
+    host_.trayOnService(false);
+    display_.menuOffline = display_.menuN1 = true;
+    display_.menuOnline = false;
+    readNetwork();
+    readSignal();
+    resumeTimer(MonitorTimer::Rssi);
+    std::uint8_t pinEnabled = 0;
+    if (device_.ifPinEnable(pinEnabled) == 0)
+        host_.savePinEnabled(pinEnabled != 0);
+    if (device_.testSimState() == 0) {
+        stopTimer(MonitorTimer::Cpms);
+        host_.postCardState(Ready);
+    } else {
+        startTimer(MonitorTimer::Cpms, CpmsMs);
+    }
+}
+
+void CardStatusMonitor::enterReady()
+{
+    display_.card = {1, "Main_NetstatOnline1_STR"};
+    display_.sim = {5, "Main_SIMREAD_STR"};
+    if (!timer(MonitorTimer::Rssi).running) {
+        readSignal();
+        resumeTimer(MonitorTimer::Rssi);
+    }
+    host_.trayOnService(true);
+    display_.menuOffline = display_.menuN1 = display_.menuFSettings = true;
+    display_.menuOnline = false;
+}
+
+void CardStatusMonitor::enterNetLockCheck(bool online)
+{
+    std::uint8_t status = 0;
+    if (device_.getNetLockStatus(status) != 0)
+        return;
+    switch (status) {
+    case 1:
+        host_.postCardState(online ? NetworkCheck : Offline);
+        break;
+    case 2:
+        host_.postCardState(online ? NetUnlockPrompt : NetUnlockPromptOffline);
+        break;
+    case 3:
+        host_.postCardState(online ? NetUnlockPrompt2 : NetUnlockPromptOffline2);
+        break;
+    case 4:
+        host_.postCardState(online ? NetUnlockPrompt3 : NetUnlockPromptOffline3);
+        break;
+    case 5:
+        host_.postCardState(online ? NetLockWait : Offline);
+        break;
+    default:
+        host_.postCardState(NetLockedOut);
+        break;
+    }
+}
+
+void CardStatusMonitor::enterUnlockPrompt(bool online)
+{
+    display_.unlockDataCard = display_.menuPowerOff = display_.menuOffline = display_.menuOnline = false;
+    display_.menuAbout = display_.menuExit = false;
+    display_.menuN1 = true;
+    host_.setMainWindowEnabled(false);
+    unlockOnline_ = online;
+    host_.openUnlockDialog();
+}
+
+void CardStatusMonitor::unlockAnswered(const std::optional<std::string>& code)
+{
+    host_.setMainWindowEnabled(true);
+    // An answer that comes after the card went away belongs to nothing.
+    if (cardState_ != NetUnlockPrompt && cardState_ != NetUnlockPromptOffline)
+        return;
+    if (!code) {
+        host_.postCardState(NetLockedOut);
+        return;
+    }
+    std::uint8_t status = 0;
+    if (device_.unlockNet(*code, status) != 0)
+        return;
+    if (status == 0) {
+        host_.showMessage(langText(" Main_Lock_Please_Unlock"), MsgIcon::Information);
+        host_.postCardState(unlockOnline_ ? NetLockCheck : Offline);
+    } else if (status <= 2) {
+        host_.postCardState(unlockOnline_ ? NetLockCheck : NetLockCheckOffline);
+    } else {
+        if (status == 3)
+            host_.showMessage(langText(" Main_UnlockTimesOut_STR"), MsgIcon::Warning);
+        host_.postCardState(NetLockedOut);
+    }
+}
+
+void CardStatusMonitor::enterLockedOut()
+{
+    display_.unlockDataCard = display_.menuAbout = display_.menuExit = true;
+    host_.showMessage(langText("Main_Lock_Net"), MsgIcon::Warning);
+    host_.postCardState(NoSim);
+}
+
+// ---------------------------------------------------------------- codes
+
+void CardStatusMonitor::pinEntered(const std::string& pin)
+{
+    host_.setMainWindowEnabled(true);
+    const MecCode code = device_.setPin(pin, {});
+    if (code != 0)
+        host_.showMessage(langText(code == mec::Blocked ? "Main_PINLock_STR" : "Main_WrongPIN_STR"), MsgIcon::Warning);
+    // The PIN state is read again: a blocked PIN leads on to the PUK.
+    host_.postCardState(Online);
+}
+
+void CardStatusMonitor::pinCancelled()
+{
+    host_.setMainWindowEnabled(true);
+    host_.postCardState(PinCancelled);
+}
+
+void CardStatusMonitor::pukEntered(const std::string& puk)
+{
+    puk_ = puk;
+    host_.askForNewPin();
+}
+
+void CardStatusMonitor::newPinEntered(const std::string& newPin)
+{
+    const MecCode code = device_.setPin(puk_, newPin);
+    puk_.clear();
+    if (code != 0) {
+        const char* key = code == mec::WrongPassword ? "Main_WrongPUK_STR"
+            : code == mec::Blocked                   ? "Main_PUKLock_STR"
+                                                     : "SET_PINPUKCMD_FAILED_STR";
+        host_.showMessage(langText(key), MsgIcon::Warning);
+    }
+    host_.postCardState(Online);
+}
+
+void CardStatusMonitor::pukCancelled()
+{
+    puk_.clear();
+    host_.postCardState(PinCancelled);
+}
+
+// ---------------------------------------------------------------- tray menu, standby
+
+void CardStatusMonitor::goOffline()
+{
+    device_.netcardStop();
+    if (device_.setOperationMode(6) != 0)
+        return;
+    if (cardState_ == Offline) {
+        host_.postCardState(ModeCheck);
+    } else if (cardState_ == Online || cardState_ == NetworkCheck || cardState_ == Ready) {
+        display_.batteryShown = false;
+        stopTimer(MonitorTimer::Power);
+        host_.postCardState(Offline);
+    }
+}
+
+void CardStatusMonitor::goOnline()
+{
+    host_.postCardState(ModeCheck);
+}
+
+void CardStatusMonitor::suspending()
+{
+    device_.setCheckCard(false);
+    device_.poweroff();
+    handleCardState(NotDetected);
+}
+
+void CardStatusMonitor::resumed()
+{
+    device_.setCheckCard(true);
+}

@@ -1,0 +1,179 @@
+#pragma once
+
+// The main window's card-state machine: it brings the card up through the
+// card states, watches signal, battery and network, and keeps what the
+// status row shows. No widgets: the window renders `display()`, runs the
+// timers as `timer()` says and calls the tick handlers; everything else it
+// is asked through CardStatusHost.
+
+#include "app/CardDevice.h"
+#include "app/CardStatusHost.h"
+#include "business/CardState.h"
+#include "device/MecApi.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// One picture of the status row: an index into its picture list (-1 hidden)
+// and the hint's language key.
+struct StatusPicture {
+    int index = -1;
+    const char* hintKey = nullptr;
+    bool operator==(const StatusPicture&) const = default;
+};
+
+// What the status row and the tray menu show.
+struct StatusDisplay {
+    int signalPicture = 0;   // ImageList_RSSILevel
+    int batteryPicture = 4;  // ImageList_power
+    bool batteryShown = false;
+    StatusPicture card{0, "Main_NotDetected1_Str"};
+    StatusPicture sim{4, "Main_NetstatNosim_STR"};
+    QString networkType;
+    QString operatorName;
+    QString roam, roamHint;
+    QString domain, domainHint;
+
+    bool menuPowerOff = false;
+    bool menuOffline = false;
+    bool menuOnline = false;
+    bool menuN1 = false;
+    bool menuFSettings = false;
+    bool menuAbout = true;
+    bool menuExit = true;
+    bool unlockDataCard = false;
+    bool stkEnabled = false;
+};
+
+enum class MonitorTimer {
+    StateRetry,   // Timer_StateRetry
+    Cpms,         // Timer_CPMS
+    SimBusy,      // SimBusyTimer
+    CardSettings, // GetCardSettingsTimer
+    Rssi,         // Timer_RSSI
+    Power,        // Timer_power
+    Spn,          // TimerSpn
+    NetLockWait,  // the wait of NetLockWait before the lock is read again
+    Count
+};
+
+struct TimerState {
+    bool running = false;
+    int intervalMs = 0;
+};
+
+class CardStatusMonitor {
+public:
+    static constexpr int StateRetryMs = 5000;
+    static constexpr int CpmsMs = 10000;
+    static constexpr int SimBusyMs = 3000;
+    static constexpr int CardSettingsMs = 3000;
+    static constexpr int RssiFastMs = 1500;
+    static constexpr int RssiSlowMs = 10000;
+    static constexpr int PowerMs = 20000;
+    static constexpr int SpnFirstMs = 10000;
+    static constexpr int SpnLaterMs = 60000;
+    static constexpr int NetLockWaitMs = 3000;
+    static constexpr int SimBusyMaxRetries = 5;
+
+    CardStatusMonitor(CardDevice& device, CardStatusHost& host);
+
+    // Main window creation: the first state comes from the start result.
+    void start(bool libraryStarted);
+
+    // WM_CARD_STATE.
+    void handleCardState(CardState state);
+    CardState cardState() const { return cardState_; }
+
+    // The timers' ticks.
+    void tick(MonitorTimer timer);
+    const TimerState& timer(MonitorTimer t) const { return timers_[static_cast<std::size_t>(t)]; }
+
+    // Window messages of the library and the callbacks.
+    void onNetType(const QString& type);                       // WM_NET_TYPE
+    void onNetInfo(const ZdonRecord& record);                   // WM_NET_INFO
+    void onSimReady(std::intptr_t wParam);                      // DevSimReady
+
+    // The code dialogs' answers.
+    void pinEntered(const std::string& pin);
+    void pinCancelled();
+    void pukEntered(const std::string& puk);
+    void newPinEntered(const std::string& newPin);
+    void pukCancelled();
+    void unlockAnswered(const std::optional<std::string>& code);
+
+    // The tray menu.
+    void goOffline();   // after the busy checks of the window
+    void goOnline();
+
+    // Standby: the card is switched off before the computer sleeps and
+    // watched again when it wakes.
+    void suspending();
+    void resumed();
+
+    const StatusDisplay& display() const { return display_; }
+    bool servicePresent() const { return ServicePresent; }
+    bool signalPresent() const { return SignalPresent; }
+    bool roaming() const { return Roaming; }
+    bool netLockSupported() const { return NetLockSupported; }
+
+private:
+    void enter(CardState state, CardState previous);
+    void enterNotDetected();
+    void enterDetected();
+    void enterModeCheck();
+    void enterNoSim();
+    void enterOnline();
+    void enterOffline(CardState previous);
+    void enterWaitCode(bool puk);
+    void enterPinCancelled();
+    void enterNetworkCheck();
+    void enterReady();
+    void enterNetLockCheck(bool online);
+    void enterUnlockPrompt(bool online);
+    void enterLockedOut();
+
+    // Readings (CardStatusReadings.cpp).
+    void clearNetworkDisplay();
+    void readSignal();
+    void showSignal(int level);
+    void showNetworkType(const std::string& type, bool synchronous);
+    void showDomain(const QString& letters);
+    void showOperator(std::string name);
+    void showRoaming(const std::string& roaming);
+    void readNetwork();
+    void evaluateBattery(int value);
+    void takeOfflineForBattery(bool includeWaitPin, const char* textKey);
+    void readServiceProviderName();
+    bool simAnswer(std::uint8_t pin);
+
+    void startTimer(MonitorTimer t, int intervalMs);
+    void stopTimer(MonitorTimer t);
+    void resumeTimer(MonitorTimer t);
+    void setTimerInterval(MonitorTimer t, int intervalMs);
+
+    CardDevice& device_;
+    CardStatusHost& host_;
+    StatusDisplay display_;
+    std::array<TimerState, static_cast<std::size_t>(MonitorTimer::Count)> timers_{};
+    CardState cardState_ = CardStateUnknown;
+
+    bool ServicePresent = false;
+    bool SignalPresent = false;
+    bool Roaming = false;
+    bool NetLockSupported = false;
+    int SignalTickCount = 0;
+    std::array<std::int32_t, 5> BatteryRing{};
+    int batteryWrite_ = 0;
+    bool BatteryWarmUp = false;
+    int LowBatteryCounter = 0;
+    int SimBusyRetries = 0;
+    bool SpnFirstRead = true;
+
+    std::string puk_;          // kept between the PUK and the new PIN
+    bool unlockOnline_ = true; // the path of the unlock dialog showing
+};

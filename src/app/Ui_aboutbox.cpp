@@ -19,9 +19,9 @@ namespace {
 constexpr int kRowsTop = 60;
 constexpr int kRowHeight = 18;
 constexpr int kCaptionLeft = 20;
-constexpr int kCaptionWidth = 150;
-constexpr int kValueLeft = 172;
-constexpr int kValueWidth = 140;
+constexpr int kCaptionWidth = 162;
+constexpr int kValueLeft = 186;
+constexpr int kValueWidth = TAboutBox::Width - kValueLeft - 10;
 
 QLabel* makeLabel(QWidget* parent, const char* name)
 {

@@ -12,8 +12,8 @@ class TYbUrlLabel;
 class TAboutBox : public QDialog {
     Q_OBJECT
 public:
-    static constexpr int Width = 320;
-    static constexpr int Height = 200;
+    static constexpr int Width = 380;
+    static constexpr int Height = 210;
 
     // Reads the IMEI and sets every text. The card's versions are read only
     // when `mayAskCard` (mayReadCardVersions() of the main window's state).

@@ -64,7 +64,7 @@ protected:
 TEST_F(AboutBoxOnCard, ShowsTheCardsVersionsAndImei)
 {
     TAboutBox box(false, true);
-    EXPECT_EQ(box.size(), QSize(320, 200));
+    EXPECT_EQ(box.size(), QSize(380, 210));
     EXPECT_TRUE(box.windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_EQ(box.Label_ProductName->text(), "Datacard Companion");
     EXPECT_EQ(box.Label_PCSoftwareVersion->text(), langText("Main_PCSOFTVER_STR"));

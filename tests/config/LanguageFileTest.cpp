@@ -27,6 +27,7 @@ QSet<QString> keysUsedInSources()
     }
     keys.remove(QStringLiteral("STR_ALL_STR")); // the section, not a key
     keys.remove(QStringLiteral("Main_RIDE"));   // the main window's skin sheet
+    keys.remove(QStringLiteral("SMS_IMbutton")); // a control of the new-event popup
     return keys;
 }
 
@@ -34,6 +35,7 @@ TEST(LanguageFile, DefinesEveryKeyTheProgramLooksUp)
 {
     const QSet<QString> keys = keysUsedInSources();
     ASSERT_TRUE(keys.contains("Main_Title_LAB_STR")) << "the source scan found the keys";
+    ASSERT_TRUE(keys.contains("Main_Lock_lbl1")) << "keys written with their leading blank are found too";
     TResStringManager strings(QStringLiteral(DATACARD_SOURCE_DIR "/resources/language"));
     ASSERT_FALSE(strings.languageFile().isEmpty());
     QStringList missing;

@@ -18,7 +18,14 @@ CardStatusMonitor::CardStatusMonitor(CardDevice& device, CardStatusHost& host) :
 {
     display_.networkType = langText("Main_NServer_STR");
     display_.operatorName = langText("Main_NFind_STR");
+    setTimerInterval(MonitorTimer::StateRetry, StateRetryMs);
+    setTimerInterval(MonitorTimer::Cpms, CpmsMs);
+    setTimerInterval(MonitorTimer::SimBusy, SimBusyMs);
+    setTimerInterval(MonitorTimer::CardSettings, CardSettingsMs);
     setTimerInterval(MonitorTimer::Rssi, RssiFastMs);
+    setTimerInterval(MonitorTimer::Power, PowerMs);
+    setTimerInterval(MonitorTimer::Spn, SpnFirstMs);
+    setTimerInterval(MonitorTimer::NetLockWait, NetLockWaitMs);
 }
 
 void CardStatusMonitor::start(bool libraryStarted)
@@ -516,6 +523,41 @@ void CardStatusMonitor::goOffline()
 void CardStatusMonitor::goOnline()
 {
     host_.postCardState(ModeCheck);
+}
+
+namespace {
+constexpr std::array<MonitorTimer, 3> kRetryTimers = {MonitorTimer::Cpms, MonitorTimer::StateRetry,
+                                                       MonitorTimer::CardSettings};
+} // namespace
+
+void CardStatusMonitor::suspendRetries()
+{
+    if (suspended_)
+        return;
+    std::array<bool, 3> running{};
+    for (std::size_t i = 0; i < kRetryTimers.size(); ++i) {
+        running[i] = timer(kRetryTimers[i]).running;
+        stopTimer(kRetryTimers[i]);
+    }
+    suspended_ = running;
+}
+
+void CardStatusMonitor::resumeRetries()
+{
+    if (!suspended_)
+        return;
+    for (std::size_t i = 0; i < kRetryTimers.size(); ++i)
+        if ((*suspended_)[i])
+            resumeTimer(kRetryTimers[i]);
+    suspended_.reset();
+}
+
+void CardStatusMonitor::runTimer(MonitorTimer t, bool run)
+{
+    if (run)
+        resumeTimer(t);
+    else
+        stopTimer(t);
 }
 
 void CardStatusMonitor::suspending()

@@ -110,6 +110,12 @@ public:
     void goOffline();   // after the busy checks of the window
     void goOnline();
 
+    // A call or a connection being set up: the retries wait, and the
+    // polls of signal and battery stop or run as the window decides.
+    void suspendRetries();
+    void resumeRetries();
+    void runTimer(MonitorTimer t, bool run);
+
     // Standby: the card is switched off before the computer sleeps and
     // watched again when it wakes.
     void suspending();
@@ -174,6 +180,8 @@ private:
     int SimBusyRetries = 0;
     bool SpnFirstRead = true;
 
+    // The retry timers' running states saved while a call is set up.
+    std::optional<std::array<bool, 3>> suspended_;
     std::string puk_;          // kept between the PUK and the new PIN
     bool unlockOnline_ = true; // the path of the unlock dialog showing
 };

@@ -12,3 +12,8 @@ const char* closeRefusalKey(const BusySources& busy)
         return "Main_MENU_MULTIDEL_STR";
     return nullptr;
 }
+
+bool refusesStandby(const BusySources& busy, bool noStandbySetting)
+{
+    return noStandbySetting || closeRefusalKey(busy) != nullptr;
+}

@@ -11,3 +11,7 @@ struct BusySources {
 
 // The language key of the refusal, or null when nothing is busy.
 const char* closeRefusalKey(const BusySources& busy);
+
+// Whether the computer may not sleep now: the user said so in the settings,
+// or anything that would keep the program from closing is busy.
+bool refusesStandby(const BusySources& busy, bool noStandbySetting);

@@ -1,66 +1,275 @@
 #pragma once
 
+#include "app/CardDevice.h"
+#include "app/CardStatusHost.h"
+#include "app/CardStatusMonitor.h"
 #include "app/CloseCheck.h"
+#include "app/SoundPlayer.h"
+#include "app/TrayState.h"
+#include "app/Ui_passworddlg.h"
 #include "business/CardState.h"
+#include "config/AllConfigFile.h"
+#include "network/Ui_unlockfrm.h"
+#include "sms/Ui_newmsgfrm.h"
 
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
-class QLabel;
-class TImImage;
-class TYbBackImage;
+#include <array>
+#include <memory>
+#include <vector>
 
-// The main window: title bar, main panel and status row. It brings the card
-// up, watches it and owns the program's exit.
-class TMainform : public QWidget {
+class QAction;
+class QLabel;
+class QMenu;
+class QSystemTrayIcon;
+class SleepInhibitor;
+class TAboutBox;
+class TImButton;
+class TImImage;
+class TImageList;
+class TYbBackImage;
+class WindowMessage;
+
+// The main window: title bar, navigation buttons, main panel and status row,
+// the tray icon and its menu. It brings the card up and watches it (through
+// CardStatusMonitor), tells the user about events, and owns the program's
+// exit. The other windows plug into its operations (ShowNewMessage, ...).
+class TMainform : public QWidget, private CardStatusHost {
     Q_OBJECT
 public:
     static constexpr int StartScreenMs = 10000;
     // What the card's shut-down commands may take in all when the program
     // closes; the library's own shut-down follows within a second.
     static constexpr int ExitCardTimeMs = 2000;
+    static constexpr int FlashMs = 800;
+    static constexpr int TrayHintMs = 1000;
+    static constexpr int RefreshMs = 5000;
+    // Popups sit this far above the bottom of the screen.
+    static constexpr int PopupBottomGap = 60;
 
-    explicit TMainform(QWidget* parent = nullptr);
+    explicit TMainform(QWidget* parent = nullptr, std::unique_ptr<CardDevice> device = nullptr);
     ~TMainform() override;
 
-    CardState cardState() const { return cardState_; }
+    CardState cardState() const { return monitor_.cardState(); }
+    CardStatusMonitor& monitor() { return monitor_; }
     // Set and cleared by the message and phonebook screens around bulk work.
     void setMultiDeleteBusy(bool busy) { MultiDeleteBusy = busy; }
+    // Set by the USSD window while a session is open.
+    void setUssdBusy(bool busy) { UssdBusy = busy; }
+    int callState() const { return callState_; }
+    int dataState() const { return dataState_; }
 
     // Closes the start screen at most once: on Timer_Start or as soon as the
-    // SIM asks for its PIN or PUK. Shows the main window afterwards.
+    // SIM asks for its PIN or PUK. Shows the main window and the tray icon.
     void CloseStartForm();
     void setStartForm(QWidget* startForm) { startForm_ = startForm; }
 
+    // The operations other windows call.
+    void ShowNewMessage(const QString& number);
+    void ClearNewMessage();
+    void ShowIncomingCall(const QString& number, bool update);
+    void StopRinging();
+    void ShowMissedCall();
+    void ClearMissedCall();
+    void ShowInternetConnected();
+    void ShowInternetDisconnected();
+    void EnableTools();
+    void DisableTools();
+    int PlayEventSound(const QString& path, int priority);
+    // The sound of an event kind, with the factory file as a second try.
+    void PlayEventKindSound(SoundKind kind, int priority);
+    void setCaption(const QString& caption);
+
+    // Whether the minimise image hides the window to the tray (only with a
+    // tray to come back from).
+    static bool hidesToTray();
+    void minimizeToTray();
+    void restoreFromTray();
+
+    // Test hooks: the sound output, and whether a tray is there.
+    void setSoundOutput(std::unique_ptr<SoundOutput> output);
+    static void setTrayAvailableForTests(int available); // -1: ask the desktop
+    QSystemTrayIcon* trayIcon() const { return TrayIcon_Main; }
+    const TrayState& trayState() const { return tray_; }
+    int popupCount() const;
+    bool detailMode() const { return detailMode_; }
+    TNewMsgForm* newMessagePopup() const { return newMsgPopup_; }
+    TNewMsgForm* callPopup() const { return callPopup_; }
+    TPasswordDlg* pinDialog() const { return pinDialog_; }
+    TPasswordDlg* pukDialog() const { return pukDialog_; }
+    TPasswordDlg* newPinDialog() const { return newPinDialog_; }
+    TUI_UnlockNetFrm* unlockDialog() const { return unlockDialog_; }
+
+    // The timers' tick handlers (tests call them).
+    void Timer_StartTimer() { CloseStartForm(); }
+    void Timer_NewSmsTimer();
+    void Timer_IncomingCallTimer();
+    void Timer_InternetTimer();
+    void Timer_TrayTimer();
+    void Timer_UpdateTrayHintTimer();
+    void RefreshTimerTimer();
+    void monitorTimerTick(MonitorTimer timer);
+    QTimer& monitorTimer(MonitorTimer timer) { return *monitorTimers_[static_cast<std::size_t>(timer)]; }
+
+    // Tray menu and status row actions.
+    void Menu_OfflineClick();
+    void Menu_OnlineClick();
+    void Menu_FSettingsClick();
+    void Menu_HelpClick();
+    void Menu_AboutClick();
+    void Menu_ExitClick();
+    void UnlockDataCardClick();
+    void ImImage_NewSmsClick();
+    void ImImage_IncomingCallClick();
+
+    // The help file opened by Help; empty when there is none.
+    static QString helpFile();
+
     QTimer Timer_Start;
+    QTimer Timer_NewSms;
+    QTimer Timer_IncomingCall;
+    QTimer Timer_Internet;
+    QTimer Timer_Tray;
+    QTimer Timer_UpdateTrayHint;
+    QTimer RefreshTimer;
+
     TYbBackImage* YbBackImage_Title;
     QLabel* LogoImage;
     QLabel* Label_Caption;
     TImImage* ImImage_Title_Minimize;
     TImImage* ImImage_Title_Close;
+    QWidget* ToolBar;
+    TImButton* FirstpageButton;
+    TImButton* InternetButton;
+    TImButton* CallButton;
+    TImButton* CallhisButton;
+    TImButton* MsgButton;
+    TImButton* PonebookButton;
+    TImButton* ConfigButton;
+    TImButton* StkButton;
+    TImButton* HelpButton;
     TYbBackImage* YbBackImage;
     QWidget* Mainpanel;
-    TYbBackImage* YbBackImage_Under;
     QLabel* Label_Welcom;
     QLabel* Label_NorvIdentifier;
+    TYbBackImage* YbBackImage_Under;
+    QLabel* Image_RSSI;
+    QLabel* Image_power;
     QLabel* Label_NetWorkType;
     QLabel* Label_OperaName;
+    QLabel* Label_Roam;
+    TImImage* ImImage_IncomingCall;
+    TImImage* ImImage_NewSms;
+    QLabel* Image_Internet;
+    QLabel* Label_Domain;
+    QLabel* Image_Netcard;
+    QLabel* Image_Simcard;
 
-    void Timer_StartTimer() { CloseStartForm(); }
+    TImageList* ImageList_TrayMain;
+    TImageList* ImageList_RSSILevel;
+    TImageList* ImageList_power;
+    TImageList* ImageList_NewSms;
+    TImageList* ImageList_IncomingCall;
+    TImageList* ImageList_Internet;
+
+    QSystemTrayIcon* TrayIcon_Main = nullptr;
+    QMenu* PopupMenu_TrayMain;
+    QAction* Menu_PowerOff;
+    QAction* Menu_Offline;
+    QAction* Menu_Online;
+    QAction* Menu_N1;
+    QAction* Menu_FSettings;
+    QAction* Menu_Help;
+    QAction* Menu_About;
+    QAction* Menu_Exit;
+    QAction* UnlockDataCard;
 
 protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    BusySources busySources() const;
-    void restoreFromTray();
+    // CardStatusHost.
+    void postCardState(CardState state) override;
+    void closeStartScreen() override { CloseStartForm(); }
+    void tellWindows(CardState state) override;
+    void clearEventIndications() override;
+    void showInternetOff() override;
+    void setTrayIcon(int mainListIndex) override;
+    void showSignalInTray(bool signal) override;
+    void trayOnService(bool ready) override;
+    void stopSound() override { PlayEventSound(QString(), 0); }
+    void showDialUpPanel() override;
+    void setMainWindowEnabled(bool enabled) override;
+    void openPinDialog() override;
+    void openPukDialogs() override;
+    void askForNewPin() override;
+    void openUnlockDialog() override;
+    void closeCodeDialogs() override;
+    void showMessage(const QString& text, int icon) override;
+    void showBatteryPopup(int kind, const QString& text) override;
+    int dataConnectionState() const override { return dataState_; }
+    bool callBusy() const override;
+    void savePinEnabled(bool enabled) override;
+
+    // Window messages (Ui_mainfrm_events.cpp).
+    void handleMessage(WindowMessage& message);
+    void onCallState(int state);
+    void onDataState(int state);
+    void onClassZero(const QString& number, const QString& text);
+    void showClassZeroQueue();
+    void setCodeDialogsStayOnTop(bool onTop);
+
+    // Drawing (Ui_mainfrm_status.cpp).
+    void render();
+    void syncMonitorTimers();
+    void drawTray();
+    void drawIndicators();
+    void placePopup(QWidget* popup, bool aboveCallPopup);
+    void showNewEventPopup(int kind, const QString& text, bool aboveCallPopup);
+    void releaseNewMessagePopup();
+    // WM_PIN_RESULT and WM_PUK_RESULT from the code dialogs.
+    void codeDialogAnswered(unsigned message, int answer);
+    void updateStandbyLock();
+
+    // Building (Ui_mainfrm.cpp, Ui_mainfrm_tray.cpp).
     void buildTitleBar();
+    void buildToolBar();
     void buildStatusRow();
+    void buildTray();
+    void buildTimers();
     void applySkin();
     void startCard();
     void FormCreate();
+    BusySources busySources() const;
+    bool refuseWhenBusy();
 
-    CardState cardState_ = CardStateUnknown;
+    std::unique_ptr<CardDevice> device_;
+    CardStatusMonitor monitor_;
+    std::array<std::unique_ptr<QTimer>, static_cast<std::size_t>(MonitorTimer::Count)> monitorTimers_;
+    std::unique_ptr<SoundOutput> soundOutput_;
+    std::unique_ptr<SoundPlayer> sound_;
+    TrayState tray_;
+    SleepInhibitor* sleep_ = nullptr;
+
     bool MultiDeleteBusy = false;
+    bool UssdBusy = false;
+    bool ringing_ = false;
+    bool firstShown_ = false;
+    bool detailMode_ = false; // the about box's internal versions, for one opening
+    int callState_ = 0;
+    int dataState_ = 0;
     QWidget* startForm_ = nullptr;
+    QPointer<TNewMsgForm> newMsgPopup_;
+    QPointer<TNewMsgForm> callPopup_;
+    QPointer<TPasswordDlg> pinDialog_;
+    QPointer<TPasswordDlg> pukDialog_;
+    QPointer<TPasswordDlg> newPinDialog_;
+    QPointer<TUI_UnlockNetFrm> unlockDialog_;
+    QStringList classZeroQueue_;
+    bool classZeroShowing_ = false;
 };

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPointer>
 #include <gtest/gtest.h>
 
@@ -136,12 +137,17 @@ TEST_F(MainformTest, StartTimerClosesTheStartScreenWhenItFires)
 
 TEST_F(MainformTest, TextsComeFromTheLanguageFile)
 {
+    QFile shipped(QStringLiteral(DATACARD_SOURCE_DIR "/resources/resource/image/logo/lumoMinLogo.bmp"));
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    dir.write("resource/image/logo/lumoMinLogo.bmp", shipped.readAll());
     TMainform main;
     EXPECT_EQ(main.Label_Caption->text(), "Datacard Companion");
     EXPECT_EQ(main.Label_Welcom->text(), langText("Main_Welcome_LAB_STR"));
     EXPECT_NE(main.Label_Welcom->text(), "NOTHING");
     EXPECT_TRUE(main.Label_NorvIdentifier->isHidden());
-    EXPECT_EQ(main.windowTitle(), "ROZIR Iredez Uzozuroded");
+    // Taskbars and window lists show the product's name and its logo.
+    EXPECT_EQ(main.windowTitle(), "Datacard Companion");
+    EXPECT_FALSE(main.windowIcon().isNull());
 }
 
 TEST_F(MainformTest, LoadsSettingsAtCreationAndSavesThemWhenDestroyed)

@@ -18,6 +18,7 @@
 #include "widgets/TitleBarDrag.h"
 
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QCoreApplication>
 #include <QMenu>
 #include <QSystemTrayIcon>
@@ -306,7 +307,12 @@ void TMainform::FormCreate()
     Label_Welcom->setText(langText("Main_Welcome_LAB_STR"));
     Label_NorvIdentifier->setText(langText("Main_NorvIdendifier_LAB_STR"));
 
-    generalSettings().load();
+    // A first start has no settings file: it gets the factory settings at
+    // once, so that the sounds and the message settings work from the
+    // first event instead of telling the user the file cannot be opened.
+    const bool firstStart = !QFileInfo::exists(generalSettings().path());
+    if (!generalSettings().load() && firstStart)
+        generalSettings().writeFactoryRecord();
     sleep_ = new SleepInhibitor(this);
     connect(sleep_, &SleepInhibitor::aboutToSleep, this, [this] { monitor_.suspending(); render(); });
     connect(sleep_, &SleepInhibitor::wokeUp, this, [this] { monitor_.resumed(); render(); });

@@ -141,8 +141,11 @@ void TMainform::Menu_AboutClick()
 
 void TMainform::showBatteryPopup(int kind, const QString& text)
 {
-    if (callPopup_)
+    // A call's popup stays; an older battery notice gives way to the newer.
+    if (callPopup_ && callPopup_->kind() == 2)
         return;
+    if (callPopup_)
+        callPopup_->close();
     // Battery notices close and free themselves on their timer.
     auto* popup = new TNewMsgForm(kind, text);
     callPopup_ = popup;

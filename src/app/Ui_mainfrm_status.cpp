@@ -209,11 +209,8 @@ void TMainform::drawTray()
 
 void TMainform::Timer_TrayTimer()
 {
-    const TImageList* list = tray_.list() == TrayList::NewSms        ? ImageList_NewSms
-        : tray_.list() == TrayList::IncomingCall                       ? ImageList_IncomingCall
-        : tray_.list() == TrayList::Internet                           ? ImageList_Internet
-                                                                       : ImageList_TrayMain;
-    tray_.tick(std::min(list->count(), 4));
+    // The flashing lists have four pictures, the Internet list three.
+    tray_.tick(tray_.list() == TrayList::Internet ? 3 : 4);
     drawTray();
 }
 

@@ -1,0 +1,302 @@
+// The main window through the real device library on the virtual card,
+// offscreen: bring-up, PIN and PUK, the network lock, the card going and
+// coming, the network's changes and the notifications. The card states move
+// by the window's own posted messages; timers are ticked by hand.
+
+#include "MessageBoxRecording.h"
+#include "TempFolder.h"
+#include "app/Ui_mainfrm.h"
+#include "business/DeviceCallbacks.h"
+#include "config/ResStringManager.h"
+#include "device/DeviceLibrary.h"
+#include "device/virtualcard/VirtualCard.h"
+#include "widgets/TImImage.h"
+#include "widgets/TValidEdit.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QSystemTrayIcon>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+struct RecordingOutput : SoundOutput {
+    std::vector<QString>* log;
+    explicit RecordingOutput(std::vector<QString>* l) : log(l) {}
+    bool play(const QString& path) override
+    {
+        log->push_back(path.section('/', -1));
+        return true;
+    }
+    void stop() override { log->push_back("stop"); }
+    void beep() override { log->push_back("beep"); }
+};
+
+class MainformCard : public ::testing::Test {
+protected:
+    // Changes to the shipped scenario: section -> members to replace.
+    void startWith(const QJsonObject& changes)
+    {
+        useShippedLanguage();
+        QFile shipped(QStringLiteral(DATACARD_SOURCE_DIR "/resources/virtualcard-scenarios/default.json"));
+        ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+        QJsonObject scenario = QJsonDocument::fromJson(shipped.readAll()).object();
+        for (auto section = changes.begin(); section != changes.end(); ++section) {
+            QJsonObject part = scenario.value(section.key()).toObject();
+            const QJsonObject members = section.value().toObject();
+            for (auto m = members.begin(); m != members.end(); ++m)
+                part.insert(m.key(), m.value());
+            scenario.insert(section.key(), part);
+        }
+        dir.write("scenario.json", QJsonDocument(scenario).toJson());
+        dir.write("card.ini", "[Card]\nPort=virtual\nScenario=" + dir.file("scenario.json").toUtf8() + "\n");
+        TMainform::setTrayAvailableForTests(1);
+        main = std::make_unique<TMainform>();
+        main->setSoundOutput(std::make_unique<RecordingOutput>(&sounds));
+    }
+
+    void TearDown() override
+    {
+        main.reset();
+        TMainform::setTrayAvailableForTests(-1);
+        SetSpnText({});
+        SetRoaming(false);
+    }
+
+    // Lets the window handle what was posted until the condition holds.
+    bool pumpUntil(const std::function<bool()>& condition, int ms = 5000)
+    {
+        QDeadlineTimer deadline(ms);
+        while (!condition()) {
+            if (deadline.hasExpired())
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        return true;
+    }
+    bool reach(CardState state, int ms = 5000)
+    {
+        return pumpUntil([&] { return main->cardState() == state; }, ms);
+    }
+
+    std::string control(const std::string& line)
+    {
+        auto* card = DeviceLibrary::instance().virtualCard();
+        return card ? card->control(line) : std::string("ERROR no card");
+    }
+
+    void typeCode(TPasswordDlg* dialog, const char* code)
+    {
+        ASSERT_NE(dialog, nullptr);
+        dialog->Edit_Password1->setText(QString::fromLatin1(code));
+        dialog->ImButton_OKClick();
+    }
+
+    std::vector<QString> boxTexts() const
+    {
+        std::vector<QString> texts;
+        for (const RecordedBox& b : boxes.boxes)
+            texts.push_back(b.text);
+        return texts;
+    }
+
+    TempFolder dir;
+    MessageBoxRecording boxes;
+    std::vector<QString> sounds;
+    std::unique_ptr<TMainform> main;
+};
+
+TEST_F(MainformCard, PinAskedWrongThenRightReachesReady)
+{
+    startWith({});
+    ASSERT_TRUE(pumpUntil([&] { return main->pinDialog() != nullptr; }));
+    EXPECT_EQ(main->cardState(), WaitPin);
+    EXPECT_FALSE(main->Timer_Start.isActive()) << "the start screen closes when the SIM asks";
+    EXPECT_FALSE(main->isEnabled());
+
+    typeCode(main->pinDialog(), "0000");
+    ASSERT_TRUE(pumpUntil([&] { return !boxes.boxes.empty(); }));
+    EXPECT_EQ(boxTexts(), std::vector<QString>{langText("Main_WrongPIN_STR")});
+    ASSERT_TRUE(pumpUntil([&] { return main->pinDialog() != nullptr && main->cardState() == WaitPin; }));
+
+    typeCode(main->pinDialog(), "1234");
+    ASSERT_TRUE(reach(Ready));
+    EXPECT_TRUE(main->isEnabled());
+    EXPECT_EQ(main->Label_OperaName->text(), langText("Main_Operator_ChinaUnicom_STR"));
+    EXPECT_NE(main->Label_NetWorkType->text(), langText("Main_NServer_STR"));
+    EXPECT_EQ(main->Image_Simcard->toolTip(), langText("Main_SIMREAD_STR"));
+    EXPECT_TRUE(main->monitorTimer(MonitorTimer::Rssi).isActive());
+    EXPECT_TRUE(main->monitor().signalPresent());
+    EXPECT_TRUE(main->Menu_Offline->isVisible());
+}
+
+TEST_F(MainformCard, ThreeWrongPinsThenPukAndNewPin)
+{
+    startWith({});
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(pumpUntil([&] { return main->pinDialog() != nullptr && main->cardState() == WaitPin; }));
+        typeCode(main->pinDialog(), "0000");
+        ASSERT_TRUE(pumpUntil([&] { return boxes.boxes.size() == static_cast<std::size_t>(i + 1); }));
+    }
+    EXPECT_EQ(boxes.boxes.back().text, langText("Main_PINLock_STR"));
+    ASSERT_TRUE(reach(WaitPuk));
+    ASSERT_NE(main->pukDialog(), nullptr);
+    typeCode(main->pukDialog(), "12345678");
+    ASSERT_TRUE(pumpUntil([&] { return main->newPinDialog() && main->newPinDialog()->isVisible(); }));
+    main->newPinDialog()->Edit_Password1->setText("4321");
+    main->newPinDialog()->Edit_Password2->setText("4321");
+    main->newPinDialog()->ImButton_OKClick();
+    ASSERT_TRUE(reach(Ready));
+    EXPECT_EQ(main->pukDialog(), nullptr);
+    EXPECT_EQ(main->newPinDialog(), nullptr);
+}
+
+TEST_F(MainformCard, CancelledPukLeavesTheSimUnvalidated)
+{
+    startWith({{"sim", QJsonObject{{"pinAttempts", 0}}}});
+    ASSERT_TRUE(reach(WaitPuk));
+    main->pukDialog()->ImButton_CancelClick();
+    ASSERT_TRUE(reach(PinCancelled));
+    EXPECT_EQ(main->Image_Simcard->toolTip(), langText("Main_SIMCANCLEVALIDATE_STR"));
+    EXPECT_EQ(main->trayState().index(), 9);
+    EXPECT_EQ(main->pukDialog(), nullptr);
+}
+
+TEST_F(MainformCard, NoSimAndACardThatStartsOffline)
+{
+    startWith({{"sim", QJsonObject{{"present", false}}}});
+    ASSERT_TRUE(reach(NoSim));
+    EXPECT_EQ(main->Image_Simcard->toolTip(), langText("Main_NetstatNosim_STR"));
+    main.reset();
+
+    startWith({{"sim", QJsonObject{{"pinEnabled", false}}}, {"network", QJsonObject{{"online", false}}}});
+    ASSERT_TRUE(reach(Ready)) << "an offline card is switched online by itself";
+}
+
+TEST_F(MainformCard, TheCardPulledOutAndPutBack)
+{
+    startWith({{"sim", QJsonObject{{"pinEnabled", false}}}});
+    ASSERT_TRUE(reach(Ready));
+    ASSERT_EQ(control("unplug"), "OK");
+    ASSERT_TRUE(reach(NotDetected));
+    EXPECT_EQ(main->Image_Netcard->toolTip(), langText("Main_NotDetected1_Str"));
+    EXPECT_FALSE(main->monitorTimer(MonitorTimer::Rssi).isActive());
+    EXPECT_FALSE(main->Menu_Offline->isVisible());
+    ASSERT_EQ(control("plug"), "OK");
+    ASSERT_TRUE(reach(Ready)) << "back without restarting";
+}
+
+TEST_F(MainformCard, LimitedAndNoServiceAndRoamingWithAProviderName)
+{
+    startWith({{"sim", QJsonObject{{"pinEnabled", false}, {"spn", "Travel SIM"}}}});
+    ASSERT_TRUE(reach(Ready));
+    // The SIM's provider name is read on its timer; at home it replaces the
+    // network's name.
+    main->monitorTimerTick(MonitorTimer::Spn);
+    EXPECT_EQ(main->Label_OperaName->text(), "Travel SIM");
+
+    ASSERT_EQ(control("network limited").rfind("OK", 0), 0u);
+    ASSERT_TRUE(pumpUntil([&] { return main->Label_NetWorkType->text() == langText("Main_LServer_STR"); }));
+    main->monitorTimerTick(MonitorTimer::Rssi);
+    EXPECT_FALSE(main->monitor().signalPresent()) << "a reported limited service shows no bars";
+
+    ASSERT_EQ(control("network none").rfind("OK", 0), 0u);
+    ASSERT_TRUE(pumpUntil([&] { return main->Label_NetWorkType->text() == langText("Main_NServer_STR"); }));
+
+    ASSERT_EQ(control("network roaming").rfind("OK", 0), 0u);
+    ASSERT_TRUE(pumpUntil([&] { return main->Label_Roam->text() == "R"; }));
+    // Roaming: the network's own name, not the SIM's.
+    main->Menu_OfflineClick();
+    ASSERT_TRUE(reach(Offline));
+    main->Menu_OnlineClick();
+    ASSERT_TRUE(reach(Ready));
+    EXPECT_EQ(main->Label_Roam->text(), "R");
+    EXPECT_NE(main->Label_OperaName->text(), "Travel SIM");
+}
+
+TEST_F(MainformCard, NetworkLockUnlockedAndLockedOut)
+{
+    const QJsonObject locked{{"supported", true}, {"enabled", true}, {"networks", QJsonArray{"26202"}},
+                             {"code", "1234567890123456"}, {"attempts", 2}};
+    startWith({{"sim", QJsonObject{{"pinEnabled", false}}}, {"netLock", locked}});
+    ASSERT_TRUE(pumpUntil([&] { return main->unlockDialog() != nullptr; }));
+    EXPECT_EQ(main->cardState(), NetUnlockPrompt);
+    EXPECT_FALSE(main->isEnabled());
+    main->unlockDialog()->Edit_Password->setText("1234567890123456");
+    main->unlockDialog()->OkButtonClick();
+    ASSERT_TRUE(reach(Ready));
+    main.reset();
+
+    startWith({{"sim", QJsonObject{{"pinEnabled", false}}}, {"netLock", locked}});
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(pumpUntil([&] { return main->unlockDialog() != nullptr; })) << "attempt " << i;
+        main->unlockDialog()->Edit_Password->setText("9999999999999999");
+        main->unlockDialog()->OkButtonClick();
+        ASSERT_TRUE(pumpUntil([&] { return main->unlockDialog() == nullptr; }));
+    }
+    ASSERT_TRUE(reach(NoSim)) << "locked out: the SIM cannot be used";
+    EXPECT_TRUE(main->UnlockDataCard->isVisible());
+    EXPECT_EQ(boxes.boxes.back().text, langText("Main_Lock_Net"));
+}
+
+TEST_F(MainformCard, NewMessageClassZeroAndLowBatteryReachTheUser)
+{
+    startWith({{"sim", QJsonObject{{"pinEnabled", false}}}});
+    ASSERT_TRUE(reach(Ready));
+    main->hide();  // out of sight: popups tell
+
+    main->ShowNewMessage(QStringLiteral("+8613912345678"));
+    EXPECT_TRUE(main->ImImage_NewSms->isVisibleTo(main.get()));
+    EXPECT_EQ(main->trayState().list(), TrayList::NewSms);
+    EXPECT_TRUE(main->trayState().animating());
+    ASSERT_NE(main->newMessagePopup(), nullptr);
+    EXPECT_EQ(main->newMessagePopup()->text(), "+8613912345678");
+    EXPECT_EQ(sounds, std::vector<QString>{"bird.wav"});
+    main->Timer_TrayTimer();
+    EXPECT_EQ(main->trayState().index(), 1);
+    main->Timer_UpdateTrayHintTimer();
+    EXPECT_EQ(main->trayIcon()->toolTip(), langText("Main_NewSMS_STR"));
+    main->ImImage_NewSmsClick();
+    EXPECT_FALSE(main->ImImage_NewSms->isVisibleTo(main.get()));
+    EXPECT_EQ(main->trayState().list(), TrayList::Main);
+    ASSERT_TRUE(pumpUntil([&] { return main->newMessagePopup() == nullptr; }));
+
+    // A class-0 message: the library's callback, then a box of its own.
+    onSmsArriveClass0("+491701234567", "Flash!");
+    ASSERT_TRUE(pumpUntil([&] { return !boxes.boxes.empty(); }));
+    EXPECT_EQ(boxes.boxes.back().text, "+491701234567:\nFlash!\n");
+
+    // The battery runs low: a notice, then offline when it is empty.
+    ASSERT_EQ(control("battery 3"), "OK");
+    main->monitorTimerTick(MonitorTimer::Power);
+    EXPECT_EQ(main->monitor().display().batteryPicture, 1);
+    EXPECT_EQ(main->popupCount(), 1) << "the low-battery notice";
+    ASSERT_EQ(control("battery 0 3"), "OK");  // a power fault reads as empty
+    main->monitorTimerTick(MonitorTimer::Power);
+    ASSERT_TRUE(reach(Offline));
+    EXPECT_TRUE(main->Image_power->isHidden());
+}
+
+TEST_F(MainformCard, MinimiseHidesToTheTrayOnlyWhenThereIsOne)
+{
+    startWith({{"sim", QJsonObject{{"pinEnabled", false}}}});
+    main->CloseStartForm();
+    ASSERT_TRUE(main->isVisible());
+    main->minimizeToTray();
+    EXPECT_FALSE(main->isVisible());
+    main->restoreFromTray();
+    EXPECT_TRUE(main->isVisible());
+
+    TMainform::setTrayAvailableForTests(0);
+    main->minimizeToTray();
+    EXPECT_TRUE(main->isVisible()) << "minimised, not hidden: there is no tray to come back from";
+}
+
+} // namespace

@@ -140,7 +140,8 @@ bool DeviceLibrary::openAndProbe(const std::string& path)
 {
     if (path.empty() || !engine_.open(path))
         return false;
-    if (!engine_.run({.text = "AT", .timeout = kProbeTimeout}).ok()) {
+    // Any result proves a modem: some cards answer a bare AT with ERROR.
+    if (!engine_.run({.text = "AT", .timeout = kProbeTimeout}).answered()) {
         engine_.close();
         return false;
     }
@@ -219,7 +220,7 @@ void DeviceLibrary::watch()
 
 void DeviceLibrary::probeSilentCard()
 {
-    if (engine_.run({.text = "AT", .timeout = kProbeTimeout, .probe = true}).ok())
+    if (engine_.run({.text = "AT", .timeout = kProbeTimeout, .probe = true}).answered())
         logDeviceEvent("the card answers again");
 }
 

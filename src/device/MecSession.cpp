@@ -34,7 +34,10 @@ MecCode MEC_RegisterAppHandle(QObject* window, int flag)
 
 MecCode MEC_Echo()
 {
-    return runOk("AT");
+    // The card is there when it answers at all; some answer a bare AT with
+    // ERROR.
+    const at::AtResult result = lib().run({.text = "AT"});
+    return result.answered() ? mec::Ok : codeOf(result);
 }
 
 MecCode MEC_ClearEcho()

@@ -146,6 +146,7 @@ struct PdpContext {
 // program must still read.
 struct Quirks {
     bool registersWithoutZeros = false;  // ATS3? answers "13", not "013"
+    bool bareAtAnswersError = false;     // a line of just "AT" answers ERROR
 };
 
 struct CardState {

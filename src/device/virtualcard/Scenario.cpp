@@ -304,6 +304,7 @@ std::optional<CardState> parseScenario(const std::string& json, std::string* err
         loadContexts(root.value("contexts").toArray(), state);
         const QJsonObject quirks = root.value("quirks").toObject();
         state.quirks.registersWithoutZeros = flag(quirks, "registersWithoutZeros", false);
+        state.quirks.bareAtAnswersError = flag(quirks, "bareAtAnswersError", false);
     } catch (const ScenarioError& e) {
         if (error)
             *error = e.what;

@@ -66,6 +66,7 @@ MecCode DeviceLibrary::startup()
         return mec::Ok;
     config_ = CardConfig::load();
     reports_.reset();
+    numericErrors_ = true;
     cardIdentity_.reset();
     {
         std::lock_guard guard(lock_);
@@ -148,8 +149,25 @@ bool DeviceLibrary::openAndProbe(const std::string& path)
     // Every session starts without echo and with numeric error codes: the
     // PIN answers must tell a wrong code from other failures from the start.
     engine_.run({.text = "ATE0", .timeout = kProbeTimeout});
-    engine_.run({.text = "AT+CMEE=1", .timeout = kProbeTimeout});
+    noteErrorReporting(engine_.run({.text = "AT+CMEE=1", .timeout = kProbeTimeout}));
     return true;
+}
+
+void DeviceLibrary::noteErrorReporting(const at::AtResult& cmee)
+{
+    if (!cmee.answered())
+        return;
+    const bool numeric = cmee.ok();
+    if (numericErrors_.exchange(numeric) != numeric)
+        logDeviceEvent(numeric ? "the card reports errors with numbers"
+                               : "the card refused AT+CMEE=1: its errors come as plain ERROR");
+}
+
+MecCode DeviceLibrary::failureCode(const at::AtCommand& command, const at::AtResult& result) const
+{
+    if (result.outcome == at::Outcome::Error && !numericErrors_)
+        return mec::fromPlainError(command.text);
+    return codeOf(result);
 }
 
 bool DeviceLibrary::sameCardAt(const std::string& path)

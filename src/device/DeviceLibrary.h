@@ -40,6 +40,15 @@ public:
     void limitTimeLeft(std::chrono::milliseconds budget);
     at::AtEngine& engine() { return engine_; }
 
+    // Whether the card's errors carry numbers: false once it refused
+    // AT+CMEE=1 in this session. Its plain ERRORs are then read by the
+    // command they answer (failureCode).
+    bool numericErrors() const { return numericErrors_; }
+    // Takes note of the card's answer to AT+CMEE=1.
+    void noteErrorReporting(const at::AtResult& cmee);
+    // The library's code for a failed command.
+    MecCode failureCode(const at::AtCommand& command, const at::AtResult& result) const;
+
     void setCheckCard(bool enabled);
     void setDialing(bool dialing) { dialing_ = dialing; }
 
@@ -83,6 +92,7 @@ private:
     std::atomic<bool> present_{false};
     std::atomic<bool> checkCard_{true};
     std::atomic<bool> dialing_{false};
+    std::atomic<bool> numericErrors_{true};
 
     std::optional<std::chrono::steady_clock::time_point> exitDeadline_;  // under lock_
 

@@ -42,10 +42,13 @@ MecCode MEC_Echo()
 
 MecCode MEC_ClearEcho()
 {
-    // Echo off and numeric +CME ERROR codes: the library reads nothing else.
+    // Echo off and numeric +CME ERROR codes. A card that refuses the
+    // numbers stays usable: its plain ERRORs are read by the command.
     if (const MecCode code = runOk("ATE0"))
         return code;
-    return runOk("AT+CMEE=1");
+    const at::AtResult cmee = lib().run({.text = "AT+CMEE=1"});
+    lib().noteErrorReporting(cmee);
+    return cmee.answered() ? mec::Ok : codeOf(cmee);
 }
 
 MecCode MEC_NetcardStart()

@@ -147,6 +147,8 @@ struct PdpContext {
 struct Quirks {
     bool registersWithoutZeros = false;  // ATS3? answers "13", not "013"
     bool bareAtAnswersError = false;     // a line of just "AT" answers ERROR
+    bool refusesNumericErrors = false;   // +CMEE=1/2 answer ERROR: every error is plain ERROR
+    bool plainPinErrors = false;         // +CPIN=, +CLCK, +CPWD fail with plain ERROR whatever +CMEE says
 };
 
 struct CardState {

@@ -305,6 +305,8 @@ std::optional<CardState> parseScenario(const std::string& json, std::string* err
         const QJsonObject quirks = root.value("quirks").toObject();
         state.quirks.registersWithoutZeros = flag(quirks, "registersWithoutZeros", false);
         state.quirks.bareAtAnswersError = flag(quirks, "bareAtAnswersError", false);
+        state.quirks.refusesNumericErrors = flag(quirks, "refusesNumericErrors", false);
+        state.quirks.plainPinErrors = flag(quirks, "plainPinErrors", false);
     } catch (const ScenarioError& e) {
         if (error)
             *error = e.what;

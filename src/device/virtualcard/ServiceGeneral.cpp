@@ -125,6 +125,8 @@ void registerGeneral(Dispatcher& d)
         const auto n = args->empty() ? std::optional<long>(0) : intArg(*args, 0, 0, 2);
         if (!n)
             return Final::error();
+        if (*n != 0 && ctx.modem.card().quirks.refusesNumericErrors)
+            return Final::error();
         ctx.modem.settings().cmee = static_cast<int>(*n);
         return Final::ok();
     });

@@ -243,6 +243,17 @@ Final restrictedSimAccess(Context& ctx)
     return Final::ok();
 }
 
+// Some cards answer a refused code with plain ERROR, whatever +CMEE says.
+Handler codeCheck(Handler handler)
+{
+    return [handler = std::move(handler)](Context& ctx) {
+        const Final result = handler(ctx);
+        if (result.failed() && ctx.modem.card().quirks.plainPinErrors)
+            return Final::error();
+        return result;
+    };
+}
+
 }  // namespace
 
 void registerSim(Dispatcher& d)
@@ -256,12 +267,12 @@ void registerSim(Dispatcher& d)
         ctx.info(std::string("+CPIN: ") + pinStateText(state));
         return Final::ok();
     });
-    d.on("+CPIN", Form::Set, [](Context& ctx) {
+    d.on("+CPIN", Form::Set, codeCheck([](Context& ctx) {
         const auto& args = ctx.args();
         if (!args || args->empty() || args->size() > 2 || !(*args)[0].present)
             return Final::error();
         return enterPin(ctx, *args);
-    });
+    }));
     d.on("+CPIN", Form::Test, [](Context&) { return Final::ok(); });
 
     const Handler retries = [](Context& ctx) {
@@ -296,12 +307,12 @@ void registerSim(Dispatcher& d)
     d.on("+CPINR", Form::Exec, retries);
     d.on("+CPINR", Form::Set, retries);
 
-    d.on("+CLCK", Form::Set, facilityLock);
+    d.on("+CLCK", Form::Set, codeCheck(facilityLock));
     d.on("+CLCK", Form::Test, [](Context& ctx) {
         ctx.info(ctx.modem.card().netLock.supported ? "+CLCK: (\"SC\",\"PN\")" : "+CLCK: (\"SC\")");
         return Final::ok();
     });
-    d.on("+CPWD", Form::Set, changePassword);
+    d.on("+CPWD", Form::Set, codeCheck(changePassword));
     d.on("+CPWD", Form::Test, [](Context& ctx) {
         ctx.info("+CPWD: (\"SC\",8)");
         return Final::ok();

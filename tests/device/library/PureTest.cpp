@@ -66,6 +66,11 @@ TEST(MecCodes, CardErrorsMapToTheCodesTheWindowsTellApart)
     };
     for (const Case& c : cases)
         EXPECT_EQ(mec::fromCmeError(c.cme), c.code) << c.cme;
+
+    // A card without error numbers: its plain ERROR read by the command.
+    EXPECT_EQ(mec::fromPlainError("AT+CPIN?"), mec::NoSim);
+    EXPECT_EQ(mec::fromPlainError("AT+CPIN=\"1234\""), mec::Failed);
+    EXPECT_EQ(mec::fromPlainError("AT+CSQ"), mec::Failed);
 }
 
 TEST(SimText, AlphaFieldsOfTheSim)

@@ -59,4 +59,73 @@ TEST(ConfiguredPort, ACardAnsweringAtWithErrorIsACard)
     EXPECT_EQ(MEC_Shutdown(), mec::Ok);
 }
 
+// Cards whose PIN checks fail with plain ERROR: one refuses +CMEE=1, so
+// every error is plain; the other takes +CMEE=1 and still answers a refused
+// code with plain ERROR.
+class PlainPinErrors : public LibraryTest, public ::testing::WithParamInterface<const char*> {
+    QJsonObject scenarioChanges() const override { return {{"quirks", QJsonObject{{GetParam(), true}}}}; }
+};
+
+TEST_P(PlainPinErrors, WrongCodesAreToldFromBlockedOnes)
+{
+    ASSERT_EQ(startCode, mec::Ok);
+    ASSERT_EQ(MEC_Echo(), mec::Ok);
+    ASSERT_EQ(MEC_ClearEcho(), mec::Ok) << "a card without error numbers is still usable";
+    EXPECT_EQ(MEC_SetPin("0000", nullptr), mec::WrongPassword);
+    EXPECT_EQ(MEC_SetPin("0000", nullptr), mec::WrongPassword);
+    EXPECT_EQ(MEC_SetPin("0000", nullptr), mec::Blocked) << "the third wrong PIN blocks";
+    EXPECT_EQ(MEC_SetPin("1234", nullptr), mec::Blocked);
+    EXPECT_EQ(MEC_SetPin("87654321", "4321"), mec::WrongPassword);
+    ASSERT_EQ(MEC_SetPin("12345678", "4321"), mec::Ok);
+    std::uint8_t pin = 9;
+    ASSERT_EQ(MEC_GetPinState(&pin), mec::Ok);
+    EXPECT_EQ(pin, 0);
+
+    // The SIM refuses to switch on a PIN that is on without checking it:
+    // a failure, but not a wrong PIN.
+    EXPECT_EQ(MEC_SetPinEnable(1, "4321"), mec::Failed);
+    EXPECT_EQ(MEC_ChangePinPasswd("1234", "5678"), mec::WrongPassword);
+    EXPECT_EQ(MEC_ChangePinPasswd("4321", "5678"), mec::Ok);
+    EXPECT_EQ(MEC_SetPinEnable(0, "0000"), mec::WrongPassword);
+    EXPECT_EQ(MEC_SetPinEnable(0, "0000"), mec::WrongPassword);
+    EXPECT_EQ(MEC_SetPinEnable(0, "0000"), mec::Blocked);
+}
+
+INSTANTIATE_TEST_SUITE_P(RealCards, PlainPinErrors, ::testing::Values("refusesNumericErrors", "plainPinErrors"));
+
+// Without error numbers, +CPIN? fails only when there is no usable SIM.
+class NoSimWithoutErrorNumbers : public LibraryTest {
+    QJsonObject scenarioChanges() const override
+    {
+        return {{"sim", QJsonObject{{"present", false}}}, {"quirks", QJsonObject{{"refusesNumericErrors", true}}}};
+    }
+};
+
+TEST_F(NoSimWithoutErrorNumbers, IsNoSim)
+{
+    ASSERT_EQ(startCode, mec::Ok);
+    std::uint8_t pin = 9;
+    EXPECT_EQ(MEC_GetPinState(&pin), mec::NoSim);
+    EXPECT_EQ(pin, 9) << "nothing written on failure";
+}
+
+// A card locked to another network, whose wrong unlock codes come as ERROR.
+class LockedCardWithoutErrorNumbers : public LibraryTest {
+    QJsonObject scenarioChanges() const override
+    {
+        return {{"netLock", QJsonObject{{"networks", QJsonArray{"46000"}}, {"attempts", 2}}},
+                {"quirks", QJsonObject{{"refusesNumericErrors", true}}}};
+    }
+};
+
+TEST_F(LockedCardWithoutErrorNumbers, CountsTheUnlockAttempts)
+{
+    ASSERT_EQ(MEC_SetPin("1234", nullptr), mec::Ok);
+    std::uint8_t status = 9;
+    ASSERT_EQ(MEC_UnlockNet("1111111111111111", &status), mec::Ok);
+    EXPECT_EQ(status, 0) << "wrong code, one attempt left";
+    ASSERT_EQ(MEC_UnlockNet("2222222222222222", &status), mec::Ok);
+    EXPECT_EQ(status, 3) << "attempts used up";
+}
+
 } // namespace

@@ -148,6 +148,7 @@ bool DeviceLibrary::openAndProbe(const std::string& path)
     }
     // Every session starts without echo and with numeric error codes: the
     // PIN answers must tell a wrong code from other failures from the start.
+    storageQueryRefused_ = false;
     engine_.run({.text = "ATE0", .timeout = kProbeTimeout});
     noteErrorReporting(engine_.run({.text = "AT+CMEE=1", .timeout = kProbeTimeout}));
     return true;
@@ -161,6 +162,13 @@ void DeviceLibrary::noteErrorReporting(const at::AtResult& cmee)
     if (numericErrors_.exchange(numeric) != numeric)
         logDeviceEvent(numeric ? "the card reports errors with numbers"
                                : "the card refused AT+CMEE=1: its errors come as plain ERROR");
+}
+
+void DeviceLibrary::noteStorageQueryRefused()
+{
+    if (!storageQueryRefused_.exchange(true))
+        logDeviceEvent("the card does not answer AT+CPMS?: the SIM counts as ready when it is unlocked and its "
+                       "phonebook answers");
 }
 
 MecCode DeviceLibrary::failureCode(const at::AtCommand& command, const at::AtResult& result) const

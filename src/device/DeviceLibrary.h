@@ -48,6 +48,10 @@ public:
     void noteErrorReporting(const at::AtResult& cmee);
     // The library's code for a failed command.
     MecCode failureCode(const at::AtCommand& command, const at::AtResult& result) const;
+    // Whether the card turned out not to answer AT+CPMS? at all; the SIM's
+    // readiness is then judged another way. Learned anew on each port.
+    bool storageQueryRefused() const { return storageQueryRefused_; }
+    void noteStorageQueryRefused();
 
     void setCheckCard(bool enabled);
     void setDialing(bool dialing) { dialing_ = dialing; }
@@ -93,6 +97,7 @@ private:
     std::atomic<bool> checkCard_{true};
     std::atomic<bool> dialing_{false};
     std::atomic<bool> numericErrors_{true};
+    std::atomic<bool> storageQueryRefused_{false};
 
     std::optional<std::chrono::steady_clock::time_point> exitDeadline_;  // under lock_
 

@@ -149,6 +149,7 @@ struct Quirks {
     bool bareAtAnswersError = false;     // a line of just "AT" answers ERROR
     bool refusesNumericErrors = false;   // +CMEE=1/2 answer ERROR: every error is plain ERROR
     bool plainPinErrors = false;         // +CPIN=, +CLCK, +CPWD fail with plain ERROR whatever +CMEE says
+    bool refusesStorageQuery = false;    // +CPMS? answers ERROR
 };
 
 struct CardState {

@@ -307,6 +307,7 @@ std::optional<CardState> parseScenario(const std::string& json, std::string* err
         state.quirks.bareAtAnswersError = flag(quirks, "bareAtAnswersError", false);
         state.quirks.refusesNumericErrors = flag(quirks, "refusesNumericErrors", false);
         state.quirks.plainPinErrors = flag(quirks, "plainPinErrors", false);
+        state.quirks.refusesStorageQuery = flag(quirks, "refusesStorageQuery", false);
     } catch (const ScenarioError& e) {
         if (error)
             *error = e.what;

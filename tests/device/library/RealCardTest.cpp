@@ -128,4 +128,48 @@ TEST_F(LockedCardWithoutErrorNumbers, CountsTheUnlockAttempts)
     EXPECT_EQ(status, 3) << "attempts used up";
 }
 
+// Cards that do not answer +CPMS?, with and without error numbers; their
+// SIM takes a moment to load after the PIN.
+class NoStorageQuery : public LibraryTest, public ::testing::WithParamInterface<bool> {
+    QJsonObject scenarioChanges() const override
+    {
+        return {{"sim", QJsonObject{{"busyMs", 300}}},
+                {"quirks", QJsonObject{{"refusesStorageQuery", true}, {"refusesNumericErrors", GetParam()}}}};
+    }
+};
+
+TEST_P(NoStorageQuery, TheSimCountsAsReadyOnceItHasLoaded)
+{
+    ASSERT_EQ(startCode, mec::Ok);
+    EXPECT_NE(MEC_TestSimState(), mec::Ok) << "the SIM waits for its PIN";
+    ASSERT_EQ(MEC_SetPin("1234", nullptr), mec::Ok);
+    EXPECT_NE(MEC_TestSimState(), mec::Ok) << "the SIM is still loading";
+    EXPECT_TRUE(waitFor([] { return MEC_TestSimState() == mec::Ok; }, 3000));
+    EXPECT_EQ(MEC_TestSimState(), mec::Ok);
+}
+
+INSTANTIATE_TEST_SUITE_P(RealCards, NoStorageQuery, ::testing::Bool());
+
+TEST(ConfiguredPort, AStorageQueryTheCardRefusesIsNotAskedAgain)
+{
+    ScriptedCard card([](const std::string& command) -> std::optional<std::string> {
+        if (command == "AT+CPMS?")
+            return std::string("\r\nERROR\r\n");
+        if (command == "AT+CPIN?")
+            return std::string("\r\n+CPIN: READY\r\n\r\nOK\r\n");
+        if (command == "AT+CPBS?")
+            return std::string("\r\n+CPBS: \"SM\",12,250\r\n\r\nOK\r\n");
+        return ScriptedCard::healthy(command);
+    });
+    TempFolder dir;
+    dir.write("card.ini", "[Card]\nPort=" + QByteArray::fromStdString(card.path()) + "\n");
+    ASSERT_EQ(MEC_Startup(0, 400, 0), mec::Ok);
+    card.releaseSlave();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(MEC_TestSimState(), mec::Ok) << i;
+    EXPECT_EQ(card.count("AT+CPMS?"), 1u);
+    EXPECT_EQ(card.count("AT+CPBS?"), 3u);
+    EXPECT_EQ(MEC_Shutdown(), mec::Ok);
+}
+
 } // namespace

@@ -258,8 +258,9 @@ MecCode SIMOperate(const std::int32_t request[5], std::uint8_t* answer)
     if (const MecCode code = queryLine(lib(), {.text = text, .prefixes = {"+CRSM:"}, .timeout = at::kSimTimeout}, crsm,
                                        at::parseCrsm))
         return code;
-    // 90 00 and 91 xx are success; anything else is the SIM refusing.
-    if (crsm.sw1 != 0x90 && crsm.sw1 != 0x91)
+    // 90 00, and the endings that say more data or a proactive command
+    // waits, are success; anything else is the SIM refusing.
+    if (!simNormalEnding(crsm.sw1, crsm.sw2))
         return mec::Failed;
     std::memset(answer, 0, SimOperateAnswerSize);
     const std::vector<std::uint8_t> data = hexBytes(crsm.response);

@@ -308,6 +308,15 @@ std::optional<CardState> parseScenario(const std::string& json, std::string* err
         state.quirks.refusesNumericErrors = flag(quirks, "refusesNumericErrors", false);
         state.quirks.plainPinErrors = flag(quirks, "plainPinErrors", false);
         state.quirks.refusesStorageQuery = flag(quirks, "refusesStorageQuery", false);
+        const std::string success = str(quirks, "simSuccessStatus", "90");
+        if (success == "90")
+            state.quirks.simSuccessWord = 0x90;
+        else if (success == "9F")
+            state.quirks.simSuccessWord = 0x9F;
+        else if (success == "61")
+            state.quirks.simSuccessWord = 0x61;
+        else
+            throw ScenarioError{"simSuccessStatus must be \"90\", \"9F\" or \"61\""};
     } catch (const ScenarioError& e) {
         if (error)
             *error = e.what;

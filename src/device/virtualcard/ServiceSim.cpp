@@ -5,6 +5,7 @@
 #include "device/virtualcard/ServiceUtil.h"
 #include "device/virtualcard/SimFiles.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace virtualcard {
@@ -235,7 +236,11 @@ Final restrictedSimAccess(Context& ctx)
     request.p2 = static_cast<int>(*p2);
     request.p3 = static_cast<int>(*p3);
     request.chv1Verified = m.pinState() == PinState::Ready || !m.card().sim.pinEnabled;
-    const SimResponse response = simAccess(m.card(), request);
+    SimResponse response = simAccess(m.card(), request);
+    if (response.sw1 == 0x90 && m.card().quirks.simSuccessWord != 0x90) {
+        response.sw1 = m.card().quirks.simSuccessWord;
+        response.sw2 = static_cast<int>(std::min<std::size_t>(response.data.size() / 2, 255));
+    }
     std::string line = "+CRSM: " + std::to_string(response.sw1) + "," + std::to_string(response.sw2);
     if (!response.data.empty())
         line += ",\"" + response.data + "\"";

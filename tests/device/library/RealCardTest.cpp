@@ -172,4 +172,25 @@ TEST(ConfiguredPort, AStorageQueryTheCardRefusesIsNotAskedAgain)
     EXPECT_EQ(MEC_Shutdown(), mec::Ok);
 }
 
+// SIMs that end a successful command with 9F xx or 61 xx, xx the length
+// of the data.
+class SimStatusWords : public LibraryTest, public ::testing::WithParamInterface<const char*> {
+    QJsonObject scenarioChanges() const override { return {{"quirks", QJsonObject{{"simSuccessStatus", GetParam()}}}}; }
+};
+
+TEST_P(SimStatusWords, AreNormalEndings)
+{
+    bringUp();
+    const std::int32_t spn[5] = {176, 0x6F46, 0, 1, 16};
+    std::uint8_t answer[SimOperateAnswerSize];
+    ASSERT_EQ(SIMOperate(spn, answer), mec::Ok);
+    EXPECT_EQ(answer[0], std::stoi(GetParam(), nullptr, 16));
+    EXPECT_EQ(answer[1], 16);
+    EXPECT_STREQ(reinterpret_cast<const char*>(answer + SimOperateTextOffset), "China Unicom");
+    const std::int32_t unknown[5] = {176, 0x6F99, 0, 0, 16};
+    EXPECT_EQ(SIMOperate(unknown, answer), mec::Failed) << "94 04: no such file";
+}
+
+INSTANTIATE_TEST_SUITE_P(RealCards, SimStatusWords, ::testing::Values("9F", "61"));
+
 } // namespace

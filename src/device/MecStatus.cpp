@@ -27,12 +27,12 @@ bool mayBeUnknownCommand(const at::AtResult& result)
 }
 
 // An identification answer without prefix (+CGMR, +CGMM); some cards put
-// the command's name in front.
+// the command's name in front, and such a line is the answer too, not an
+// unsolicited code.
 MecCode identification(const char* text, const char* prefix, std::string& out)
 {
-    return queryAnswer(lib(), {.text = text, .bareLines = true}, [&](const at::AtResult& result) {
-        return at::parseIdentification(result.lines, prefix, out);
-    });
+    return queryAnswer(lib(), {.text = text, .prefixes = {prefix}, .bareLines = true},
+                       [&](const at::AtResult& result) { return at::parseIdentification(result.lines, prefix, out); });
 }
 } // namespace
 
@@ -158,7 +158,8 @@ MecCode MEC_GetBoardVersion(char* version)
 MecCode MEC_QueryImei(char* imei)
 {
     std::string serial;
-    if (const MecCode code = queryLines(lib(), {.text = "AT+CGSN", .bareLines = true}, serial, at::parseCgsn))
+    if (const MecCode code =
+            queryLines(lib(), {.text = "AT+CGSN", .prefixes = {"+CGSN:"}, .bareLines = true}, serial, at::parseCgsn))
         return code;
     copyRecordText(imei, MecImeiSize, serial);
     return mec::Ok;

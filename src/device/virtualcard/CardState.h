@@ -142,6 +142,10 @@ struct PdpContext {
     std::string address;
 };
 
+// How +CGSN gives the IMEI: "356938035643809", "+CGSN: 356938035643809"
+// or "+CGSN: \"356938035643809\"".
+enum class SerialNumberForm { Bare, Prefixed, Quoted };
+
 // Ways real cards answer beside the letter of V.250 and 27.007 that the
 // program must still read.
 struct Quirks {
@@ -153,6 +157,7 @@ struct Quirks {
     // sw1 of a successful +CRSM: 0x90 (90 00), or 0x9F / 0x61 with the
     // length of the data as sw2, as SIMs and USIMs end some commands.
     int simSuccessWord = 0x90;
+    SerialNumberForm serialNumberForm = SerialNumberForm::Bare;
 };
 
 struct CardState {

@@ -317,6 +317,15 @@ std::optional<CardState> parseScenario(const std::string& json, std::string* err
             state.quirks.simSuccessWord = 0x61;
         else
             throw ScenarioError{"simSuccessStatus must be \"90\", \"9F\" or \"61\""};
+        const std::string form = str(quirks, "serialNumberForm", "bare");
+        if (form == "bare")
+            state.quirks.serialNumberForm = SerialNumberForm::Bare;
+        else if (form == "prefixed")
+            state.quirks.serialNumberForm = SerialNumberForm::Prefixed;
+        else if (form == "quoted")
+            state.quirks.serialNumberForm = SerialNumberForm::Quoted;
+        else
+            throw ScenarioError{"serialNumberForm must be \"bare\", \"prefixed\" or \"quoted\""};
     } catch (const ScenarioError& e) {
         if (error)
             *error = e.what;

@@ -193,4 +193,39 @@ TEST_P(SimStatusWords, AreNormalEndings)
 
 INSTANTIATE_TEST_SUITE_P(RealCards, SimStatusWords, ::testing::Values("9F", "61"));
 
+// The IMEI as cards give it: with or without the command's name, quoted,
+// and not always as 15 digits.
+struct ImeiCase {
+    const char* form;
+    const char* imei;
+};
+
+void PrintTo(const ImeiCase& c, std::ostream* os)
+{
+    *os << c.form << " " << c.imei;
+}
+
+class ImeiForms : public LibraryTest, public ::testing::WithParamInterface<ImeiCase> {
+    QJsonObject scenarioChanges() const override
+    {
+        return {{"identity", QJsonObject{{"imei", GetParam().imei}}},
+                {"quirks", QJsonObject{{"serialNumberForm", GetParam().form}}}};
+    }
+};
+
+TEST_P(ImeiForms, AreShownAsTheCardGaveThem)
+{
+    char imei[MecImeiSize];
+    ASSERT_EQ(MEC_QueryImei(imei), mec::Ok);
+    EXPECT_STREQ(imei, GetParam().imei);
+}
+
+INSTANTIATE_TEST_SUITE_P(RealCards, ImeiForms,
+                         ::testing::Values(ImeiCase{"prefixed", "356938035643809"},
+                                           ImeiCase{"quoted", "356938035643809"},
+                                           ImeiCase{"bare", "35693803564380"},      // without its check digit
+                                           ImeiCase{"prefixed", "3569380356438091"}, // IMEISV
+                                           ImeiCase{"bare", "A10000009296F2"},      // MEID, hexadecimal
+                                           ImeiCase{"quoted", "0"}));               // a card without one
+
 } // namespace

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -77,7 +78,9 @@ private:
     ~DeviceLibrary();
 
     bool connect();           // open the port and check that the card answers
-    bool openAndProbe(const std::string& path);
+    bool openAndProbe(const std::string& path, bool report);
+    // Logs a failed command once, not again while it keeps failing alike.
+    void noteResult(const at::AtCommand& command, const at::AtResult& result);
     // For a configured path: whether it still leads to the card first found there.
     bool sameCardAt(const std::string& path);
     void watch();             // the watcher thread
@@ -97,9 +100,16 @@ private:
     std::atomic<bool> checkCard_{true};
     std::atomic<bool> dialing_{false};
     std::atomic<bool> numericErrors_{true};
+    // Whether the next look for the card logs what each port did: at start
+    // and after the card went, not on every look of the watcher.
+    std::atomic<bool> reportProbes_{true};
+    bool silentReported_ = false;  // watcher thread only
     std::atomic<bool> storageQueryRefused_{false};
 
     std::optional<std::chrono::steady_clock::time_point> exitDeadline_;  // under lock_
+
+    std::mutex failuresLock_;
+    std::map<std::string, std::string> lastFailures_;  // command -> its last failure logged
 
     mutable std::mutex lock_;
     std::condition_variable wake_;

@@ -302,9 +302,10 @@ void DeviceLibrary::probeSilentCard()
 
 void DeviceLibrary::cardGone()
 {
+    // The watcher's first look after this says what each port did.
+    reportProbes_ = true;
     if (!present_.exchange(false))
         return;
-    reportProbes_ = true;
     notifyState(2);
 }
 

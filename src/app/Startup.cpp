@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 
 #include "app/AppWindows.h"
+#include "app/CommandLine.h"
 #include "app/Ui_mainfrm.h"
 #include "app/Ui_messagebox.h"
 #include "app/Ui_startfrm.h"
@@ -99,6 +100,9 @@ TStartForm* startSkinAndStartScreen()
 
 int runDatacard(int argc, char** argv)
 {
+    // --help and --version answer before anything needs a display.
+    if (const std::optional<int> exitCode = handleCommandLine(argc, argv))
+        return *exitCode;
     RunFolder::enter();
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("datacard"));

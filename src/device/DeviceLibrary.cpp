@@ -1,5 +1,6 @@
 #include "device/DeviceLibrary.h"
 
+#include "device/at/TraceText.h"
 #include "device/DeviceLog.h"
 #include "device/MecCodes.h"
 #include "device/virtualcard/VirtualCard.h"
@@ -66,22 +67,37 @@ MecCode DeviceLibrary::startup()
         return mec::Ok;
     config_ = CardConfig::load();
     reports_.reset();
+    numericErrors_ = true;
     cardIdentity_.reset();
     {
         std::lock_guard guard(lock_);
         exitDeadline_.reset();
     }
+    engine_.setTrace(atTraceFromEnvironment());
+    reportProbes_ = true;
+    silentReported_ = false;
+    {
+        std::lock_guard guard(failuresLock_);
+        lastFailures_.clear();
+    }
     if (config_.kind == CardConfig::Kind::Virtual) {
         virtualCard_ = std::make_unique<virtualcard::VirtualCard>();
         virtualcard::Options options;
         options.scenarioPath = config_.scenario;
-        if (!virtualCard_->start(options)) {
+        std::string error;
+        if (!virtualCard_->start(options, &error)) {
+            logDeviceEvent("card.ini Port=virtual: the virtual card did not start: " + error);
             virtualCard_.reset();
             return mec::NoCard;
         }
         portPath_ = virtualCard_->ptyPath();
+        logDeviceEvent("card.ini Port=virtual: the virtual card runs in the program at " + portPath_ + ", scenario "
+                       + config_.scenario);
     } else if (config_.kind == CardConfig::Kind::Path) {
         portPath_ = config_.path;
+        logDeviceEvent("card.ini Port=" + portPath_ + ": the configured port");
+    } else {
+        logDeviceEvent("card.ini Port=auto: the first USB serial port that answers AT");
     }
     {
         std::lock_guard guard(lock_);
@@ -89,6 +105,8 @@ MecCode DeviceLibrary::startup()
     }
     started_ = true;
     present_ = connect();
+    if (present_)
+        logDeviceEvent("card found at " + portPath());
     watcher_ = std::thread([this] { watch(); });
     return present_ ? mec::Ok : mec::NoCard;
 }
@@ -136,54 +154,103 @@ std::string DeviceLibrary::portPath() const
     return portPath_;
 }
 
-bool DeviceLibrary::openAndProbe(const std::string& path)
+bool DeviceLibrary::openAndProbe(const std::string& path, bool report)
 {
-    if (path.empty() || !engine_.open(path))
+    std::string error;
+    if (path.empty() || !engine_.open(path, &error)) {
+        if (report)
+            logDeviceEvent(path + ": cannot open: " + (error.empty() ? "no path" : error));
         return false;
-    if (!engine_.run({.text = "AT", .timeout = kProbeTimeout}).ok()) {
+    }
+    // Any result proves a modem: some cards answer a bare AT with ERROR.
+    const at::AtResult probe = engine_.run({.text = "AT", .timeout = kProbeTimeout});
+    if (!probe.answered()) {
+        if (report)
+            logDeviceEvent(path + ": no answer to AT (" + at::outcomeName(probe.outcome) + ")");
         engine_.close();
         return false;
     }
+    if (!probe.ok())
+        logDeviceEvent(path + " answers AT with " + at::outcomeName(probe.outcome) + ": a card all the same");
     // Every session starts without echo and with numeric error codes: the
     // PIN answers must tell a wrong code from other failures from the start.
+    storageQueryRefused_ = false;
     engine_.run({.text = "ATE0", .timeout = kProbeTimeout});
-    engine_.run({.text = "AT+CMEE=1", .timeout = kProbeTimeout});
+    noteErrorReporting(engine_.run({.text = "AT+CMEE=1", .timeout = kProbeTimeout}));
     return true;
+}
+
+void DeviceLibrary::noteErrorReporting(const at::AtResult& cmee)
+{
+    if (!cmee.answered())
+        return;
+    const bool numeric = cmee.ok();
+    if (numericErrors_.exchange(numeric) != numeric)
+        logDeviceEvent(numeric ? "the card reports errors with numbers"
+                               : "the card refused AT+CMEE=1: its errors come as plain ERROR");
+}
+
+void DeviceLibrary::noteStorageQueryRefused()
+{
+    if (!storageQueryRefused_.exchange(true))
+        logDeviceEvent("the card does not answer AT+CPMS?: the SIM counts as ready when it is unlocked and its "
+                       "phonebook answers");
+}
+
+MecCode DeviceLibrary::failureCode(const at::AtCommand& command, const at::AtResult& result) const
+{
+    if (result.outcome == at::Outcome::Error && !numericErrors_)
+        return mec::fromPlainError(command.text);
+    return codeOf(result);
 }
 
 bool DeviceLibrary::sameCardAt(const std::string& path)
 {
     const std::optional<PortIdentity> now = identifyPort(path);
+    if (!now && reportProbes_)
+        logDeviceEvent(path + ": cannot open: no character device there");
     if (!cardIdentity_ || !now)
         return now.has_value();
     if (*now == *cardIdentity_)
         return true;
-    logDeviceEvent(path + " now leads to another device (" + now->text + ", the card was " + cardIdentity_->text
-                   + "); it is not opened");
+    if (reportProbes_)
+        logDeviceEvent(path + " now leads to another device (" + now->text + ", the card was "
+                       + cardIdentity_->text + "); it is not opened");
     return false;
 }
 
 bool DeviceLibrary::connect()
 {
+    const bool report = reportProbes_;
+    bool found = false;
     if (config_.kind == CardConfig::Kind::Path) {
         const std::string path = portPath();
-        if (!sameCardAt(path) || !openAndProbe(path))
-            return false;
-        if (!cardIdentity_)
+        found = sameCardAt(path) && openAndProbe(path, report);
+        if (found && !cardIdentity_)
             cardIdentity_ = identifyPort(path);
-        return true;
-    }
-    // The virtual card's port is its own link, which only ever leads to it.
-    if (config_.kind == CardConfig::Kind::Virtual)
-        return openAndProbe(portPath());
-    for (const std::string& candidate : candidateSerialPorts()) {
-        if (openAndProbe(candidate)) {
-            std::lock_guard guard(lock_);
-            portPath_ = candidate;
-            return true;
+    } else if (config_.kind == CardConfig::Kind::Virtual) {
+        // The virtual card's port is its own link, which only ever leads to it.
+        found = openAndProbe(portPath(), report);
+    } else {
+        const std::vector<std::string> candidates = candidateSerialPorts();
+        if (candidates.empty() && report)
+            logDeviceEvent("Port=auto: no /dev/ttyACM* or /dev/ttyUSB* port");
+        for (const std::string& candidate : candidates) {
+            if (openAndProbe(candidate, report)) {
+                std::lock_guard guard(lock_);
+                portPath_ = candidate;
+                found = true;
+                break;
+            }
         }
     }
-    return false;
+    if (found) {
+        reportProbes_ = true;
+    } else if (report) {
+        logDeviceEvent("no card; the library looks again every 0.5 s");
+        reportProbes_ = false;
+    }
+    return found;
 }
 
 void DeviceLibrary::watch()
@@ -197,7 +264,13 @@ void DeviceLibrary::watch()
         if (present_) {
             // A card that stopped answering is asked now and then whether
             // it is back; meanwhile commands fail at once.
-            if (!engine_.answering() && Clock::now() >= nextSilentProbe) {
+            const bool answering = engine_.answering();
+            if (answering != !silentReported_) {
+                silentReported_ = !answering;
+                logDeviceEvent(answering ? "the card answers again"
+                                         : "the card does not answer: operations fail at once until it does");
+            }
+            if (!answering && Clock::now() >= nextSilentProbe) {
                 guard.unlock();
                 probeSilentCard();
                 guard.lock();
@@ -210,7 +283,9 @@ void DeviceLibrary::watch()
         guard.lock();
         if (found && !stopping_) {
             present_ = true;
+            silentReported_ = false;
             guard.unlock();
+            logDeviceEvent("the card is back at " + portPath());
             notifyState(1);
             guard.lock();
         }
@@ -219,12 +294,16 @@ void DeviceLibrary::watch()
 
 void DeviceLibrary::probeSilentCard()
 {
-    if (engine_.run({.text = "AT", .timeout = kProbeTimeout, .probe = true}).ok())
+    if (engine_.run({.text = "AT", .timeout = kProbeTimeout, .probe = true}).answered()) {
+        silentReported_ = false;
         logDeviceEvent("the card answers again");
+    }
 }
 
 void DeviceLibrary::cardGone()
 {
+    // The watcher's first look after this says what each port did.
+    reportProbes_ = true;
     if (!present_.exchange(false))
         return;
     notifyState(2);
@@ -255,17 +334,44 @@ at::AtResult DeviceLibrary::run(const at::AtCommand& command)
         std::lock_guard guard(lock_);
         deadline = exitDeadline_;
     }
-    if (!deadline)
-        return engine_.run(command);
-    const auto left = std::chrono::duration_cast<at::Millis>(*deadline - Clock::now());
-    if (left <= at::Millis::zero()) {
-        failed.outcome = at::Outcome::Timeout;
-        failed.text = "no time left: the program is ending";
-        return failed;
-    }
     at::AtCommand cut = command;
-    cut.timeout = std::min(command.timeout, left);
-    return engine_.run(cut);
+    if (deadline) {
+        const auto left = std::chrono::duration_cast<at::Millis>(*deadline - Clock::now());
+        if (left <= at::Millis::zero()) {
+            failed.outcome = at::Outcome::Timeout;
+            failed.text = "no time left: the program is ending";
+            return failed;
+        }
+        cut.timeout = std::min(command.timeout, left);
+    }
+    const bool answering = engine_.answering();
+    at::AtResult result = engine_.run(cut);
+    // A card that is gone or known silent has been logged as such already.
+    if (result.outcome != at::Outcome::ChannelLost && answering)
+        noteResult(command, result);
+    return result;
+}
+
+void DeviceLibrary::noteResult(const at::AtCommand& command, const at::AtResult& result)
+{
+    // Bounded: a card cannot make the library remember without end.
+    constexpr std::size_t kRemembered = 64;
+    const std::string key = at::maskSecrets(command.text);
+    std::lock_guard guard(failuresLock_);
+    const auto known = lastFailures_.find(key);
+    if (result.ok()) {
+        if (known != lastFailures_.end())
+            lastFailures_.erase(known);
+        return;
+    }
+    // The same failure again (a window polling) is not logged again.
+    const std::string failure = std::string(at::outcomeName(result.outcome)) + " " + std::to_string(result.code);
+    if (known != lastFailures_.end() && known->second == failure)
+        return;
+    if (lastFailures_.size() >= kRemembered)
+        lastFailures_.clear();
+    lastFailures_[key] = failure;
+    logCommandFailure(command, result);
 }
 
 void DeviceLibrary::limitTimeLeft(std::chrono::milliseconds budget)

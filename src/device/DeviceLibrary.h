@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -40,6 +41,19 @@ public:
     void limitTimeLeft(std::chrono::milliseconds budget);
     at::AtEngine& engine() { return engine_; }
 
+    // Whether the card's errors carry numbers: false once it refused
+    // AT+CMEE=1 in this session. Its plain ERRORs are then read by the
+    // command they answer (failureCode).
+    bool numericErrors() const { return numericErrors_; }
+    // Takes note of the card's answer to AT+CMEE=1.
+    void noteErrorReporting(const at::AtResult& cmee);
+    // The library's code for a failed command.
+    MecCode failureCode(const at::AtCommand& command, const at::AtResult& result) const;
+    // Whether the card turned out not to answer AT+CPMS? at all; the SIM's
+    // readiness is then judged another way. Learned anew on each port.
+    bool storageQueryRefused() const { return storageQueryRefused_; }
+    void noteStorageQueryRefused();
+
     void setCheckCard(bool enabled);
     void setDialing(bool dialing) { dialing_ = dialing; }
 
@@ -64,7 +78,9 @@ private:
     ~DeviceLibrary();
 
     bool connect();           // open the port and check that the card answers
-    bool openAndProbe(const std::string& path);
+    bool openAndProbe(const std::string& path, bool report);
+    // Logs a failed command once, not again while it keeps failing alike.
+    void noteResult(const at::AtCommand& command, const at::AtResult& result);
     // For a configured path: whether it still leads to the card first found there.
     bool sameCardAt(const std::string& path);
     void watch();             // the watcher thread
@@ -83,8 +99,17 @@ private:
     std::atomic<bool> present_{false};
     std::atomic<bool> checkCard_{true};
     std::atomic<bool> dialing_{false};
+    std::atomic<bool> numericErrors_{true};
+    // Whether the next look for the card logs what each port did: at start
+    // and after the card went, not on every look of the watcher.
+    std::atomic<bool> reportProbes_{true};
+    bool silentReported_ = false;  // watcher thread only
+    std::atomic<bool> storageQueryRefused_{false};
 
     std::optional<std::chrono::steady_clock::time_point> exitDeadline_;  // under lock_
+
+    std::mutex failuresLock_;
+    std::map<std::string, std::string> lastFailures_;  // command -> its last failure logged
 
     mutable std::mutex lock_;
     std::condition_variable wake_;

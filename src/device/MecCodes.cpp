@@ -35,4 +35,21 @@ std::uint16_t fromCmeError(int cme)
     return Failed;
 }
 
+std::uint16_t fromPlainError(std::string_view command)
+{
+    struct Entry {
+        std::string_view command;
+        std::uint16_t code;
+    };
+    static constexpr Entry table[] = {
+        // The SIM's state can always be read while there is a SIM: the
+        // query fails only when none is inserted or it does not answer.
+        {"AT+CPIN?", NoSim},
+    };
+    for (const Entry& e : table)
+        if (e.command == command)
+            return e.code;
+    return Failed;
+}
+
 } // namespace mec

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 // Result codes of the device-control library. The 73xx codes are the ones
 // the windows tell apart; every other failure is shown as a plain failure.
@@ -22,4 +23,7 @@ constexpr std::uint16_t NotMuted = 7313;
 
 // The code for a +CME ERROR value of 3GPP TS 27.007.
 std::uint16_t fromCmeError(int cme);
+// The code for a plain ERROR from a card that gives no error numbers, by
+// the command it answered ("AT+CPIN?").
+std::uint16_t fromPlainError(std::string_view command);
 } // namespace mec

@@ -34,15 +34,21 @@ MecCode MEC_RegisterAppHandle(QObject* window, int flag)
 
 MecCode MEC_Echo()
 {
-    return runOk("AT");
+    // The card is there when it answers at all; some answer a bare AT with
+    // ERROR.
+    const at::AtResult result = lib().run({.text = "AT"});
+    return result.answered() ? mec::Ok : codeOf(result);
 }
 
 MecCode MEC_ClearEcho()
 {
-    // Echo off and numeric +CME ERROR codes: the library reads nothing else.
+    // Echo off and numeric +CME ERROR codes. A card that refuses the
+    // numbers stays usable: its plain ERRORs are read by the command.
     if (const MecCode code = runOk("ATE0"))
         return code;
-    return runOk("AT+CMEE=1");
+    const at::AtResult cmee = lib().run({.text = "AT+CMEE=1"});
+    lib().noteErrorReporting(cmee);
+    return cmee.answered() ? mec::Ok : codeOf(cmee);
 }
 
 MecCode MEC_NetcardStart()

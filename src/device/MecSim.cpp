@@ -25,17 +25,43 @@ MecCode readPinState(at::PinState& state)
     return queryLine(lib(), {.text = "AT+CPIN?", .prefixes = {"+CPIN:"}}, state, at::parseCpinQuery);
 }
 
-// Attempts left for a code ("SIM PIN", "PH-NET PIN"); -1 when unknown.
-int retriesLeft(const char* codeName)
+// A code's attempts as +CPINR gives them; -1 when unknown.
+struct Attempts {
+    int left = -1;
+    int full = -1;  // what a correct code sets the counter back to
+};
+
+Attempts attemptsOf(const char* codeName)
 {
     std::vector<at::PinRetries> retries;
     const at::AtCommand command{.text = std::string("AT+CPINR=\"") + codeName + "\"", .prefixes = {"+CPINR:"}};
     if (queryLines(lib(), command, retries, at::parseCpinr) != mec::Ok)
-        return -1;
+        return {};
     for (const at::PinRetries& r : retries)
         if (r.code == codeName)
-            return r.retries;
-    return -1;
+            return {r.retries, r.defaultRetries};
+    return {};
+}
+
+// An error without a number (plain ERROR, or a text no table knows) says
+// nothing of why the card refused a code.
+bool withoutErrorNumber(const at::AtResult& result)
+{
+    return result.outcome == at::Outcome::Error
+        || ((result.outcome == at::Outcome::CmeError || result.outcome == at::Outcome::CmsError) && result.code < 0);
+}
+
+// A code refused without an error number: its counter tells. Used up: the
+// code is blocked; below full: the check counted, the code was wrong; full:
+// the card refused the command without checking the code. A card without
+// +CPINR: the code was wrong, as a refused code almost always is.
+MecCode refusedCode(const Attempts& attempts)
+{
+    if (attempts.left == 0)
+        return mec::Blocked;
+    if (attempts.left > 0 && attempts.full > 0 && attempts.left >= attempts.full)
+        return mec::Failed;
+    return mec::WrongPassword;
 }
 
 // A wrong PIN that used up the last attempt leaves the SIM asking for its
@@ -49,7 +75,32 @@ MecCode pinFailure(const at::AtResult& result)
     at::PinState state;
     if (readPinState(state) == mec::Ok && state == at::PinState::SimPuk)
         return mec::Blocked;
+    if (withoutErrorNumber(result))
+        return refusedCode(attemptsOf("SIM PIN"));
     return code;
+}
+
+MecCode pukFailure(const at::AtResult& result)
+{
+    const MecCode failure = codeOf(result);
+    if (failure == mec::WrongPassword) {
+        // The last wrong PUK blocks the SIM for good.
+        return attemptsOf("SIM PUK").left == 0 ? mec::Blocked : mec::WrongPassword;
+    }
+    if (withoutErrorNumber(result)) {
+        const Attempts attempts = attemptsOf("SIM PUK");
+        at::PinState state;
+        if (attempts.left == 0)
+            return mec::Blocked;
+        // Still asking for the PUK: the PUK was not taken.
+        if (readPinState(state) == mec::Ok && state == at::PinState::SimPuk
+            && refusedCode(attempts) == mec::WrongPassword)
+            return mec::WrongPassword;
+        return mec::PukFailed;
+    }
+    if (failure == mec::NoCard || failure == mec::Timeout || failure == mec::NoSim)
+        return failure;
+    return mec::PukFailed;
 }
 } // namespace
 
@@ -89,16 +140,7 @@ MecCode MEC_SetPin(const char* code, const char* newPin)
     if (!at::isPuk(first) || !at::isPin(second))
         return mec::BadArgument;
     const at::AtResult result = lib().run({.text = "AT+CPIN=\"" + first + "\",\"" + second + "\"", .timeout = at::kSimTimeout});
-    if (result.ok())
-        return mec::Ok;
-    const MecCode failure = codeOf(result);
-    if (failure == mec::WrongPassword) {
-        // The last wrong PUK blocks the SIM for good.
-        return retriesLeft("SIM PUK") == 0 ? mec::Blocked : mec::WrongPassword;
-    }
-    if (failure == mec::NoCard || failure == mec::Timeout || failure == mec::NoSim)
-        return failure;
-    return mec::PukFailed;
+    return result.ok() ? mec::Ok : pukFailure(result);
 }
 
 MecCode MEC_IfPinEnable(std::uint8_t* enabled)
@@ -164,7 +206,7 @@ MecCode MEC_GetNetLockStatus(std::uint8_t* status)
         *status = 1;
         return mec::Ok;
     }
-    const int left = retriesLeft(pin == at::PinState::PhNetPin ? "PH-NET PIN" : "PH-NET PUK");
+    const int left = attemptsOf(pin == at::PinState::PhNetPin ? "PH-NET PIN" : "PH-NET PUK").left;
     *status = pin == at::PinState::PhNetPin && left != 0 ? 2 : 6;
     return mec::Ok;
 }
@@ -179,10 +221,25 @@ MecCode MEC_UnlockNet(const char* code, std::uint8_t* status)
         *status = 1;
         return mec::Ok;
     }
+    if (withoutErrorNumber(result)) {
+        // The card's state and counter tell what the error does not.
+        at::PinState state;
+        const bool stateKnown = readPinState(state) == mec::Ok;
+        if (stateKnown && state == at::PinState::PhNetPuk) {
+            *status = 3;
+            return mec::Ok;
+        }
+        if (!stateKnown || state != at::PinState::PhNetPin)
+            return codeOf(result);
+        const Attempts attempts = attemptsOf("PH-NET PIN");
+        if (refusedCode(attempts) == mec::Failed)
+            return codeOf(result);
+        *status = attempts.left == 0 ? 3 : 0;
+        return mec::Ok;
+    }
     if (codeOf(result) != mec::WrongPassword)
         return codeOf(result);
-    const int left = retriesLeft("PH-NET PIN");
-    *status = left == 0 ? 3 : 0;
+    *status = attemptsOf("PH-NET PIN").left == 0 ? 3 : 0;
     return mec::Ok;
 }
 
@@ -201,8 +258,9 @@ MecCode SIMOperate(const std::int32_t request[5], std::uint8_t* answer)
     if (const MecCode code = queryLine(lib(), {.text = text, .prefixes = {"+CRSM:"}, .timeout = at::kSimTimeout}, crsm,
                                        at::parseCrsm))
         return code;
-    // 90 00 and 91 xx are success; anything else is the SIM refusing.
-    if (crsm.sw1 != 0x90 && crsm.sw1 != 0x91)
+    // 90 00, and the endings that say more data or a proactive command
+    // waits, are success; anything else is the SIM refusing.
+    if (!simNormalEnding(crsm.sw1, crsm.sw2))
         return mec::Failed;
     std::memset(answer, 0, SimOperateAnswerSize);
     const std::vector<std::uint8_t> data = hexBytes(crsm.response);

@@ -1,6 +1,7 @@
 // Status operations: operation mode, signal, battery, network, versions.
 
 #include "device/at/ParseGeneral.h"
+#include "device/at/ParseSim.h"
 #include "device/DeviceLibrary.h"
 #include "device/MecApi.h"
 #include "device/MecCodes.h"
@@ -17,13 +18,21 @@ DeviceLibrary& lib()
     return DeviceLibrary::instance();
 }
 
+// A failure that may mean the card does not know the command: a plain
+// ERROR, or "operation not supported".
+bool mayBeUnknownCommand(const at::AtResult& result)
+{
+    return result.outcome == at::Outcome::Error || (result.outcome == at::Outcome::CmeError && result.code == 4)
+        || (result.outcome == at::Outcome::CmsError && result.code == 303);
+}
+
 // An identification answer without prefix (+CGMR, +CGMM); some cards put
-// the command's name in front.
+// the command's name in front, and such a line is the answer too, not an
+// unsolicited code.
 MecCode identification(const char* text, const char* prefix, std::string& out)
 {
-    return queryAnswer(lib(), {.text = text, .bareLines = true}, [&](const at::AtResult& result) {
-        return at::parseIdentification(result.lines, prefix, out);
-    });
+    return queryAnswer(lib(), {.text = text, .prefixes = {prefix}, .bareLines = true},
+                       [&](const at::AtResult& result) { return at::parseIdentification(result.lines, prefix, out); });
 }
 } // namespace
 
@@ -101,7 +110,30 @@ MecCode MEC_GetZdonPara(void* record)
 MecCode MEC_TestSimState()
 {
     // The SIM's message storage answers once the SIM has finished loading.
-    return codeOf(lib().run({.text = "AT+CPMS?", .prefixes = {"+CPMS:"}}));
+    const at::AtCommand storage{.text = "AT+CPMS?", .prefixes = {"+CPMS:"}};
+    if (!lib().storageQueryRefused()) {
+        const at::AtResult result = lib().run(storage);
+        if (result.ok())
+            return mec::Ok;
+        if (!mayBeUnknownCommand(result))
+            return lib().failureCode(storage, result);
+    }
+    // A card that does not answer +CPMS? (or cannot say why it fails):
+    // the SIM is ready when it is unlocked and its phonebook answers. Once
+    // the phonebook answers while +CPMS? still fails, the card is known
+    // not to answer +CPMS? and it is not asked again.
+    at::PinState pin;
+    if (const MecCode code = queryLine(lib(), {.text = "AT+CPIN?", .prefixes = {"+CPIN:"}}, pin, at::parseCpinQuery))
+        return code;
+    if (pin != at::PinState::Ready)
+        return mec::Failed;
+    const at::AtCommand phonebook{.text = "AT+CPBS?", .prefixes = {"+CPBS:"}};
+    const at::AtResult book = lib().run(phonebook);
+    if (!book.ok())
+        return lib().failureCode(phonebook, book);
+    if (!lib().storageQueryRefused())
+        lib().noteStorageQueryRefused();
+    return mec::Ok;
 }
 
 MecCode MEC_GetSoftwareVersion(char* version, char* internalVersion)
@@ -126,7 +158,8 @@ MecCode MEC_GetBoardVersion(char* version)
 MecCode MEC_QueryImei(char* imei)
 {
     std::string serial;
-    if (const MecCode code = queryLines(lib(), {.text = "AT+CGSN", .bareLines = true}, serial, at::parseCgsn))
+    if (const MecCode code =
+            queryLines(lib(), {.text = "AT+CGSN", .prefixes = {"+CGSN:"}, .bareLines = true}, serial, at::parseCgsn))
         return code;
     copyRecordText(imei, MecImeiSize, serial);
     return mec::Ok;

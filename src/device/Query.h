@@ -21,7 +21,7 @@ MecCode queryAnswer(DeviceLibrary& library, const at::AtCommand& command, Parse 
 {
     const at::AtResult result = library.run(command);
     if (!result.ok())
-        return codeOf(result);
+        return library.failureCode(command, result);
     if (parse(result))
         return mec::Ok;
     logUnreadableAnswer(command, result);

@@ -64,3 +64,18 @@ std::string simAlphaText(std::span<const std::uint8_t> field)
     }
     return pdu::gsmToUtf8(codes);
 }
+
+bool simNormalEnding(int sw1, int sw2)
+{
+    switch (sw1) {
+    case 0x90:
+    case 0x91:
+    case 0x9F:
+    case 0x61:
+        return true;
+    case 0x92:
+        return (sw2 & 0xF0) == 0;
+    default:
+        return false;
+    }
+}

@@ -98,6 +98,12 @@ struct AtResult {
     std::vector<std::string> lines;
 
     bool ok() const { return outcome == Outcome::Ok || outcome == Outcome::Connect; }
+    // The card ended the command with a result of its own, success or
+    // error: it is there and it listens.
+    bool answered() const
+    {
+        return ok() || outcome == Outcome::Error || outcome == Outcome::CmeError || outcome == Outcome::CmsError;
+    }
     // The first line starting with prefix, or nullptr.
     const std::string* line(std::string_view prefix) const;
 };

@@ -93,11 +93,7 @@ bool parseIdentification(std::span<const std::string> lines, std::string_view pr
 
 bool parseCgsn(std::span<const std::string> lines, std::string& imei)
 {
-    std::string v;
-    if (!parseIdentification(lines, "+CGSN:", v) || !allDigits(v, 14, 17))
-        return false;
-    imei = v;
-    return true;
+    return parseIdentification(lines, "+CGSN:", imei);
 }
 
 bool parseCimi(std::span<const std::string> lines, std::string& imsi)

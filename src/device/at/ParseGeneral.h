@@ -36,7 +36,8 @@ bool parseCscs(std::string_view line, std::string& charset);
 // +CGSN, +CIMI. Takes the first non-empty line; tolerates the modems that
 // prefix it anyway ("+CGMR: ...", "+CGSN: ...") and that quote it.
 bool parseIdentification(std::span<const std::string> lines, std::string_view prefix, std::string& out);
-// IMEI (+CGSN): 14 to 17 digits after the same tolerances.
+// IMEI (+CGSN) after the same tolerances, as the card gave it: cards give
+// 14 to 16 digits, a hexadecimal MEID, or "0" when they have none.
 bool parseCgsn(std::span<const std::string> lines, std::string& imei);
 // IMSI (+CIMI): 6 to 15 digits.
 bool parseCimi(std::span<const std::string> lines, std::string& imsi);

@@ -142,10 +142,22 @@ struct PdpContext {
     std::string address;
 };
 
+// How +CGSN gives the IMEI: "356938035643809", "+CGSN: 356938035643809"
+// or "+CGSN: \"356938035643809\"".
+enum class SerialNumberForm { Bare, Prefixed, Quoted };
+
 // Ways real cards answer beside the letter of V.250 and 27.007 that the
 // program must still read.
 struct Quirks {
     bool registersWithoutZeros = false;  // ATS3? answers "13", not "013"
+    bool bareAtAnswersError = false;     // a line of just "AT" answers ERROR
+    bool refusesNumericErrors = false;   // +CMEE=1/2 answer ERROR: every error is plain ERROR
+    bool plainPinErrors = false;         // +CPIN=, +CLCK, +CPWD fail with plain ERROR whatever +CMEE says
+    bool refusesStorageQuery = false;    // +CPMS? answers ERROR
+    // sw1 of a successful +CRSM: 0x90 (90 00), or 0x9F / 0x61 with the
+    // length of the data as sw2, as SIMs and USIMs end some commands.
+    int simSuccessWord = 0x90;
+    SerialNumberForm serialNumberForm = SerialNumberForm::Bare;
 };
 
 struct CardState {

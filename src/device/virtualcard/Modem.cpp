@@ -251,6 +251,12 @@ void Modem::startLine(const std::string& body)
         finishLine(Final::error());
         return;
     }
+    // Some cards take a command line without a command for a mistake.
+    if (parsed->empty() && state_.quirks.bareAtAnswersError) {
+        busy_ = true;
+        finishLine(Final::error());
+        return;
+    }
     commands_ = std::move(*parsed);
     next_ = 0;
     busy_ = true;

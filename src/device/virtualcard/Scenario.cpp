@@ -304,6 +304,28 @@ std::optional<CardState> parseScenario(const std::string& json, std::string* err
         loadContexts(root.value("contexts").toArray(), state);
         const QJsonObject quirks = root.value("quirks").toObject();
         state.quirks.registersWithoutZeros = flag(quirks, "registersWithoutZeros", false);
+        state.quirks.bareAtAnswersError = flag(quirks, "bareAtAnswersError", false);
+        state.quirks.refusesNumericErrors = flag(quirks, "refusesNumericErrors", false);
+        state.quirks.plainPinErrors = flag(quirks, "plainPinErrors", false);
+        state.quirks.refusesStorageQuery = flag(quirks, "refusesStorageQuery", false);
+        const std::string success = str(quirks, "simSuccessStatus", "90");
+        if (success == "90")
+            state.quirks.simSuccessWord = 0x90;
+        else if (success == "9F")
+            state.quirks.simSuccessWord = 0x9F;
+        else if (success == "61")
+            state.quirks.simSuccessWord = 0x61;
+        else
+            throw ScenarioError{"simSuccessStatus must be \"90\", \"9F\" or \"61\""};
+        const std::string form = str(quirks, "serialNumberForm", "bare");
+        if (form == "bare")
+            state.quirks.serialNumberForm = SerialNumberForm::Bare;
+        else if (form == "prefixed")
+            state.quirks.serialNumberForm = SerialNumberForm::Prefixed;
+        else if (form == "quoted")
+            state.quirks.serialNumberForm = SerialNumberForm::Quoted;
+        else
+            throw ScenarioError{"serialNumberForm must be \"bare\", \"prefixed\" or \"quoted\""};
     } catch (const ScenarioError& e) {
         if (error)
             *error = e.what;

@@ -112,7 +112,24 @@ void registerGeneral(Dispatcher& d)
     identification(d, "+CGMI", "+GMI", &Identity::manufacturer);
     identification(d, "+CGMM", "+GMM", &Identity::model);
     identification(d, "+CGMR", "+GMR", &Identity::revision);
-    identification(d, "+CGSN", "+GSN", &Identity::imei);
+    // Some cards put the command's name before the IMEI, some quote it too.
+    for (const char* name : {"+CGSN", "+GSN"}) {
+        d.on(name, Form::Exec, [name](Context& ctx) {
+            const std::string& imei = ctx.modem.card().identity.imei;
+            switch (ctx.modem.card().quirks.serialNumberForm) {
+            case SerialNumberForm::Bare:
+                ctx.info(imei);
+                break;
+            case SerialNumberForm::Prefixed:
+                ctx.info(std::string(name) + ": " + imei);
+                break;
+            case SerialNumberForm::Quoted:
+                ctx.info(std::string(name) + ": " + quoted(imei));
+                break;
+            }
+            return Final::ok();
+        });
+    }
     d.on("+GCAP", Form::Exec, [](Context& ctx) {
         ctx.info("+GCAP: +CGSM,+DS,+ES");
         return Final::ok();
@@ -124,6 +141,8 @@ void registerGeneral(Dispatcher& d)
             return Final::error();
         const auto n = args->empty() ? std::optional<long>(0) : intArg(*args, 0, 0, 2);
         if (!n)
+            return Final::error();
+        if (*n != 0 && ctx.modem.card().quirks.refusesNumericErrors)
             return Final::error();
         ctx.modem.settings().cmee = static_cast<int>(*n);
         return Final::ok();

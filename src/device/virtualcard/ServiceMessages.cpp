@@ -216,6 +216,8 @@ void registerMessages(Dispatcher& d)
     d.on("+CPMS", Form::Set, preferredStorage);
     d.on("+CPMS", Form::Read, [](Context& ctx) {
         Modem& m = ctx.modem;
+        if (m.card().quirks.refusesStorageQuery)
+            return Final::error();
         if (const auto error = m.needSimCms())
             return *error;
         std::string line = "+CPMS: ";

@@ -5,6 +5,7 @@
 #include "device/virtualcard/ServiceUtil.h"
 #include "device/virtualcard/SimFiles.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace virtualcard {
@@ -235,12 +236,27 @@ Final restrictedSimAccess(Context& ctx)
     request.p2 = static_cast<int>(*p2);
     request.p3 = static_cast<int>(*p3);
     request.chv1Verified = m.pinState() == PinState::Ready || !m.card().sim.pinEnabled;
-    const SimResponse response = simAccess(m.card(), request);
+    SimResponse response = simAccess(m.card(), request);
+    if (response.sw1 == 0x90 && m.card().quirks.simSuccessWord != 0x90) {
+        response.sw1 = m.card().quirks.simSuccessWord;
+        response.sw2 = static_cast<int>(std::min<std::size_t>(response.data.size() / 2, 255));
+    }
     std::string line = "+CRSM: " + std::to_string(response.sw1) + "," + std::to_string(response.sw2);
     if (!response.data.empty())
         line += ",\"" + response.data + "\"";
     ctx.info(line);
     return Final::ok();
+}
+
+// Some cards answer a refused code with plain ERROR, whatever +CMEE says.
+Handler codeCheck(Handler handler)
+{
+    return [handler = std::move(handler)](Context& ctx) {
+        const Final result = handler(ctx);
+        if (result.failed() && ctx.modem.card().quirks.plainPinErrors)
+            return Final::error();
+        return result;
+    };
 }
 
 }  // namespace
@@ -256,12 +272,12 @@ void registerSim(Dispatcher& d)
         ctx.info(std::string("+CPIN: ") + pinStateText(state));
         return Final::ok();
     });
-    d.on("+CPIN", Form::Set, [](Context& ctx) {
+    d.on("+CPIN", Form::Set, codeCheck([](Context& ctx) {
         const auto& args = ctx.args();
         if (!args || args->empty() || args->size() > 2 || !(*args)[0].present)
             return Final::error();
         return enterPin(ctx, *args);
-    });
+    }));
     d.on("+CPIN", Form::Test, [](Context&) { return Final::ok(); });
 
     const Handler retries = [](Context& ctx) {
@@ -296,12 +312,12 @@ void registerSim(Dispatcher& d)
     d.on("+CPINR", Form::Exec, retries);
     d.on("+CPINR", Form::Set, retries);
 
-    d.on("+CLCK", Form::Set, facilityLock);
+    d.on("+CLCK", Form::Set, codeCheck(facilityLock));
     d.on("+CLCK", Form::Test, [](Context& ctx) {
         ctx.info(ctx.modem.card().netLock.supported ? "+CLCK: (\"SC\",\"PN\")" : "+CLCK: (\"SC\")");
         return Final::ok();
     });
-    d.on("+CPWD", Form::Set, changePassword);
+    d.on("+CPWD", Form::Set, codeCheck(changePassword));
     d.on("+CPWD", Form::Test, [](Context& ctx) {
         ctx.info("+CPWD: (\"SC\",8)");
         return Final::ok();

@@ -68,8 +68,13 @@ TEST(ParseGeneral, Identification)
         {"prefixed anyway", answerLines("\r\n+CGSN: 356938035643809\r\n\r\nOK\r\n"), true, "356938035643809"},
         {"prefixed and quoted", answerLines("\r\n+CGSN: \"356938035643809\"\r\n\r\nOK\r\n"), true, "356938035643809"},
         {"IMEISV, 16 digits", {"3569380356438091"}, true, "3569380356438091"},
-        {"letter in it", {"35693803564380X"}, false, ""},
-        {"too short", {"12345"}, false, ""},
+        {"without the check digit", {"35693803564380"}, true, "35693803564380"},
+        {"MEID in hexadecimal", answerLines("\r\n+CGSN: A10000009296F2\r\n\r\nOK\r\n"), true, "A10000009296F2"},
+        {"letter in it, as the card gave it", {"35693803564380X"}, true, "35693803564380X"},
+        {"none: zero", {"+CGSN: \"0\""}, true, "0"},
+        {"prefix and nothing", {"+CGSN: "}, false, ""},
+        {"quoted nothing", {"+CGSN: \"\""}, false, ""},
+        {"blanks only", {"   "}, false, ""},
         {"no line", {}, false, ""},
     };
     runCases(imei, [](const Lines& l, std::string& o) { return at::parseCgsn(l, o); }, std::string("untouched"));

@@ -66,6 +66,28 @@ TEST(MecCodes, CardErrorsMapToTheCodesTheWindowsTellApart)
     };
     for (const Case& c : cases)
         EXPECT_EQ(mec::fromCmeError(c.cme), c.code) << c.cme;
+
+    // A card without error numbers: its plain ERROR read by the command.
+    EXPECT_EQ(mec::fromPlainError("AT+CPIN?"), mec::NoSim);
+    EXPECT_EQ(mec::fromPlainError("AT+CPIN=\"1234\""), mec::Failed);
+    EXPECT_EQ(mec::fromPlainError("AT+CSQ"), mec::Failed);
+}
+
+TEST(SimText, StatusWordsThatEndACommandNormally)
+{
+    struct Case {
+        int sw1, sw2;
+        bool normal;
+    } const cases[] = {
+        {0x90, 0x00, true},  {0x91, 0x0A, true},  // with a proactive command waiting
+        {0x9F, 0x0F, true},  {0x61, 0x1C, true},  // response data of that length waiting
+        {0x92, 0x01, true},                       // after one internal retry
+        {0x92, 0x40, false},                      // memory problem
+        {0x94, 0x04, false}, {0x98, 0x04, false}, {0x6A, 0x82, false}, {0x67, 0x10, false},
+        {0x6F, 0x00, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(simNormalEnding(c.sw1, c.sw2), c.normal) << std::hex << c.sw1 << " " << c.sw2;
 }
 
 TEST(SimText, AlphaFieldsOfTheSim)

@@ -46,4 +46,34 @@ TEST(ScenarioFile, OnlyARegularFileOfAScenarioSizeIsRead)
     }
 }
 
+TEST(ScenarioFile, QuirksAreReadAndCheckedLikeEveryOtherKey)
+{
+    std::string error;
+    const auto quirky = virtualcard::parseScenario(
+        R"({"quirks": {"bareAtAnswersError": true, "refusesNumericErrors": true, "plainPinErrors": true,
+                       "refusesStorageQuery": true, "simSuccessStatus": "9F", "serialNumberForm": "quoted"}})",
+        &error);
+    ASSERT_TRUE(quirky) << error;
+    EXPECT_TRUE(quirky->quirks.bareAtAnswersError);
+    EXPECT_TRUE(quirky->quirks.refusesNumericErrors);
+    EXPECT_TRUE(quirky->quirks.plainPinErrors);
+    EXPECT_TRUE(quirky->quirks.refusesStorageQuery);
+    EXPECT_EQ(quirky->quirks.simSuccessWord, 0x9F);
+    EXPECT_EQ(quirky->quirks.serialNumberForm, virtualcard::SerialNumberForm::Quoted);
+
+    const auto plain = virtualcard::parseScenario("{}", &error);
+    ASSERT_TRUE(plain) << error;
+    EXPECT_FALSE(plain->quirks.bareAtAnswersError);
+    EXPECT_FALSE(plain->quirks.refusesNumericErrors);
+    EXPECT_EQ(plain->quirks.simSuccessWord, 0x90);
+    EXPECT_EQ(plain->quirks.serialNumberForm, virtualcard::SerialNumberForm::Bare);
+
+    for (const char* bad : {R"({"quirks": {"simSuccessStatus": "12"}})", R"({"quirks": {"serialNumberForm": "odd"}})",
+                            R"({"quirks": {"refusesNumericErrors": "yes"}})"}) {
+        error.clear();
+        EXPECT_FALSE(virtualcard::parseScenario(bad, &error)) << bad;
+        EXPECT_FALSE(error.empty()) << bad;
+    }
+}
+
 } // namespace

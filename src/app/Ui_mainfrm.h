@@ -124,8 +124,8 @@ public:
     void ImImage_NewSmsClick();
     void ImImage_IncomingCallClick();
 
-    // The help file opened by Help; empty when there is none.
-    static QString helpFile();
+    // The help page in the program's help folder; empty when there is none.
+    static QString helpFile(const QString& programFolder);
 
     QTimer Timer_Start;
     QTimer Timer_NewSms;

@@ -17,7 +17,12 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QScreen>
+
+namespace {
+Q_LOGGING_CATEGORY(stateLog, "datacard.state")
+} // namespace
 
 bool TMainform::event(QEvent* event)
 {
@@ -31,9 +36,13 @@ bool TMainform::event(QEvent* event)
 void TMainform::handleMessage(WindowMessage& message)
 {
     switch (message.message()) {
-    case wm::WM_CARD_STATE:
+    case wm::WM_CARD_STATE: {
+        const CardState before = monitor_.cardState();
         monitor_.handleCardState(static_cast<CardState>(message.wParam()));
+        if (monitor_.cardState() != before)
+            qCInfo(stateLog) << "card state" << static_cast<int>(before) << "->" << static_cast<int>(monitor_.cardState());
         break;
+    }
     case wm::WM_CALL_STATE:
         onCallState(static_cast<int>(message.wParam()));
         break;
@@ -190,8 +199,8 @@ static void trayAfterCall(TrayState& tray, bool newMessage, bool connected)
 void TMainform::StopRinging()
 {
     ringing_ = false;
-    if (tray_.list() == TrayList::IncomingCall && !ImImage_IncomingCall->isVisible()) {
-        trayAfterCall(tray_, ImImage_NewSms->isVisible(), dataState_ == 3);
+    if (tray_.list() == TrayList::IncomingCall && !ImImage_IncomingCall->isVisibleTo(this)) {
+        trayAfterCall(tray_, ImImage_NewSms->isVisibleTo(this), dataState_ == 3);
         drawTray();
     }
     PlayEventSound(QString(), 0);
@@ -210,7 +219,7 @@ void TMainform::ClearMissedCall()
     Timer_IncomingCall.stop();
     ImImage_IncomingCall->hide();
     if (tray_.list() == TrayList::IncomingCall) {
-        trayAfterCall(tray_, ImImage_NewSms->isVisible(), dataState_ == 3);
+        trayAfterCall(tray_, ImImage_NewSms->isVisibleTo(this), dataState_ == 3);
         drawTray();
     }
 }

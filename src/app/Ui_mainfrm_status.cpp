@@ -15,12 +15,9 @@
 
 #include <QAction>
 #include <QLabel>
-#include <QLoggingCategory>
 #include <QSystemTrayIcon>
 
 namespace {
-Q_LOGGING_CATEGORY(stateLog, "datacard.state")
-
 void showPicture(QLabel* label, const TImageList* list, int index)
 {
     label->setPixmap(list->picture(index));
@@ -97,9 +94,8 @@ void TMainform::postCardState(CardState state)
     postMessage(this, wm::WM_CARD_STATE, state, 0);
 }
 
-void TMainform::tellWindows(CardState state)
+void TMainform::tellWindows(CardState)
 {
-    qCInfo(stateLog) << "card state" << static_cast<int>(monitor_.cardState()) << "->" << static_cast<int>(state);
     // The other windows learn the state from here as they come; none of
     // them exists yet.
 }

@@ -138,9 +138,9 @@ void TMainform::Menu_ExitClick()
     close();
 }
 
-QString TMainform::helpFile()
+QString TMainform::helpFile(const QString& programFolder)
 {
-    const QDir help(RunFolder::executableFolder() + QStringLiteral("/help"));
+    const QDir help(programFolder + QStringLiteral("/help"));
     const QStringList pages = help.entryList({QStringLiteral("*.html"), QStringLiteral("*.htm")}, QDir::Files,
                                              QDir::Name);
     return pages.isEmpty() ? QString() : help.filePath(pages.front());
@@ -148,7 +148,7 @@ QString TMainform::helpFile()
 
 void TMainform::Menu_HelpClick()
 {
-    const QString file = helpFile();
+    const QString file = helpFile(RunFolder::executableFolder());
     if (!file.isEmpty())
         QDesktopServices::openUrl(QUrl::fromLocalFile(file));
 }

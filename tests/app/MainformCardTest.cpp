@@ -3,6 +3,7 @@
 // coming, the network's changes and the notifications. The card states move
 // by the window's own posted messages; timers are ticked by hand.
 
+#include "LibraryFixture.h"
 #include "MessageBoxRecording.h"
 #include "TempFolder.h"
 #include "app/Ui_mainfrm.h"
@@ -45,18 +46,7 @@ protected:
     void startWith(const QJsonObject& changes)
     {
         useShippedLanguage();
-        QFile shipped(QStringLiteral(DATACARD_SOURCE_DIR "/resources/virtualcard-scenarios/default.json"));
-        ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
-        QJsonObject scenario = QJsonDocument::fromJson(shipped.readAll()).object();
-        for (auto section = changes.begin(); section != changes.end(); ++section) {
-            QJsonObject part = scenario.value(section.key()).toObject();
-            const QJsonObject members = section.value().toObject();
-            for (auto m = members.begin(); m != members.end(); ++m)
-                part.insert(m.key(), m.value());
-            scenario.insert(section.key(), part);
-        }
-        dir.write("scenario.json", QJsonDocument(scenario).toJson());
-        dir.write("card.ini", "[Card]\nPort=virtual\nScenario=" + dir.file("scenario.json").toUtf8() + "\n");
+        useVirtualCard(dir, changes);
         TMainform::setTrayAvailableForTests(1);
         main = std::make_unique<TMainform>();
         main->setSoundOutput(std::make_unique<RecordingOutput>(&sounds));

@@ -4,10 +4,14 @@
 #include <QMutexLocker>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 #include <QtGlobal>
 
-// Collects the program's log lines (qWarning and friends) for the life of the
-// object, so a test can check that a refusal was logged and what it named.
+#include <utility>
+
+// Collects the program's log lines (qWarning and friends, with their
+// category) for the life of the object, so a test can check that a refusal
+// was logged and what it named.
 class LogCapture {
 public:
     LogCapture()
@@ -19,17 +23,23 @@ public:
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
-    static QStringList lines()
+    // Every line's message, or those of one category.
+    static QStringList lines(const QString& category = QString())
     {
         const QMutexLocker lock(&mutex());
-        return store();
+        QStringList out;
+        for (const auto& [lineCategory, message] : store())
+            if (category.isNull() || lineCategory == category)
+                out << message;
+        return out;
     }
-    static bool contains(const QString& text)
+    static bool contains(const QString& text) { return count(QString(), text) > 0; }
+    static int count(const QString& category, const QString& text)
     {
-        for (const QString& line : lines())
-            if (line.contains(text))
-                return true;
-        return false;
+        int n = 0;
+        for (const QString& line : lines(category))
+            n += line.contains(text) ? 1 : 0;
+        return n;
     }
     static void clear()
     {
@@ -38,19 +48,19 @@ public:
     }
 
 private:
-    static void handle(QtMsgType, const QMessageLogContext&, const QString& message)
+    static void handle(QtMsgType, const QMessageLogContext& context, const QString& message)
     {
         const QMutexLocker lock(&mutex());
-        store().append(message);
+        store().append({QString::fromUtf8(context.category ? context.category : ""), message});
     }
     static QMutex& mutex()
     {
         static QMutex m;
         return m;
     }
-    static QStringList& store()
+    static QVector<std::pair<QString, QString>>& store()
     {
-        static QStringList s;
+        static QVector<std::pair<QString, QString>> s;
         return s;
     }
 

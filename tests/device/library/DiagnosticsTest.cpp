@@ -4,69 +4,13 @@
 
 #include "device/DeviceLog.h"
 #include "LibraryFixture.h"
+#include "LogCapture.h"
 #include "ScriptedCard.h"
 
-#include <QMutex>
-#include <QMutexLocker>
 
 #include <cstdlib>
 
 namespace {
-
-// The log lines of the library's categories, "category: message", for the
-// life of the object.
-class CategoryCapture {
-public:
-    CategoryCapture()
-    {
-        clear();
-        previous_ = qInstallMessageHandler(&CategoryCapture::handle);
-    }
-    ~CategoryCapture() { qInstallMessageHandler(previous_); }
-    CategoryCapture(const CategoryCapture&) = delete;
-    CategoryCapture& operator=(const CategoryCapture&) = delete;
-
-    static QStringList lines(const QString& category)
-    {
-        const QMutexLocker lock(&mutex());
-        QStringList out;
-        for (const QString& line : store())
-            if (line.startsWith(category + QStringLiteral(": ")))
-                out << line.mid(category.size() + 2);
-        return out;
-    }
-    static int count(const QString& category, const QString& text)
-    {
-        int n = 0;
-        for (const QString& line : lines(category))
-            n += line.contains(text) ? 1 : 0;
-        return n;
-    }
-    static void clear()
-    {
-        const QMutexLocker lock(&mutex());
-        store().clear();
-    }
-
-private:
-    static void handle(QtMsgType, const QMessageLogContext& context, const QString& message)
-    {
-        const QMutexLocker lock(&mutex());
-        store().append(QString::fromUtf8(context.category ? context.category : "") + QStringLiteral(": ") + message);
-    }
-    static QMutex& mutex()
-    {
-        static QMutex m;
-        return m;
-    }
-    static QStringList& store()
-    {
-        static QStringList s;
-        return s;
-    }
-
-    QtMessageHandler previous_ = nullptr;
-};
 
 const QString kDevice = QStringLiteral("datacard.device");
 const QString kTrace = QStringLiteral("datacard.at");
@@ -106,7 +50,7 @@ protected:
         ::unsetenv("DATACARD_AT_TRACE");
     }
 
-    CategoryCapture log;
+    LogCapture log;
 };
 
 TEST_P(Traced, TheTraceIsOffByDefaultAndNeverShowsACode)
@@ -120,7 +64,7 @@ TEST_P(Traced, TheTraceIsOffByDefaultAndNeverShowsACode)
     EXPECT_EQ(MEC_SetPinEnable(0, "2468"), mec::Ok);
     ASSERT_EQ(MEC_ClearEcho(), mec::Ok);
 
-    const QStringList trace = CategoryCapture::lines(kTrace);
+    const QStringList trace = LogCapture::lines(kTrace);
     if (!GetParam()) {
         EXPECT_TRUE(trace.isEmpty()) << trace.join('\n').toStdString();
         return;
@@ -136,7 +80,7 @@ TEST_P(Traced, TheTraceIsOffByDefaultAndNeverShowsACode)
     for (const char* code : {"1111", "9731", "2468"})
         EXPECT_FALSE(all.contains(code)) << code << " in\n" << all.toStdString();
     // The library's own log masks them too.
-    const QString device = CategoryCapture::lines(kDevice).join('\n');
+    const QString device = LogCapture::lines(kDevice).join('\n');
     EXPECT_TRUE(device.contains("AT+CPIN=\"****\" failed: +CME ERROR 16")) << device.toStdString();
     for (const char* code : {"1111", "9731", "2468"})
         EXPECT_FALSE(device.contains(code)) << code << " in\n" << device.toStdString();
@@ -149,48 +93,48 @@ using Logged = LibraryTest;
 
 TEST_F(Logged, ThePortTheCardAndItsComingAndGoing)
 {
-    CategoryCapture log;
+    LogCapture log;
     ASSERT_EQ(MEC_Shutdown(), mec::Ok);
     ASSERT_EQ(MEC_Startup(0, 400, 0), mec::Ok);
-    EXPECT_EQ(CategoryCapture::count(kDevice, "card.ini Port=virtual: the virtual card runs in the program"), 1);
-    EXPECT_EQ(CategoryCapture::count(kDevice, "card found at "), 1);
+    EXPECT_EQ(LogCapture::count(kDevice, "card.ini Port=virtual: the virtual card runs in the program"), 1);
+    EXPECT_EQ(LogCapture::count(kDevice, "card found at "), 1);
 
     // A failing command is logged once, not again on every poll.
     ASSERT_EQ(control("fault error AT+CSQ cme 13").rfind("OK", 0), 0u);
     int csq = -1;
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(MEC_GetCsq(&csq), mec::NoSim);
-    EXPECT_EQ(CategoryCapture::count(kDevice, "AT+CSQ failed: +CME ERROR 13"), 1)
-        << CategoryCapture::lines(kDevice).join('\n').toStdString();
+    EXPECT_EQ(LogCapture::count(kDevice, "AT+CSQ failed: +CME ERROR 13"), 1)
+        << LogCapture::lines(kDevice).join('\n').toStdString();
 
     ASSERT_EQ(control("unplug"), "OK");
-    EXPECT_TRUE(waitFor([] { return CategoryCapture::count(kDevice, "no card; the library looks again") == 1; }, 2000))
-        << CategoryCapture::lines(kDevice).join('\n').toStdString();
-    EXPECT_EQ(CategoryCapture::count(kDevice, "the card's port is gone"), 1);
-    EXPECT_EQ(CategoryCapture::count(kDevice, "cannot open"), 1) << "the first look says why";
+    EXPECT_TRUE(waitFor([] { return LogCapture::count(kDevice, "no card; the library looks again") == 1; }, 2000))
+        << LogCapture::lines(kDevice).join('\n').toStdString();
+    EXPECT_EQ(LogCapture::count(kDevice, "the card's port is gone"), 1);
+    EXPECT_EQ(LogCapture::count(kDevice, "cannot open"), 1) << "the first look says why";
     ASSERT_EQ(control("plug"), "OK");
-    EXPECT_TRUE(waitFor([] { return CategoryCapture::count(kDevice, "the card is back at ") == 1; }, 3000));
-    EXPECT_EQ(CategoryCapture::count(kDevice, "cannot open"), 1) << "the watcher's later looks are quiet";
+    EXPECT_TRUE(waitFor([] { return LogCapture::count(kDevice, "the card is back at ") == 1; }, 3000));
+    EXPECT_EQ(LogCapture::count(kDevice, "cannot open"), 1) << "the watcher's later looks are quiet";
 }
 
 TEST(LoggedPorts, AMissingPortAndASilentCardAreLogged)
 {
-    CategoryCapture log;
+    LogCapture log;
     TempFolder dir;
     dir.write("card.ini", "[Card]\nPort=" + dir.file("no-such-tty").toUtf8() + "\n");
     EXPECT_EQ(MEC_Startup(0, 400, 0), mec::NoCard);
-    EXPECT_EQ(CategoryCapture::count(kDevice, "the configured port"), 1);
-    EXPECT_EQ(CategoryCapture::count(kDevice, "no-such-tty: cannot open"), 1);
-    EXPECT_EQ(CategoryCapture::count(kDevice, "no card"), 1);
+    EXPECT_EQ(LogCapture::count(kDevice, "the configured port"), 1);
+    EXPECT_EQ(LogCapture::count(kDevice, "no-such-tty: cannot open"), 1);
+    EXPECT_EQ(LogCapture::count(kDevice, "no card"), 1);
     EXPECT_EQ(MEC_Shutdown(), mec::Ok);
 
-    CategoryCapture::clear();
+    LogCapture::clear();
     ScriptedCard card(ScriptedCard::onlyAt);
     dir.write("card.ini", "[Card]\nPort=" + QByteArray::fromStdString(card.path()) + "\n");
     ASSERT_EQ(MEC_Startup(0, 400, 0), mec::Ok);
     card.releaseSlave();
-    EXPECT_TRUE(waitFor([] { return CategoryCapture::count(kDevice, "the card does not answer") == 1; }, 3000))
-        << CategoryCapture::lines(kDevice).join('\n').toStdString();
+    EXPECT_TRUE(waitFor([] { return LogCapture::count(kDevice, "the card does not answer") == 1; }, 3000))
+        << LogCapture::lines(kDevice).join('\n').toStdString();
     EXPECT_EQ(MEC_Shutdown(), mec::Ok);
 }
 

@@ -56,12 +56,11 @@ void onZdon(const void* record)
 }
 } // namespace
 
-void LibraryTest::SetUp()
+void useVirtualCard(const TempFolder& dir, const QJsonObject& changes)
 {
     QFile shipped(QStringLiteral(DATACARD_SOURCE_DIR "/resources/virtualcard-scenarios/default.json"));
     ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
     QJsonObject scenario = QJsonDocument::fromJson(shipped.readAll()).object();
-    const QJsonObject changes = scenarioChanges();
     for (auto section = changes.begin(); section != changes.end(); ++section) {
         QJsonObject part = scenario.value(section.key()).toObject();
         const QJsonObject members = section.value().toObject();
@@ -71,6 +70,11 @@ void LibraryTest::SetUp()
     }
     dir.write("scenario.json", QJsonDocument(scenario).toJson());
     dir.write("card.ini", "[Card]\nPort=virtual\nScenario=" + dir.file("scenario.json").toUtf8() + "\n");
+}
+
+void LibraryTest::SetUp()
+{
+    useVirtualCard(dir, scenarioChanges());
 
     CallbackLog::instance().clear();
     MEC_SetCallBackMeStateChanged(onMeState, 0);

@@ -26,6 +26,10 @@ struct CallbackLog {
     static CallbackLog& instance();
 };
 
+// card.ini in the folder chooses the virtual card with the shipped scenario,
+// changed: section -> members to replace.
+void useVirtualCard(const TempFolder& dir, const QJsonObject& changes);
+
 bool waitFor(const std::function<bool()>& condition, int ms = 5000);
 
 // The library started on the virtual card with the shipped scenario, or a

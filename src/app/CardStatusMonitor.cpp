@@ -570,4 +570,7 @@ void CardStatusMonitor::suspending()
 void CardStatusMonitor::resumed()
 {
     device_.setCheckCard(true);
+    // The card was switched off, not pulled out: no one reports it coming
+    // back, so it is brought up again from here.
+    host_.postCardState(Detected);
 }

@@ -439,6 +439,7 @@ TEST(CardStatusMonitor, StandbyAndTheTrayMenu)
     m.forget();
     m.monitor.resumed();
     EXPECT_EQ(m.device.calls, Calls{"setCheckCard(1)"});
+    EXPECT_EQ(m.host.posted, States{Detected}) << "switched off, not pulled out: brought up again";
 }
 
 } // namespace

@@ -15,23 +15,7 @@ namespace {
 
 // The main window as the dialog sees it: a window that can be disabled and
 // that keeps the messages posted to it.
-class MainWindowStandIn : public QWidget {
-public:
-    std::vector<CaughtMessage> caught;
-
-    std::vector<CaughtMessage>& deliver()
-    {
-        QCoreApplication::sendPostedEvents(this);
-        return caught;
-    }
-
-protected:
-    void customEvent(QEvent* event) override
-    {
-        if (auto* m = WindowMessage::from(event))
-            caught.push_back({m->message(), m->wParam(), m->lParam(), {}});
-    }
-};
+using MainWindowStandIn = MessageCatcherOf<QWidget>;
 
 std::vector<QString> keyTexts(const std::vector<const char*>& keys)
 {

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QObject>
+#include <QWidget>
 
 #include <functional>
 #include <vector>
@@ -17,14 +18,17 @@ struct CaughtMessage {
     std::string text; // what the probe read from the block
 };
 
-class MessageCatcher : public QObject {
+// Base: QObject, or QWidget for a catcher that stands in for a window (one
+// a dialog can disable).
+template <class Base>
+class MessageCatcherOf : public Base {
 public:
     std::function<std::string(WindowMessage&)> probe;
     std::vector<CaughtMessage> caught;
 
     std::vector<CaughtMessage>& deliver()
     {
-        QCoreApplication::sendPostedEvents(this);
+        QCoreApplication::sendPostedEvents(static_cast<QObject*>(this));
         return caught;
     }
 
@@ -32,6 +36,8 @@ protected:
     void customEvent(QEvent* event) override
     {
         if (auto* m = WindowMessage::from(event))
-            caught.push_back({m->message(), m->wParam(), m->lParam(), probe ? probe(*m) : std::string()});
+            this->caught.push_back({m->message(), m->wParam(), m->lParam(), probe ? probe(*m) : std::string()});
     }
 };
+
+using MessageCatcher = MessageCatcherOf<QObject>;

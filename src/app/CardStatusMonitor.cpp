@@ -31,26 +31,21 @@ CardStatusMonitor::CardStatusMonitor(CardDevice& device, CardStatusHost& host) :
 void CardStatusMonitor::start(bool libraryStarted)
 {
     host_.postCardState(libraryStarted ? Detected : NotDetected);
-    startTimer(MonitorTimer::Spn, SpnFirstMs);
+    startTimer(MonitorTimer::Spn);
 }
 
 // ---------------------------------------------------------------- timers
 
-void CardStatusMonitor::startTimer(MonitorTimer t, int intervalMs)
+// Each timer keeps its interval; only the signal poll and the provider
+// name change theirs as they go.
+void CardStatusMonitor::startTimer(MonitorTimer t)
 {
-    auto& timer = timers_[static_cast<std::size_t>(t)];
-    timer.running = true;
-    timer.intervalMs = intervalMs;
+    timers_[static_cast<std::size_t>(t)].running = true;
 }
 
 void CardStatusMonitor::stopTimer(MonitorTimer t)
 {
     timers_[static_cast<std::size_t>(t)].running = false;
-}
-
-void CardStatusMonitor::resumeTimer(MonitorTimer t)
-{
-    timers_[static_cast<std::size_t>(t)].running = true;
 }
 
 void CardStatusMonitor::setTimerInterval(MonitorTimer t, int intervalMs)
@@ -171,7 +166,7 @@ void CardStatusMonitor::enter(CardState state, CardState previous)
     case NetLockWait:
         // The lock status is busy: read it again after a pause (a timer,
         // never a blocked window).
-        startTimer(MonitorTimer::NetLockWait, NetLockWaitMs);
+        startTimer(MonitorTimer::NetLockWait);
         break;
     case NetUnlockPrompt2:
     case NetUnlockPrompt3:
@@ -227,7 +222,7 @@ void CardStatusMonitor::enterDetected()
     display_.card = {7, "Main_Detected1_Str"};
     host_.setTrayIcon(7);
     if (device_.echo() != 0) {
-        startTimer(MonitorTimer::StateRetry, StateRetryMs);
+        startTimer(MonitorTimer::StateRetry);
         return;
     }
     stopTimer(MonitorTimer::StateRetry);
@@ -238,7 +233,7 @@ void CardStatusMonitor::enterDetected()
 
 void CardStatusMonitor::enterModeCheck()
 {
-    startTimer(MonitorTimer::Power, PowerMs);
+    startTimer(MonitorTimer::Power);
     display_.batteryShown = true;
     BatteryWarmUp = true;
     std::uint8_t mode = 0;
@@ -263,7 +258,7 @@ void CardStatusMonitor::enterNoSim()
 void CardStatusMonitor::enterOnline()
 {
     device_.setOperationMode(5);
-    startTimer(MonitorTimer::Power, PowerMs);
+    startTimer(MonitorTimer::Power);
     host_.setTrayIcon(1);
     display_.card = {1, "Main_NetstatOnline1_STR"};
     display_.menuOffline = display_.menuN1 = true;
@@ -273,7 +268,7 @@ void CardStatusMonitor::enterOnline()
     if (code != 0) {
         if (code == mec::NoSim)
             host_.postCardState(NoSim);
-        startTimer(MonitorTimer::SimBusy, SimBusyMs);
+        startTimer(MonitorTimer::SimBusy);
     } else if (!simAnswer(pin)) {
         // The network reports could not be switched on: stop here, the
         // SIM-busy timer keeps trying when it runs.
@@ -367,7 +362,7 @@ void CardStatusMonitor::enterNetworkCheck()
     display_.menuOnline = false;
     readNetwork();
     readSignal();
-    resumeTimer(MonitorTimer::Rssi);
+    startTimer(MonitorTimer::Rssi);
     std::uint8_t pinEnabled = 0;
     if (device_.ifPinEnable(pinEnabled) == 0)
         host_.savePinEnabled(pinEnabled != 0);
@@ -375,7 +370,7 @@ void CardStatusMonitor::enterNetworkCheck()
         stopTimer(MonitorTimer::Cpms);
         host_.postCardState(Ready);
     } else {
-        startTimer(MonitorTimer::Cpms, CpmsMs);
+        startTimer(MonitorTimer::Cpms);
     }
 }
 
@@ -385,7 +380,7 @@ void CardStatusMonitor::enterReady()
     display_.sim = {5, "Main_SIMREAD_STR"};
     if (!timer(MonitorTimer::Rssi).running) {
         readSignal();
-        resumeTimer(MonitorTimer::Rssi);
+        startTimer(MonitorTimer::Rssi);
     }
     host_.trayOnService(true);
     display_.menuOffline = display_.menuN1 = display_.menuFSettings = true;
@@ -548,14 +543,14 @@ void CardStatusMonitor::resumeRetries()
         return;
     for (std::size_t i = 0; i < kRetryTimers.size(); ++i)
         if ((*suspended_)[i])
-            resumeTimer(kRetryTimers[i]);
+            startTimer(kRetryTimers[i]);
     suspended_.reset();
 }
 
 void CardStatusMonitor::runTimer(MonitorTimer t, bool run)
 {
     if (run)
-        resumeTimer(t);
+        startTimer(t);
     else
         stopTimer(t);
 }

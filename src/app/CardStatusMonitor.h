@@ -157,9 +157,8 @@ private:
     void readServiceProviderName();
     bool simAnswer(std::uint8_t pin);
 
-    void startTimer(MonitorTimer t, int intervalMs);
+    void startTimer(MonitorTimer t);
     void stopTimer(MonitorTimer t);
-    void resumeTimer(MonitorTimer t);
     void setTimerInterval(MonitorTimer t, int intervalMs);
 
     CardDevice& device_;

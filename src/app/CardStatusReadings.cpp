@@ -261,7 +261,7 @@ void CardStatusMonitor::readServiceProviderName()
             display_.operatorName = QString::fromStdString(spn);
     }
     if (first)
-        resumeTimer(MonitorTimer::Spn);
+        startTimer(MonitorTimer::Spn);
     else
         setTimerInterval(MonitorTimer::Spn, SpnLaterMs);
 }

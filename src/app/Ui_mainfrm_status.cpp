@@ -132,14 +132,9 @@ void TMainform::showSignalInTray(bool signal)
 void TMainform::trayOnService(bool ready)
 {
     const bool connected = dataState_ == 3;
-    if (ready) {
-        if (connected && tray_.list() == TrayList::Internet)
-            tray_.show(TrayList::Main, 3);
-        return;
-    }
     if (connected && tray_.list() == TrayList::Internet)
         tray_.show(TrayList::Main, 3);
-    else if (!connected)
+    else if (!connected && !ready)
         tray_.show(TrayList::Main, 2);
 }
 

@@ -6,6 +6,7 @@
 // on the library's own event thread; library messages (3026-3231) posted to
 // the registered window. The windows never see AT commands.
 
+#include <cstddef>
 #include <cstdint>
 
 class QObject;
@@ -34,6 +35,64 @@ static_assert(sizeof(ZdonRecord) == 212);
 constexpr int SimOperateAnswerSize = 136;
 constexpr int SimOperateTextOffset = 8;
 constexpr int MecVersionSize = 100;
+
+// A short message as the program and the library exchange it: 500 bytes,
+// little-endian, zero-filled before use. Texts are NUL-terminated UTF-8.
+#pragma pack(push, 1)
+struct MEC_SMS_RECORD {
+    std::uint32_t recordSize;      // 500 when the program saves or sends; 0 when it reads
+    std::uint16_t index;           // location in its storage, given by the library
+    std::uint32_t longMessage;     // 1: one part of a concatenated message
+    std::uint16_t reference;       // of the concatenated message
+    std::uint8_t totalParts;
+    std::uint8_t partNumber;       // from 1
+    char destination[40];          // recipient, at most 39 characters
+    char originator[40];           // sender
+    char extraAddress[40];         // carried through unchanged
+    std::uint8_t coding;           // 1 GSM 7-bit default alphabet, 4 UCS-2
+    std::uint8_t unused1;
+    std::uint16_t storedTime[6];   // year, month, day, hour, minute, second; year 0: no time
+    std::uint8_t unused2[6];
+    std::uint16_t receivedTime[6]; // the service centre's time stamp of a received message
+    std::uint8_t unused3[6];
+    // 7-bit text on the SIM or the card memory and every text sent: unpacked
+    // GSM codes, one per byte; otherwise UTF-8.
+    std::uint8_t text[320];
+    std::uint8_t textLength;       // bytes of text
+    std::uint8_t status;           // 1 read, 2 unread, 3 sent, 4 unsent, 5 other
+    std::uint8_t storage;          // 0 SIM, 1 card memory, 2 PC
+    std::uint8_t unused4[5];
+};
+
+// What the library uses for the messages it sends and files: 37 bytes,
+// passed by value.
+struct MecSmsConfig {
+    char smsCenter[34];    // the service centre; empty: the card's own
+    char validity;         // '0' 12 hours, '1' a day, '2' a week, '3' the longest
+    std::uint8_t report;   // 1: ask for delivery reports
+    char storage;          // where arriving messages go: '0' the card's choice, '1' SIM, '2' PC
+};
+#pragma pack(pop)
+static_assert(sizeof(MEC_SMS_RECORD) == 500);
+static_assert(offsetof(MEC_SMS_RECORD, storedTime) == 136);
+static_assert(offsetof(MEC_SMS_RECORD, receivedTime) == 154);
+static_assert(offsetof(MEC_SMS_RECORD, text) == 172);
+static_assert(offsetof(MEC_SMS_RECORD, textLength) == 492);
+static_assert(sizeof(MecSmsConfig) == 37);
+
+namespace mecsms {
+constexpr std::uint8_t Sim = 0;
+constexpr std::uint8_t CardMemory = 1;
+constexpr std::uint8_t Pc = 2;
+constexpr std::uint8_t StatusRead = 1;
+constexpr std::uint8_t StatusUnread = 2;
+constexpr std::uint8_t StatusSent = 3;
+constexpr std::uint8_t StatusUnsent = 4;
+constexpr std::uint8_t StatusOther = 5;
+constexpr std::uint8_t CodingGsm7 = 1;
+constexpr std::uint8_t CodingUcs2 = 4;
+constexpr int CenterSize = 34;
+} // namespace mecsms
 constexpr int MecImeiSize = 32;
 
 // --- callbacks ---------------------------------------------------------
@@ -110,3 +169,31 @@ MecCode MEC_UnlockNet(const char* code, std::uint8_t* status);
 // file id, P1, P2, length. answer: sw1, sw2, length of data, then the data
 // as text from byte 8 (NUL-terminated).
 MecCode SIMOperate(const std::int32_t request[5], std::uint8_t* answer);
+
+// --- short messages ----------------------------------------------------
+
+// Reads a storage (0 SIM, 1 card memory, 2 PC) into the library, where the
+// First/Next walk hands its messages out. 13: the storage holds none.
+MecCode MEC_LoadMessages(std::uint8_t storage);
+// The walk over the storage given in record->storage as last loaded; 13 at
+// the end. reserved is 0.
+MecCode MEC_GetFirstMessage(int reserved, MEC_SMS_RECORD* record);
+MecCode MEC_GetNextMessage(MEC_SMS_RECORD* record);
+// One message of record->storage read from the storage itself.
+MecCode MEC_GetMessage(std::uint16_t index, MEC_SMS_RECORD* record);
+// Files one message (one part) in record->storage; record->index then holds
+// its location.
+MecCode MEC_SaveMessage(MEC_SMS_RECORD* record);
+// Sends one message (one part) with the settings of MEC_SetSmsConfig.
+MecCode MEC_SendMessage(MEC_SMS_RECORD* record);
+MecCode MEC_DeleteMessage(std::uint16_t index, std::uint8_t storage);
+// read 1 marks the message read, 0 unread.
+MecCode MEC_SetMessageStatus(std::uint16_t index, std::uint8_t read, std::uint8_t storage);
+MecCode MEC_GetSmsCenter(char* number);  // mecsms::CenterSize bytes
+MecCode MEC_SetSmsCenter(const char* number);
+MecCode MEC_SetSmsConfig(MecSmsConfig config);
+MecCode MEC_GetSmsSaveLocation(std::uint32_t* location);  // 0 the card's choice, 1 SIM, 2 PC
+MecCode MEC_SetSmsSaveLocation(std::uint8_t location);
+// PDU mode, the storages and new-message reporting: the card is ready for
+// the operations above.
+MecCode MEC_InitSmsSet();

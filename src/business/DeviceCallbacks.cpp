@@ -16,12 +16,6 @@ std::mutex spnLock;
 std::string spnText;
 bool roaming = false;
 
-// The library's texts are NUL-terminated; a null one is empty.
-std::string_view cText(const char* text)
-{
-    return text ? std::string_view(text) : std::string_view();
-}
-
 QObject* target()
 {
     TBL_base* base = businessRoot();
@@ -89,27 +83,24 @@ void onZpasNotify(const char* networkType)
                          std::string(networkType ? networkType : ""));
 }
 
-void onSmsArriveNew(std::uint8_t, std::uint32_t)
+// The message store reads and lists the new message on this thread and
+// announces it to the main window.
+void onSmsArriveNew(std::uint8_t storage, std::uint32_t index)
 {
-    // The message store reads and files the new message here once it exists;
-    // until then there is no record to announce.
+    if (TBL_base* base = businessRoot())
+        base->sms().MessageArrived(storage, index);
 }
 
 void onSmsSendReportArrive(std::uint8_t result, const char* number, const char* time)
 {
-    DeliveryReportBlock block{};
-    block.result = result;
-    copyRecordText(block.number, sizeof block.number, cText(number), 32);
-    copyRecordText(block.time, sizeof block.time, cText(time), 24);
-    postMessageWithBlock(target(), wm::WM_SMS_REPORT, BlockParam::WParam, block);
+    if (TBL_base* base = businessRoot())
+        base->sms().ReportArrived(result, number, time);
 }
 
 void onSmsArriveClass0(const char* number, const char* text)
 {
-    FlashMessageBlock block{};
-    copyRecordText(block.number, sizeof block.number, cText(number), 32);
-    copyRecordText(block.text, sizeof block.text, cText(text), 160);
-    postMessageWithBlock(target(), wm::WM_SMS_CLASS0, BlockParam::WParam, block);
+    if (TBL_base* base = businessRoot())
+        base->sms().FlashArrived(number, text);
 }
 
 void onCallCallComing(const char* number)

@@ -11,12 +11,17 @@ std::unique_ptr<TBL_base>& root()
 }
 } // namespace
 
-// Created in the order files, engineering; the domain objects fit in around
-// them as they are built.
-TBL_base::TBL_base() : file_(std::make_unique<TBL_File>()), engineering_(std::make_unique<TBL_NorvEng>()) {}
+// Created in the order messages, files, engineering and destroyed in the
+// same order; the other domain objects fit in around them as they are built.
+TBL_base::TBL_base()
+    : sms_(std::make_unique<TBL_sms>([this] { return appWindow(); })), file_(std::make_unique<TBL_File>()),
+      engineering_(std::make_unique<TBL_NorvEng>())
+{
+}
 
 TBL_base::~TBL_base()
 {
+    sms_.reset();
     file_.reset();
     engineering_.reset();
 }
@@ -34,6 +39,8 @@ std::uint32_t StartupBusinessLayer(std::uint8_t a, std::uint16_t b, std::uint16_
     root() = std::make_unique<TBL_base>();
     if (!root())
         return bl::RootNotCreated;
+    // The PC's messages are listed before any new one can be announced.
+    root()->sms().LoadStorage(mecsms::Pc);
     MEC_SetCallBackSmsArriveNew(onSmsArriveNew, 0);
     MEC_SetCallBackSmsSendReportArrive(onSmsSendReportArrive, 0);
     MEC_SetCallBackCallCallComing(onCallCallComing, 0);

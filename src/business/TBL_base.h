@@ -1,5 +1,7 @@
 #pragma once
 
+#include "business/TBL_sms.h"
+
 #include <QPointer>
 
 #include <cstdint>
@@ -13,7 +15,7 @@ class TBL_NorvEng {};
 
 // The business-layer root: owns the business objects, starts and stops the
 // device-control library and remembers the window that device events are
-// posted to (the main window). The domain objects (messages, phonebook, call
+// posted to (the main window). The other domain objects (phonebook, call
 // records, toolkit, USSD, field limits) join as their stores are built.
 class TBL_base {
 public:
@@ -23,8 +25,11 @@ public:
     QObject* appWindow() const { return appWindow_; }
     void setAppWindow(QObject* window) { appWindow_ = window; }
 
+    TBL_sms& sms() { return *sms_; }
+
 private:
     QPointer<QObject> appWindow_;
+    std::unique_ptr<TBL_sms> sms_;
     std::unique_ptr<TBL_File> file_;
     std::unique_ptr<TBL_NorvEng> engineering_;
 };

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// What the message store could not take from the library: datacard.sms.
+Q_DECLARE_LOGGING_CATEGORY(smsLog)

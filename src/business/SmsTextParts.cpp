@@ -1,0 +1,56 @@
+#include "business/SmsTextParts.h"
+
+#include "business/SmsRecord.h"
+#include "device/MecApi.h"
+#include "device/pdu/GsmAlphabet.h"
+#include "platform/RecordText.h"
+#include "sms/GsmText.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr std::size_t DeviceTextSize = sizeof(MEC_SMS_RECORD::text);
+
+} // namespace
+
+std::uint16_t cutSmsText(std::string_view utf8, const SmsKindLimitsLookup& limits, bool gsmCodes,
+                         SmsTextParts& out)
+{
+    out = SmsTextParts{};
+    const std::string text(utf8.substr(0, utf8PrefixLength(utf8, SmsTextLimit)));
+    const int kind = GsmText::alphabetTest(text.c_str());
+    if (kind != GsmText::SevenBitText && kind != GsmText::Ucs2Text)
+        return smsresult::InvalidStorage;
+    out.sevenBit = kind == GsmText::SevenBitText;
+    out.length = GsmText::measureText(text.c_str(), kind);
+    if (out.length < 0)
+        return smsresult::InvalidStorage;
+    const SmsKindLimits l = limits(out.sevenBit ? 2 : 4);
+    out.isLong = out.length > l.single;
+    const int count = out.isLong ? GsmText::partsNeeded(out.length, l.single, l.perPart) : 1;
+    const std::size_t p = out.isLong ? static_cast<std::size_t>(l.perPart) : 0;
+
+    const std::u16string units = pdu::utf8ToUtf16(text);
+    if (out.sevenBit && gsmCodes) {
+        std::string codes(units.size() * 2 + 1, '\0');
+        const int n = GsmText::toGsmCodes(units, reinterpret_cast<unsigned char*>(codes.data()), codes.size());
+        if (n < 0)
+            return smsresult::InvalidStorage;
+        codes.resize(static_cast<std::size_t>(n));
+        // Septet slices: an extension character counts two everywhere.
+        for (int i = 0; i < count; ++i) {
+            const std::size_t from = std::min(codes.size(), i * p);
+            const std::size_t to = p > 0 ? std::min(codes.size(), from + p) : codes.size();
+            out.parts.push_back(codes.substr(from, std::min(to - from, DeviceTextSize)));
+        }
+        return smsresult::Ok;
+    }
+    for (int i = 0; i < count; ++i) {
+        const std::size_t from = std::min(units.size(), i * p);
+        const std::size_t to = p > 0 ? std::min(units.size(), from + p) : units.size();
+        const std::string part = pdu::utf16ToUtf8(std::u16string_view(units).substr(from, to - from));
+        out.parts.push_back(part.substr(0, utf8PrefixLength(part, DeviceTextSize)));
+    }
+    return smsresult::Ok;
+}

@@ -1,0 +1,138 @@
+#pragma once
+
+#include "business/SmsMerge.h"
+#include "business/SmsRecord.h"
+#include "business/SmsTextParts.h"
+#include "device/MecApi.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class AllConfigFile;
+class QObject;
+
+// The short-message store: every message the library reports for the SIM,
+// the card memory and the PC, one list per storage, long messages joined
+// into one entry each, counted per folder. The screens call it on the
+// window thread; the library's new-message callback calls MessageArrived on
+// the library's event thread, so the lists are guarded by one lock, never
+// held across a call into the library.
+class TBL_sms {
+public:
+    // The message limits of a storage and text kind (2: 7-bit, 4: UCS-2).
+    struct Limits {
+        int single;    // one message holds this much
+        int perPart;   // each part of a long message
+        int capacity;  // messages the storage can hold
+    };
+    using LimitsLookup = std::function<Limits(std::uint8_t storage, int kind)>;
+    // The phonebook name of a number, empty when it has none.
+    using ContactLookup = std::function<std::string(const std::string& number)>;
+    // The pause between two parts of a long message being sent.
+    using Pause = std::function<void()>;
+    // The window device events are posted to; null: none.
+    using WindowLookup = std::function<QObject*()>;
+
+    static constexpr int KindSevenBit = 2;
+    static constexpr int KindUcs2 = 4;
+    static constexpr int PartPauseMs = 2000;
+
+    explicit TBL_sms(WindowLookup window = {});
+    ~TBL_sms();
+    TBL_sms(const TBL_sms&) = delete;
+    TBL_sms& operator=(const TBL_sms&) = delete;
+
+    // Until the settings object gives the card's field limits: 160/153
+    // septets, 70/67 UCS-2 characters; SIM 50, card memory 100, PC 65535.
+    static Limits defaultLimits(std::uint8_t storage, int kind);
+    void setLimits(LimitsLookup lookup);
+    void setContactLookup(ContactLookup lookup);
+    // Default: a local event loop for 2000 ms, so windows keep running.
+    void setPause(Pause pause);
+    // The settings record holding the message reference counter; default
+    // the program's general settings.
+    void setSettings(AllConfigFile* settings);
+    // The characters a recipient number may hold (besides ";").
+    void setNumberCharacters(std::string characters);
+
+    // --- the lists (TBL_sms.cpp, SmsMerge.cpp) ---------------------
+    void StoreFromDevice(const MEC_SMS_RECORD& record);
+    void MergeLongMessages(std::uint8_t storage);
+    void Recount(std::uint8_t storage);
+    // folder 0: the sum of folders 1 to 3; any other code: 0.
+    int FolderCount(std::uint8_t folder, std::uint8_t storage) const;
+    int GrandTotal() const;
+    // record's folder and storage choose what is listed (folder 0: all);
+    // it receives a copy of the first, then the next, matching record. 13
+    // at the end, 1 without a record.
+    std::uint16_t FirstMessage(SMS_RECORD* record);
+    std::uint16_t NextMessage(SMS_RECORD* record);
+    // The listed record holding the index (itself or in its part table).
+    bool FindByIndex(std::uint16_t index, std::uint8_t storage, SMS_RECORD* found) const;
+    std::uint16_t CheckCapacity(std::uint8_t storage, int toAdd) const;
+    // A copy of a storage's list, in order.
+    std::vector<SMS_RECORD> List(std::uint8_t storage) const;
+
+    // --- through the library (TBL_sms_store.cpp) ------------------------
+    std::uint16_t LoadStorage(std::uint8_t storage);
+    std::uint16_t ReloadList(std::uint8_t storage);
+    std::uint16_t RemoveMessage(const SMS_RECORD* record);
+    std::uint16_t MarkMessage(const SMS_RECORD* record, int read);
+
+    // --- saving and sending (TBL_sms_send.cpp) --------------------------
+    std::uint16_t StoreMessage(const SMS_RECORD& record);
+    // recipients empty: the record's own number.
+    std::uint16_t StoreForRecipients(const SMS_RECORD& record, std::string_view recipients);
+    std::uint16_t SendText(std::string_view text, std::string_view recipients, std::uint8_t storage,
+                           int* sent);
+
+    // --- the library's message callbacks (TBL_sms_events.cpp) -----------
+    void MessageArrived(std::uint8_t storage, std::uint32_t index);
+    void ReportArrived(std::uint8_t result, const char* number, const char* time);
+    void FlashArrived(const char* number, const char* text);
+
+private:
+    using MessageList = SmsList;
+    struct Counts {
+        int folder[3] = {};
+        int sum = 0;
+    };
+
+    // Callers hold lock_.
+    void storeLocked(const SMS_RECORD& record);
+    void mergeLocked(std::uint8_t storage);
+    void recountLocked(std::uint8_t storage);
+    const SMS_RECORD* findLocked(std::uint16_t index, std::uint8_t storage) const;
+    std::uint16_t handOut(SMS_RECORD* record);
+    // A part deleted from the card leaves its joined entry.
+    void dropPartLocked(std::uint8_t storage, std::uint16_t index);
+
+    QObject* window() const;
+    Limits limits(std::uint8_t storage, int kind) const;
+    // The message limits of a text kind: those of the card memory.
+    SmsKindLimitsLookup kindLimits() const;
+    AllConfigFile& settings() const;
+    // Saves one message, cut into parts when long; lock not held.
+    std::uint16_t saveOne(const SMS_RECORD& record);
+
+    mutable std::mutex lock_;
+    std::array<MessageList, 3> lists_;
+    std::array<Counts, 3> counts_{};
+    int grandTotal_ = 0;
+    std::uint8_t filterFolder_ = 0;
+    std::uint8_t filterStorage_ = 0;
+    std::array<std::size_t, 3> cursors_{};
+
+    WindowLookup window_;
+    LimitsLookup limits_;
+    ContactLookup contactName_;
+    Pause pause_;
+    AllConfigFile* settings_ = nullptr;
+    std::string numberCharacters_;
+};

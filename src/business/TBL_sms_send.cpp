@@ -1,0 +1,215 @@
+// Saving and sending: a text is coded in the GSM 7-bit alphabet when it
+// can be, else as UCS-2, measured in its kind's units and cut into parts
+// of the per-part limit when one message cannot hold it.
+
+#include "business/SmsTextParts.h"
+#include "business/TBL_sms.h"
+#include "config/AllConfigFile.h"
+#include "device/MecCodes.h"
+#include "platform/RecordText.h"
+#include "sms/GsmText.h"
+#include "sms/RecipientList.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr std::size_t DeviceTextSize = sizeof(MEC_SMS_RECORD::text);
+
+// bytes come from cutSmsText, which keeps them within the field.
+void setDeviceText(MEC_SMS_RECORD& m, std::string_view bytes)
+{
+    const std::size_t n = std::min(bytes.size(), DeviceTextSize);
+    std::memcpy(m.text, bytes.data(), n);
+    // The length byte cannot count past 255; the text's NUL ends it then.
+    m.textLength = static_cast<std::uint8_t>(std::min<std::size_t>(n, 255));
+}
+
+void nowTime(std::uint16_t (&time)[6])
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDate d = now.date();
+    const QTime t = now.time();
+    const int v[6] = {d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second()};
+    for (int i = 0; i < 6; ++i)
+        time[i] = static_cast<std::uint16_t>(v[i]);
+}
+
+template <std::size_t N>
+std::string_view fieldText(const char (&field)[N])
+{
+    return std::string_view(field, strnlen(field, N));
+}
+
+} // namespace
+
+std::uint16_t TBL_sms::StoreMessage(const SMS_RECORD& record)
+{
+    return saveOne(record);
+}
+
+std::uint16_t TBL_sms::saveOne(const SMS_RECORD& record)
+{
+    const std::uint8_t storage = record.storage;
+    if (!isValidSmsStorage(storage))
+        return smsresult::InvalidStorage;
+    // 7-bit text goes to the SIM and the card memory as GSM codes; the PC
+    // keeps it as it reads.
+    const bool gsmOnDevice = storage != mecsms::Pc;
+    SmsTextParts cut;
+    if (const std::uint16_t result = cutSmsText(fieldText(record.text), kindLimits(), gsmOnDevice, cut);
+        result != smsresult::Ok)
+        return result;
+    const bool codes = cut.sevenBit && gsmOnDevice;
+    const bool inbox = record.folder == smsfolder::Inbox;
+
+    // The date given, or now (and the entry shows now).
+    std::uint16_t time[6] = {};
+    char date[24] = {};
+    if (record.date[0] != '\0') {
+        parseSmsDate(fieldText(record.date), time);
+        copyRecordText(date, sizeof date, fieldText(record.date));
+    } else {
+        nowTime(time);
+        formatSmsDate(date, time);
+    }
+
+    const int parts = static_cast<int>(cut.parts.size());
+    if (const std::uint16_t full = CheckCapacity(storage, parts); full != smsresult::Ok)
+        return full;
+    AllConfigFile& config = settings();
+    const std::uint16_t reference = !cut.isLong ? 0
+        : record.status == mecsms::StatusUnsent ? static_cast<std::uint16_t>(config.peekMessageReference())
+                                                : static_cast<std::uint16_t>(config.nextMessageReference());
+
+    std::uint16_t result = mec::Ok;
+    for (int i = 0; i < parts; ++i) {
+        MEC_SMS_RECORD m{};
+        m.recordSize = sizeof m;
+        m.index = record.index;
+        m.status = record.status;
+        m.storage = storage;
+        m.coding = cut.sevenBit ? mecsms::CodingGsm7 : mecsms::CodingUcs2;
+        if (cut.isLong) {
+            m.longMessage = 1;
+            m.reference = reference;
+            m.totalParts = static_cast<std::uint8_t>(parts);
+            m.partNumber = static_cast<std::uint8_t>(i + 1);
+        }
+        copyRecordText(m.extraAddress, sizeof m.extraAddress, fieldText(record.extraAddress));
+        copyRecordText(inbox ? m.originator : m.destination, sizeof m.destination, fieldText(record.number), 39);
+        std::memcpy(inbox ? m.receivedTime : m.storedTime, time, sizeof time);
+        const std::string& slice = cut.parts[static_cast<std::size_t>(i)];
+        setDeviceText(m, slice);
+
+        result = MEC_SaveMessage(&m);
+        if (result != mec::Ok)
+            break;
+        SMS_RECORD part{};
+        part.size = sizeof part;
+        part.index = m.index;
+        part.longMessage = m.longMessage;
+        part.reference = m.reference;
+        part.totalParts = m.totalParts;
+        part.partNumber = m.partNumber;
+        const std::string text = codes
+            ? GsmText::fromGsmCodesUtf8(reinterpret_cast<const unsigned char*>(slice.data()), slice.size())
+            : slice;
+        copyRecordText(part.text, sizeof part.text, text, SmsTextLimit);
+        copyRecordText(part.number, sizeof part.number, fieldText(record.number), SmsNumberLimit);
+        const bool outgoing = record.status == mecsms::StatusSent || record.status == mecsms::StatusUnsent;
+        if (!outgoing || m.storedTime[0] != 0)
+            std::memcpy(part.date, date, sizeof part.date);
+        part.storage = storage;
+        part.status = record.status;
+        part.folder = record.folder;
+        copyRecordText(part.extraAddress, sizeof part.extraAddress, fieldText(record.extraAddress));
+        std::lock_guard guard(lock_);
+        storeLocked(part);
+    }
+    // Every message saved, whole or in parts, moves the counter on, so the
+    // next long message gets a reference of its own.
+    config.advanceMessageReference();
+    std::lock_guard guard(lock_);
+    if (cut.isLong || record.longMessage != 0)
+        mergeLocked(storage);
+    recountLocked(storage);
+    return result;
+}
+
+std::uint16_t TBL_sms::StoreForRecipients(const SMS_RECORD& record, std::string_view recipients)
+{
+    const std::string own(fieldText(record.number));
+    std::vector<std::string> numbers;
+    const int parsed = RecipientList::parse(recipients.empty() ? std::string_view(own) : recipients,
+                                            numberCharacters_, numbers);
+    if (parsed != RecipientList::Ok)
+        return static_cast<std::uint16_t>(parsed);
+    if (numbers.empty())
+        numbers.emplace_back();
+    for (const std::string& number : numbers) {
+        SMS_RECORD copy = record;
+        copyRecordText(copy.number, sizeof copy.number, number, SmsNumberLimit);
+        if (const std::uint16_t result = saveOne(copy); result != smsresult::Ok)
+            return result;
+    }
+    return smsresult::Ok;
+}
+
+std::uint16_t TBL_sms::SendText(std::string_view text, std::string_view recipients, std::uint8_t storage,
+                                int* sent)
+{
+    int count = 0;
+    if (sent)
+        *sent = 0;
+    if (recipients.empty())
+        return smsresult::NoRecipient;
+    std::vector<std::string> numbers;
+    const int parsed = RecipientList::parse(recipients, numberCharacters_, numbers);
+    if (parsed != RecipientList::Ok)
+        return static_cast<std::uint16_t>(parsed);
+    SmsTextParts cut;
+    if (const std::uint16_t result = cutSmsText(text, kindLimits(), true, cut); result != smsresult::Ok)
+        return result;
+    const int parts = static_cast<int>(cut.parts.size());
+    AllConfigFile& config = settings();
+    const auto reference = static_cast<std::uint16_t>(config.nextMessageReference());
+
+    std::uint16_t result = mec::Ok;
+    for (const std::string& number : numbers) {
+        bool failed = false;
+        for (int j = 0; j < parts; ++j) {
+            MEC_SMS_RECORD m{};
+            m.recordSize = sizeof m;
+            m.storage = storage;
+            m.coding = cut.sevenBit ? mecsms::CodingGsm7 : mecsms::CodingUcs2;
+            if (cut.isLong) {
+                m.longMessage = 1;
+                m.reference = reference;
+                m.totalParts = static_cast<std::uint8_t>(parts);
+                m.partNumber = static_cast<std::uint8_t>(j + 1);
+            }
+            copyRecordText(m.destination, sizeof m.destination, number, 39);
+            setDeviceText(m, cut.parts[static_cast<std::size_t>(j)]);
+            nowTime(m.storedTime);
+            result = MEC_SendMessage(&m);
+            if (result != mec::Ok) {
+                // This recipient's later parts would arrive without it.
+                failed = true;
+                break;
+            }
+            ++count;
+            if (sent)
+                *sent = count;
+            if (j + 1 < parts)
+                pause_();
+        }
+        config.advanceMessageReference();
+        if (failed)
+            break;
+    }
+    return result;
+}

@@ -1,7 +1,8 @@
 // Fields a receiver repairs instead of losing the message: a broken time
 // stamp, a type of address without its bit 7, an end mark inside a number,
 // the reserved message type, a header indicator over no user data, SIM
-// record filler after the PDU. Each row is a PDU the decoder used to refuse.
+// record filler after the PDU. Each row is a PDU the decoder used to refuse
+// or to read to a date that does not exist.
 
 #include "device/pdu/Pdu.h"
 
@@ -29,7 +30,11 @@ const DecodeCase stampCases[] = {
          plainDeliver(s);
          s.serviceCentreTime.minute = 2;
      }},
-    {"zone with a units semi-octet of A", "00 04 03 81 21F3 00 00 992182312395A0 00", false, plainDeliver},
+    {"zone with a units semi-octet of A", "00 04 03 81 21F3 00 00 992182312395A0 00", false,
+     [](Sms& s) {
+         plainDeliver(s);
+         s.serviceCentreTime.zoneQuarters = 0;
+     }},
     {"zone west of UTC with a units semi-octet of C", "00 04 03 81 21F3 00 00 992182312395C9 00", false,
      [](Sms& s) {
          plainDeliver(s);
@@ -43,7 +48,11 @@ const DecodeCase stampCases[] = {
          s.serviceCentreTime = {2000, 1, 1, 0, 0, 0, -70};
      }},
     // Out of range once decimal: clamped field by field.
-    {"month 13", "00 04 03 81 21F3 00 00 99318231239500 00", false, plainDeliver},
+    {"month 13", "00 04 03 81 21F3 00 00 99318231239500 00", false,
+     [](Sms& s) {
+         plainDeliver(s);
+         s.serviceCentreTime.month = 12;
+     }},
     {"month 00", "00 04 03 81 21F3 00 00 99008231239500 00", false,
      [](Sms& s) {
          plainDeliver(s);

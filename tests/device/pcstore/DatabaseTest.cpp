@@ -160,6 +160,15 @@ TEST(PcStoreOpen, RefusesWhatIsNotAnIntactStoreOfOursAndLeavesItAlone)
              ASSERT_TRUE(QFile::resize(path, 2 * 4096));
          },
          "malformed"},
+        {"a store with one page of messages overwritten",
+         [](const TempFolder&, const QString& path) {
+             makeStore(path, 60);
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+             ASSERT_TRUE(file.seek(file.size() - 4096 + 8));
+             file.write(randomBytes(2000, 3));
+         },
+         "damaged ("},
         {"another program's database", withRaw("CREATE TABLE people (name TEXT); INSERT INTO people VALUES ('Ann')"),
          "another program's database (application_id 0)"},
         {"ours, from a newer program", withRaw(oursNewer.c_str()), "version 99, this program knows up to 1"},
@@ -314,51 +323,65 @@ TEST(PcStoreWrite, AWriteThatCannotBeMadeChangesNothing)
     }
 }
 
-bool gCrashAtCommit = false;
+// The child's connections let this many commits through and end the
+// process at the next one, as a crash there would end it.
+int gCommitsLeft = 0;
 
-TEST(PcStoreCrash, ACrashBeforeCommitLeavesNoHalfMessage)
+int crashAtCommit(sqlite3* db, char**, const sqlite3_api_routines*)
 {
-    TempFolder dir;
-    const QString path = dir.file("datacard.db");
-    makeStore(path, 3);
-    const std::vector<MEC_SMS_RECORD> before = listAt(path.toStdString());
+    sqlite3_commit_hook(db, [](void*) -> int {
+        if (gCommitsLeft-- == 0)
+            _exit(42);
+        return 0;
+    }, nullptr);
+    return SQLITE_OK;
+}
 
-    const pid_t child = fork();
-    if (child == 0) {
-        // The save runs to its COMMIT and the process ends there, as a crash
-        // would end it.
+TEST(PcStoreCrash, ACrashAtACommitLeavesOnlyWholeWrites)
+{
+    // Making the store is one commit, each message one more: a crash at
+    // commit n leaves the n - 1 messages before it, and never a store that
+    // is half made.
+    for (int crashAt = 0; crashAt < 3; ++crashAt) {
+        SCOPED_TRACE("crash at commit " + std::to_string(crashAt));
+        TempFolder dir;
+        const QString path = dir.file("datacard.db");
+        const pid_t child = fork();
+        if (child == 0) {
+            gCommitsLeft = crashAt;
+            sqlite3_auto_extension(reinterpret_cast<void (*)()>(crashAtCommit));
+            Database database;
+            if (database.open(path.toStdString()) != mec::Ok)
+                _exit(1);
+            for (int i = 0; i < 2; ++i) {
+                MEC_SMS_RECORD record = message("message " + std::to_string(i));
+                MessageTable(database).save(record);
+            }
+            _exit(2);
+        }
+        ASSERT_GT(child, 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_EQ(WEXITSTATUS(status), 42) << "the child did not crash at a commit";
+        EXPECT_TRUE(QFileInfo::exists(path + "-journal")) << "the transaction was under way";
+
         Database database;
-        if (database.open(path.toStdString()) != mec::Ok)
-            _exit(1);
-        database.read([](Connection& connection) {
-            sqlite3_commit_hook(connection.handle(), [](void*) -> int {
-                if (gCrashAtCommit)
-                    _exit(42);
-                return 0;
-            }, nullptr);
-            return mec::Ok;
-        });
-        gCrashAtCommit = true;
-        MEC_SMS_RECORD record = message("never committed");
-        MessageTable(database).save(record);
-        _exit(2);
+        ASSERT_EQ(database.open(path.toStdString()), mec::Ok);
+        MessageTable messages(database);
+        std::vector<MEC_SMS_RECORD> after;
+        ASSERT_EQ(messages.list(after), mec::Ok);
+        ASSERT_EQ(after.size(), std::size_t(std::max(0, crashAt - 1)));
+        for (std::size_t i = 0; i < after.size(); ++i) {
+            MEC_SMS_RECORD want = message("message " + std::to_string(i));
+            want.index = static_cast<std::uint16_t>(i + 1);
+            want.storage = mecsms::Pc;
+            EXPECT_TRUE(sameRecord(after[i], want)) << firstDifference(after[i], want);
+        }
+        MEC_SMS_RECORD record = message("next");
+        ASSERT_EQ(messages.save(record), mec::Ok);
+        EXPECT_EQ(record.index, after.size() + 1);
     }
-    ASSERT_GT(child, 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 42) << "the child did not reach its commit";
-    EXPECT_TRUE(QFileInfo::exists(path + "-journal")) << "the transaction was under way";
-
-    Database database;
-    ASSERT_EQ(database.open(path.toStdString()), mec::Ok);
-    MessageTable messages(database);
-    std::vector<MEC_SMS_RECORD> after;
-    ASSERT_EQ(messages.list(after), mec::Ok);
-    expectSameMessages(after, before);
-    MEC_SMS_RECORD record = message("next");
-    ASSERT_EQ(messages.save(record), mec::Ok);
-    EXPECT_EQ(record.index, 4);
 }
 
 TEST(PcStoreCrash, ACrashHalfwayThroughWritingTheFileIsUndoneAtTheNextOpen)

@@ -4,6 +4,7 @@
 #include "app/Logo.h"
 #include "app/Ui_messagebox.h"
 #include "business/DeviceCallbacks.h"
+#include "business/MessageSettings.h"
 #include "business/TBL_base.h"
 #include "config/ResStringManager.h"
 #include "device/MecApi.h"
@@ -311,8 +312,12 @@ void TMainform::FormCreate()
     // once, so that the sounds and the message settings work from the
     // first event instead of telling the user the file cannot be opened.
     const bool firstStart = !QFileInfo::exists(generalSettings().path());
-    if (!generalSettings().load() && firstStart)
-        generalSettings().writeFactoryRecord();
+    bool settingsRead = generalSettings().load();
+    if (!settingsRead && firstStart)
+        settingsRead = generalSettings().writeFactoryRecord();
+    // The library sends and files messages with these from the start.
+    if (settingsRead)
+        MEC_SetSmsConfig(mecSmsConfig(generalSettings().smsConfig()));
     sleep_ = new SleepInhibitor(this);
     connect(sleep_, &SleepInhibitor::aboutToSleep, this, [this] { monitor_.suspending(); render(); });
     connect(sleep_, &SleepInhibitor::wokeUp, this, [this] { monitor_.resumed(); render(); });

@@ -18,6 +18,8 @@ constexpr auto kSilentProbeInterval = std::chrono::seconds(2);
 constexpr at::Millis kProbeTimeout{1500};
 // What shut-down waits for a callback still running on the event thread.
 constexpr at::Millis kCallbackDrainLimit{500};
+// The library's database of the PC-side data, in the run folder.
+constexpr const char* kDatabaseFile = "./datacard.db";
 } // namespace
 
 MecCode codeOf(const at::AtResult& result)
@@ -28,6 +30,8 @@ MecCode codeOf(const at::AtResult& result)
         return mec::Ok;
     case at::Outcome::CmeError:
         return mec::fromCmeError(result.code);
+    case at::Outcome::CmsError:
+        return mec::fromCmsError(result.code);
     case at::Outcome::Timeout:
         return mec::Timeout;
     case at::Outcome::TooLong:
@@ -54,6 +58,7 @@ DeviceLibrary::DeviceLibrary()
         cardGone();
     });
     reports_.install();
+    messageReports_.install();
 }
 
 DeviceLibrary::~DeviceLibrary()
@@ -67,6 +72,8 @@ MecCode DeviceLibrary::startup()
         return mec::Ok;
     config_ = CardConfig::load();
     reports_.reset();
+    // The PC storage is there whether a card is or not.
+    pcMessages_.open(kDatabaseFile);
     numericErrors_ = true;
     cardIdentity_.reset();
     {
@@ -134,6 +141,7 @@ MecCode DeviceLibrary::shutdown()
         virtualCard_->stop();
         virtualCard_.reset();
     }
+    pcMessages_.close();
     return mec::Ok;
 }
 
@@ -246,6 +254,7 @@ bool DeviceLibrary::connect()
     }
     if (found) {
         reportProbes_ = true;
+        messages_.newSession();
     } else if (report) {
         logDeviceEvent("no card; the library looks again every 0.5 s");
         reportProbes_ = false;

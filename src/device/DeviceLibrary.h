@@ -2,8 +2,11 @@
 
 #include "device/at/AtEngine.h"
 #include "device/CardConfig.h"
+#include "device/CardMessages.h"
 #include "device/MecApi.h"
+#include "device/MessageReports.h"
 #include "device/NetworkReports.h"
+#include "device/PcMessages.h"
 #include "device/PortIdentity.h"
 
 #include <QPointer>
@@ -40,6 +43,8 @@ public:
     // cut to what is left. startup() lifts it.
     void limitTimeLeft(std::chrono::milliseconds budget);
     at::AtEngine& engine() { return engine_; }
+    CardMessages& messages() { return messages_; }
+    PcMessages& pcMessages() { return pcMessages_; }
 
     // Whether the card's errors carry numbers: false once it refused
     // AT+CMEE=1 in this session. Its plain ERRORs are then read by the
@@ -91,6 +96,9 @@ private:
 
     at::AtEngine engine_;
     NetworkReports reports_{*this};
+    CardMessages messages_;
+    MessageReports messageReports_{*this};
+    PcMessages pcMessages_;
     CardConfig config_;
     std::optional<PortIdentity> cardIdentity_;  // of the configured path, once a card answered there
     std::unique_ptr<virtualcard::VirtualCard> virtualCard_;

@@ -35,6 +35,39 @@ std::uint16_t fromCmeError(int cme)
     return Failed;
 }
 
+std::uint16_t fromCmsError(int cms)
+{
+    struct Entry {
+        int cms;
+        std::uint16_t code;
+    };
+    static constexpr Entry table[] = {
+        {302, Failed},       // operation not allowed
+        {303, NotSupported}, // operation not supported
+        {304, BadArgument},  // invalid PDU mode parameter
+        {305, BadArgument},  // invalid text mode parameter
+        {310, NoSim},        // SIM not inserted
+        {311, Failed},       // SIM PIN required
+        {313, NoSim},        // SIM failure
+        {314, SimBusy},      // SIM busy
+        {315, NoSim},        // SIM wrong
+        {321, NoRecord},     // invalid memory index
+        {322, StorageFull},  // memory full
+        {330, SendRefused},  // SMSC address unknown
+        {331, SendRefused},  // no network service
+        {332, Timeout},      // network timeout
+        {500, Failed},       // unknown error
+    };
+    for (const Entry& e : table)
+        if (e.cms == cms)
+            return e.code;
+    // 0..255: the network or the SIM refused the message (barred,
+    // unassigned number, congestion, ...).
+    if (cms >= 0 && cms < 256)
+        return SendRefused;
+    return Failed;
+}
+
 std::uint16_t fromPlainError(std::string_view command)
 {
     struct Entry {

@@ -27,6 +27,9 @@ constexpr std::uint16_t NotMuted = 7313;
 
 // The code for a +CME ERROR value of 3GPP TS 27.007.
 std::uint16_t fromCmeError(int cme);
+// The code for a +CMS ERROR value of 3GPP TS 27.005 (3.2.5); values below
+// 256 are the network's causes (TS 24.011, TS 23.040).
+std::uint16_t fromCmsError(int cms);
 // The code for a plain ERROR from a card that gives no error numbers, by
 // the command it answered ("AT+CPIN?").
 std::uint16_t fromPlainError(std::string_view command);

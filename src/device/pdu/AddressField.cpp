@@ -19,14 +19,9 @@ std::uint8_t typeOctet(const Address& address)
                                      (address.plan & 0x0F));
 }
 
-// Bit 7 of the type octet is always 1; without it the octet is not a type
-// of address at all. An address without digits says nothing with it, so
-// there it is let pass.
-bool hasTypeMark(std::uint8_t type)
-{
-    return (type & 0x80) != 0;
-}
-
+// Bit 7 of the type octet should be 1, but networks and SIMs send 0x01 or
+// 0x11 too and every other reader takes them; the type and plan are read
+// from bits 6..0 either way, and writing sets bit 7 again.
 void splitTypeOctet(std::uint8_t octet, Address& out)
 {
     out.type = static_cast<NumberType>((octet >> 4) & 7);
@@ -34,17 +29,19 @@ void splitTypeOctet(std::uint8_t octet, Address& out)
 }
 
 // digits semi-octets, low nibble first; an odd count ends in the 0xF mark.
-Error readDigits(std::span<const std::uint8_t> octets, std::size_t digits, std::string& out)
+// An end mark before the count is reached ends the number there: the field's
+// length still holds, and the digits up to the mark are what the sender
+// wrote.
+void readDigits(std::span<const std::uint8_t> octets, std::size_t digits, std::string& out)
 {
     out.clear();
     out.reserve(digits);
     for (std::size_t i = 0; i < digits; ++i) {
         const unsigned nibble = (i % 2 == 0) ? (octets[i / 2] & 0x0F) : (octets[i / 2] >> 4);
         if (nibble == 0x0F)
-            return Error::BadValue;  // the end mark inside the number
+            return;
         out.push_back(digitChars[nibble]);
     }
-    return Error::None;
 }
 
 int digitValue(char c)
@@ -81,8 +78,6 @@ Error readAddress(Reader& reader, Address& out)
     std::span<const std::uint8_t> octets;
     if (!reader.read((length + 1u) / 2, octets))
         return Error::Truncated;
-    if (length > 0 && !hasTypeMark(type))
-        return Error::BadValue;
     splitTypeOctet(type, out);
     if (out.type == NumberType::Alphanumeric) {
         // The length counts the semi-octets the packed septets use.
@@ -92,7 +87,8 @@ Error readAddress(Reader& reader, Address& out)
         out.value = gsmToUtf8(*codes);
         return Error::None;
     }
-    return readDigits(octets, length, out.value);
+    readDigits(octets, length, out.value);
+    return Error::None;
 }
 
 Error readServiceCentre(Reader& reader, Address& out)
@@ -109,20 +105,17 @@ Error readServiceCentre(Reader& reader, Address& out)
     std::span<const std::uint8_t> octets;
     if (!reader.read(type) || !reader.read(length - 1u, octets))
         return Error::Truncated;
-    if (!octets.empty() && !hasTypeMark(type))
-        return Error::BadValue;
     splitTypeOctet(type, out);
-    // Service centres are BCD numbers only (TS 24.011).
+    // A service centre is a BCD number whatever its type says (TS 24.011),
+    // and type 5 is reserved there: its digits are read as a number of
+    // unknown type rather than losing the message over it.
     if (out.type == NumberType::Alphanumeric)
-        return Error::BadValue;
-    std::size_t digits = octets.size() * 2;
-    if (!octets.empty() && (octets.back() >> 4) == 0x0F)
-        --digits;
-    const Error error = readDigits(octets, digits, out.value);
+        out.type = NumberType::Unknown;
+    readDigits(octets, octets.size() * 2, out.value);
     // Without digits there is no centre, whatever the type octet said.
-    if (error == Error::None && out.value.empty())
+    if (out.value.empty())
         out = Address{};
-    return error;
+    return Error::None;
 }
 
 Error writeAddress(std::vector<std::uint8_t>& out, const Address& address)

@@ -100,8 +100,9 @@ Error readSubmit(Reader& reader, std::uint8_t first, Sms& sms)
 
 Error readReportParameters(Reader& reader, std::uint8_t first, Sms& sms)
 {
-    // Everything after the status is optional.
-    if (reader.atEnd())
+    // Everything after the status is optional; SIM record filler there is
+    // no parameter indicator.
+    if (reader.onlyFillerLeft())
         return Error::None;
     std::uint8_t indicator = 0;
     reader.read(indicator);
@@ -120,7 +121,7 @@ Error readReportParameters(Reader& reader, std::uint8_t first, Sms& sms)
     if (indicator & HasUserData)
         steps.then([&] { return readUserData(reader, sms.coding, (first & HeaderIndicator) != 0, sms.userData); });
     else
-        steps.then([&] { return reader.atEnd() ? Error::None : Error::LengthMismatch; });
+        steps.then([&] { return reader.onlyFillerLeft() ? Error::None : Error::LengthMismatch; });
     return steps.error();
 }
 
@@ -145,10 +146,11 @@ Error readTpdu(Reader& reader, Sms& sms)
     if (!reader.read(first))
         return Error::Truncated;
     switch (first & 0x03) {
-    case 0: return readDeliver(reader, first, sms);
     case 1: return readSubmit(reader, first, sms);
     case 2: return readStatusReport(reader, first, sms);
-    default: return Error::Unsupported;
+    // TS 23.040 has a mobile read the reserved type 3 as an SMS-DELIVER
+    // (the card keeps the PDU as it came).
+    default: return readDeliver(reader, first, sms);
     }
 }
 

@@ -10,7 +10,7 @@ enum class Error : std::uint8_t {
     Truncated,       // the data ends inside a field
     LengthMismatch,  // a length disagrees with the data around it
     BadValue,        // a field holds a value the standards do not allow
-    Unsupported,     // valid, but not a kind this codec handles (TP-MTI 3)
+    Unsupported,     // valid, but not a kind this codec handles (none today)
     TooLong,         // encoding: the user data or an address does not fit
 };
 

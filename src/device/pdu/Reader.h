@@ -36,6 +36,17 @@ public:
     std::size_t remaining() const { return data_.size() - pos_; }
     bool atEnd() const { return pos_ == data_.size(); }
 
+    // Whether all that is left is 0xFF, the filler of a SIM record that
+    // some cards hand out after the PDU itself (TS 31.102 EF_SMS).
+    bool onlyFillerLeft() const
+    {
+        for (std::size_t i = pos_; i < data_.size(); ++i) {
+            if (data_[i] != 0xFF)
+                return false;
+        }
+        return true;
+    }
+
 private:
     std::span<const std::uint8_t> data_;
     std::size_t pos_ = 0;

@@ -16,7 +16,8 @@
 namespace pdu {
 
 // TP-MTI as seen from the mobile side, which is how stored messages and
-// +CMGS/+CMGW payloads are read. MTI 3 is reserved and refused.
+// +CMGS/+CMGW payloads are read. The reserved MTI 3 is read as a deliver,
+// as TS 23.040 tells a mobile to.
 enum class MessageType : std::uint8_t { Deliver = 0, Submit = 1, StatusReport = 2 };
 
 // Type of number (bits 6..4 of the type-of-address octet).

@@ -2,7 +2,8 @@
 
 // TP-SCTS, TP-DT and the absolute TP-VP (TS 23.040 9.2.3.11): seven
 // octets of swapped semi-octets, the last one the time zone in quarters of
-// an hour with its sign in bit 3. Internal to the codec.
+// an hour with its sign in bit 3. Reading repairs what it can and refuses
+// only a stamp cut short. Internal to the codec.
 
 #include "device/pdu/PduError.h"
 #include "device/pdu/Reader.h"

@@ -36,13 +36,15 @@ Error readUserData(Reader& reader, const DataCoding& coding, bool hasHeader, Use
     std::span<const std::uint8_t> octets;
     if (!reader.read(octetCount, octets))
         return Error::Truncated;
-    if (!reader.atEnd())
+    if (!reader.onlyFillerLeft())
         return Error::LengthMismatch;
 
+    // A header indicator over no user data at all announces nothing that
+    // could be misread: the message is simply empty.
+    if (octets.empty())
+        hasHeader = false;
     std::size_t headerOctets = 0;
     if (hasHeader) {
-        if (octets.empty())
-            return Error::LengthMismatch;
         headerOctets = 1 + std::size_t{octets[0]};
         const bool fits = septets ? headerSeptets(headerOctets) <= length : headerOctets <= length;
         if (!fits)

@@ -12,8 +12,8 @@
 
 namespace pdu {
 
-// The user data is the last field: it has to end exactly where the PDU
-// ends.
+// The user data is the last field: it has to end where the PDU ends, or
+// where only SIM record filler (0xFF) follows.
 Error readUserData(Reader& reader, const DataCoding& coding, bool hasHeader, UserData& out);
 
 // Appends TP-UDL and TP-UD.

@@ -154,6 +154,7 @@ struct Quirks {
     bool refusesNumericErrors = false;   // +CMEE=1/2 answer ERROR: every error is plain ERROR
     bool plainPinErrors = false;         // +CPIN=, +CLCK, +CPWD fail with plain ERROR whatever +CMEE says
     bool refusesStorageQuery = false;    // +CPMS? answers ERROR
+    bool filesFlashMessages = false;     // class 0 is filed and announced with +CMTI
     // sw1 of a successful +CRSM: 0x90 (90 00), or 0x9F / 0x61 with the
     // length of the data as sw2, as SIMs and USIMs end some commands.
     int simSuccessWord = 0x90;

@@ -57,8 +57,10 @@ std::string Modem::deliver(const std::vector<std::uint8_t>& pdu, std::size_t tpd
     // Routed straight to the client, never stored: class 0 (flash) whenever
     // indications are on, class 1 and unclassed under mt 2, class 3 under 2
     // and 3. Class 0 with indications off is kept rather than lost, since a
-    // data card has no display of its own.
-    const bool direct = (messageClass == 0 && mt != 0)
+    // data card has no display of its own. Some cards file class 0 like any
+    // other message (filesFlashMessages).
+    const bool flashDirect = messageClass == 0 && mt != 0 && !state_.quirks.filesFlashMessages;
+    const bool direct = flashDirect
         || (mt == 2 && (!messageClass || *messageClass == 1 || *messageClass == 3))
         || (mt == 3 && messageClass == 3);
     if (direct) {

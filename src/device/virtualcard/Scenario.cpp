@@ -308,6 +308,7 @@ std::optional<CardState> parseScenario(const std::string& json, std::string* err
         state.quirks.refusesNumericErrors = flag(quirks, "refusesNumericErrors", false);
         state.quirks.plainPinErrors = flag(quirks, "plainPinErrors", false);
         state.quirks.refusesStorageQuery = flag(quirks, "refusesStorageQuery", false);
+        state.quirks.filesFlashMessages = flag(quirks, "filesFlashMessages", false);
         const std::string success = str(quirks, "simSuccessStatus", "90");
         if (success == "90")
             state.quirks.simSuccessWord = 0x90;

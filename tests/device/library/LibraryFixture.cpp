@@ -14,6 +14,9 @@ void CallbackLog::clear()
     networkTypes.clear();
     operators.clear();
     roaming.clear();
+    arrivals.clear();
+    flashes.clear();
+    reports.clear();
 }
 
 CallbackLog& CallbackLog::instance()
@@ -54,6 +57,24 @@ void onZdon(const void* record)
     log.operators.emplace_back(zdon->operatorName, strnlen(zdon->operatorName, sizeof zdon->operatorName));
     log.roaming.emplace_back(zdon->roaming, strnlen(zdon->roaming, sizeof zdon->roaming));
 }
+void onArrival(std::uint8_t storage, std::uint32_t index)
+{
+    auto& log = CallbackLog::instance();
+    std::lock_guard guard(log.lock);
+    log.arrivals.emplace_back(storage, static_cast<int>(index));
+}
+void onFlash(const char* number, const char* text)
+{
+    auto& log = CallbackLog::instance();
+    std::lock_guard guard(log.lock);
+    log.flashes.emplace_back(number, text);
+}
+void onReport(std::uint8_t result, const char* number, const char* time)
+{
+    auto& log = CallbackLog::instance();
+    std::lock_guard guard(log.lock);
+    log.reports.push_back({result, number, time});
+}
 } // namespace
 
 void useVirtualCard(const TempFolder& dir, const QJsonObject& changes)
@@ -80,6 +101,9 @@ void LibraryTest::SetUp()
     MEC_SetCallBackMeStateChanged(onMeState, 0);
     MEC_SetCallBackZpasNotify(onZpas, 0);
     MEC_SetCallBackZdonNotify(onZdon, 0);
+    MEC_SetCallBackSmsArriveNew(onArrival, 0);
+    MEC_SetCallBackSmsArriveClass0(onFlash, 0);
+    MEC_SetCallBackSmsSendReportArrive(onReport, 0);
     startCode = MEC_Startup(0, 400, 0);
 }
 

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <mutex>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,13 @@ struct CallbackLog {
     std::vector<std::string> networkTypes;
     std::vector<std::string> operators;
     std::vector<std::string> roaming;
+    std::vector<std::pair<int, int>> arrivals;  // storage, index
+    std::vector<std::pair<std::string, std::string>> flashes;  // number, text
+    struct Report {
+        int result;
+        std::string number, time;
+    };
+    std::vector<Report> reports;
 
     void clear();
     static CallbackLog& instance();

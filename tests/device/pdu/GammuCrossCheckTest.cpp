@@ -293,6 +293,7 @@ struct Disagreement {
     Error error;             // ours
     const char* expectedText;  // ours, when decoded
     const char* expectedNumber;
+    bool gammuRefuses = false;
 };
 
 const Disagreement disagreements[] = {
@@ -318,8 +319,18 @@ const Disagreement disagreements[] = {
     {"report parameter indicator with an extension",
      "00 06 D6 0B 91 1326880736F4 11101171955140 11101171957140 00 84 00 02 C834", Error::None, "Hi",
      "+31628870634"},
-    // Time stamps are decimal semi-octets; Gammu takes any nibble.
-    {"hex digit in the time stamp", "00 04 03 81 21F3 00 00 992182312A9500 00", Error::BadValue, "", ""},
+    // A non-decimal digit in a time stamp reads as 0 and the message is
+    // kept (TS 23.040 9.2.3.11). Gammu takes the nibble's value.
+    {"hex digit in the time stamp", "00 04 03 81 21F3 00 00 992182312A9500 00", Error::None, "", "123"},
+    // Bit 7 of a type of address clear: type and plan come from bits 6..0,
+    // as ModemManager and Android read them. Gammu refuses the number
+    // ("numbering plan not supported").
+    {"type of address without its bit 7", "00 04 0B 11 1346610089F6 00 00 99218231239500 02 C834", Error::None,
+     "Hi", "+31641600986", true},
+    // TS 23.040 9.2.3.1 has a mobile read the reserved TP-MTI 3 as a
+    // deliver. Gammu aborts on it.
+    {"reserved message type 3", "00 07 03 81 21F3 00 00 99218231239500 02 C834", Error::None, "Hi", "123",
+     true},
     // The user data ends where its length says; Gammu ignores what follows.
     {"octets after the user data", "00 04 03 81 21F3 00 00 99218231239500 00 00", Error::LengthMismatch, "", ""},
 };
@@ -337,7 +348,10 @@ TEST(GammuCrossCheck, WhereGammuDiffersTheStandardDecides)
         }
         // Gammu reads every one of them without a crash, whatever it makes
         // of it.
-        (void)gammu_bridge::decodeWithGammu(pdu);
+        const GammuView g = gammu_bridge::decodeWithGammu(pdu);
+        if (c.gammuRefuses) {
+            EXPECT_FALSE(g.ok());
+        }
     }
 }
 

@@ -5,24 +5,12 @@
 
 #include "PduTestSupport.h"
 
-#include <functional>
-
 using namespace pdu;
 using pdu::test::bytes;
+using pdu::test::DecodeCase;
+using pdu::test::international;
 
 namespace {
-
-Address international(const char* digits)
-{
-    return Address{NumberType::International, 1, digits};
-}
-
-struct DecodeCase {
-    const char* name;
-    const char* hex;  // blanks between fields
-    bool reencodesUnchanged;
-    std::function<void(Sms&)> expect;  // changes from a default Sms
-};
 
 const char* loremPart1 =
     "Lorem ipsum dolor sit amet, consectetur adipisicing elit, sed do eiusmod tempor incididunt ut "
@@ -183,26 +171,8 @@ const DecodeCase decodeCases[] = {
 
 TEST(PduDecode, RealPdusFieldByField)
 {
-    for (const auto& c : decodeCases) {
-        SCOPED_TRACE(c.name);
-        const auto pdu = bytes(c.hex);
-        const Decoded decoded = decode(pdu);
-        ASSERT_TRUE(decoded.ok()) << errorText(decoded.error) << " at " << decoded.offset;
-        Sms expected;
-        c.expect(expected);
-        pdu::test::expectSameMessage(decoded.sms, expected);
-
-        // What decodes encodes again: to the same octets where nothing was
-        // normalised on the way in, and always to the same message.
-        const Encoded encoded = encode(decoded.sms);
-        ASSERT_TRUE(encoded.ok()) << errorText(encoded.error);
-        if (c.reencodesUnchanged) {
-            EXPECT_EQ(encoded.hex(), toHex(pdu));
-        }
-        const Decoded again = decode(encoded.bytes);
-        ASSERT_TRUE(again.ok());
-        EXPECT_EQ(again.sms, decoded.sms);
-    }
+    for (const auto& c : decodeCases)
+        pdu::test::expectDecodes(c);
 }
 
 TEST(PduDecode, HexAndBareTpduGiveTheSameMessage)

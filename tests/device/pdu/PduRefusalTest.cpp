@@ -1,5 +1,8 @@
 // Bad input: every refusal is an error value, never a crash or a read past
 // the data (the address sanitizer build and the fuzzer watch the latter).
+// What is refused is what cannot be read: bad hex, data cut short, lengths
+// that disagree with the data or exceed what the field can hold. Fields a
+// receiver repairs are in PduLenientTest.
 
 #include "device/pdu/Pdu.h"
 
@@ -56,19 +59,10 @@ struct BadCase {
 
 const BadCase badCases[] = {
     {"service centre of 12 octets", "0C 91 11111111111111111111 11", Error::BadValue, 1},
-    {"alphanumeric service centre", "02 D0 41  04 03 81 21F3 00 00 99218231239500 00", Error::BadValue, 3},
-    {"end mark inside the centre's number", "03 91 F121  04 03 81 21F3 00 00 99218231239500 00", Error::BadValue, 4},
-    {"message type 3", "00 03 00", Error::Unsupported, 2},
+    // Read as a deliver, which needs more than this.
+    {"reserved message type 3 cut short", "00 03 00", Error::Truncated, 3},
     {"address of 21 digits", "00 04 15 91 1111111111111111111111 00 00 99218231239500 00", Error::BadValue,
      4},
-    {"type of address without its bit 7", "00 04 03 01 21F3 00 00 99218231239500 00", Error::BadValue, 6},
-    {"centre's type without its bit 7", "02 11 21  04 03 81 21F3 00 00 99218231239500 00", Error::BadValue, 3},
-    {"end mark inside a number", "00 04 04 81 F121 00 00 99218231239500 00", Error::BadValue, 6},
-    {"month 13", "00 04 03 81 21F3 00 00 99318231239500 00", Error::BadValue, 15},
-    {"day 00", "00 04 03 81 21F3 00 00 99210031239500 00", Error::BadValue, 15},
-    {"hour 24", "00 04 03 81 21F3 00 00 99218242239500 00", Error::BadValue, 15},
-    {"semi-octet A in the minutes", "00 04 03 81 21F3 00 00 992182312A9500 00", Error::BadValue, 15},
-    {"zone with a units semi-octet of A", "00 04 03 81 21F3 00 00 992182312395A0 00", Error::BadValue, 15},
     {"161 septets", "00 04 03 81 21F3 00 00 99218231239500 A1", Error::BadValue, 16},
     {"141 octets of UCS-2", "00 04 03 81 21F3 00 08 99218231239500 8D", Error::BadValue, 16},
     {"user data shorter than its length", "00 04 03 81 21F3 00 04 99218231239500 03 4142", Error::Truncated, 16},
@@ -76,7 +70,6 @@ const BadCase badCases[] = {
      19},
     {"header that leaves no room in 7-bit", "00 44 03 81 21F3 00 00 99218231239500 02 05 00", Error::LengthMismatch,
      18},
-    {"header indicated, user data empty", "00 44 03 81 21F3 00 00 99218231239500 00", Error::LengthMismatch, 16},
     {"element running past the header", "00 44 03 81 21F3 00 04 99218231239500 05 04 00 03 01 02",
      Error::LengthMismatch, 21},
     {"element without its length", "00 44 03 81 21F3 00 04 99218231239500 02 01 00", Error::LengthMismatch,
@@ -87,6 +80,10 @@ const BadCase badCases[] = {
      "00 06 01 03 81 21F3 11101171955140 11101171957140 00 01 00 00", Error::LengthMismatch, 24},
     {"status report indicator extension that never ends",
      "00 06 01 03 81 21F3 11101171955140 11101171957140 00 80 80", Error::Truncated, 24},
+    {"status report protocol id indicated, not there",
+     "00 06 01 03 81 21F3 11101171955140 11101171957140 00 01", Error::Truncated, 23},
+    {"record filler followed by something else", "00 04 03 81 21F3 00 00 99218231239500 00 FF 00",
+     Error::LengthMismatch, 16},
 };
 
 TEST(PduRefusal, ImpossibleFieldsAndLengths)

@@ -31,8 +31,10 @@ inline std::string compact(std::string_view spacedHex)
 
 }  // namespace pdu::test
 
+#include "device/pdu/Pdu.h"
 #include "device/pdu/Sms.h"
 
+#include <functional>
 #include <ostream>
 
 namespace pdu {
@@ -84,6 +86,48 @@ inline void expectSameMessage(const Sms& actual, const Sms& expected)
     EXPECT_EQ(actual.userData.otherElements, expected.userData.otherElements);
     EXPECT_EQ(actual.text(), expected.text());
     EXPECT_EQ(actual.userData.content, expected.userData.content);
+}
+
+// One row of a table of PDUs to decode: what the decoded message holds,
+// as changes from a default Sms.
+struct DecodeCase {
+    const char* name;
+    const char* hex;          // blanks between fields
+    bool reencodesUnchanged;  // false where decoding normalised something
+    std::function<void(Sms&)> expect;
+};
+
+// The PDU decodes to the expected message field by field, and that message
+// encodes again: to the same octets where nothing was normalised on the way
+// in, and always to the same message.
+inline void expectDecodes(const DecodeCase& c)
+{
+    SCOPED_TRACE(c.name);
+    const auto pdu = bytes(c.hex);
+    const Decoded decoded = decode(pdu);
+    ASSERT_TRUE(decoded.ok()) << errorText(decoded.error) << " at " << decoded.offset;
+    Sms expected;
+    c.expect(expected);
+    expectSameMessage(decoded.sms, expected);
+
+    const Encoded encoded = encode(decoded.sms);
+    ASSERT_TRUE(encoded.ok()) << errorText(encoded.error);
+    if (c.reencodesUnchanged) {
+        EXPECT_EQ(encoded.hex(), toHex(pdu));
+    }
+    const Decoded again = decode(encoded.bytes);
+    ASSERT_TRUE(again.ok());
+    EXPECT_EQ(again.sms, decoded.sms);
+}
+
+inline Address international(const char* digits)
+{
+    return Address{NumberType::International, 1, digits};
+}
+
+inline Address unknownNumber(const char* digits)
+{
+    return Address{NumberType::Unknown, 1, digits};
 }
 
 }  // namespace test

@@ -1,0 +1,245 @@
+#include "device/pcstore/MessageTable.h"
+
+#include "device/DeviceLog.h"
+#include "device/MecCodes.h"
+#include "device/pcstore/Schema.h"
+
+#include <cstring>
+#include <limits>
+#include <string>
+
+namespace pcstore {
+
+namespace {
+
+constexpr std::size_t kAddressSize = sizeof(MEC_SMS_RECORD::destination);
+
+bool validStatus(std::uint8_t status)
+{
+    return status >= mecsms::StatusRead && status <= mecsms::StatusOther;
+}
+
+std::string_view address(const char (&field)[kAddressSize])
+{
+    // A full-width address has no NUL: all 40 bytes are the address.
+    return {field, ::strnlen(field, kAddressSize)};
+}
+
+// Reads one row of MessageColumns into a record; false when a value does
+// not fit its field, which only a hand-edited file holds.
+class RowReader {
+public:
+    explicit RowReader(const Statement& row) : row_(row) {}
+
+    template <class Field>
+    void number(Field& field, std::int64_t min = 0, std::int64_t max = std::numeric_limits<Field>::max())
+    {
+        const std::int64_t value = row_.integer(column_);
+        if (row_.isNull(column_) || value < min || value > max)
+            fits_ = false;
+        else
+            field = static_cast<Field>(value);
+        ++column_;
+    }
+    void bytes(void* field, std::size_t size)
+    {
+        const std::string_view value = row_.bytes(column_);
+        if (value.size() > size)
+            fits_ = false;
+        else
+            std::memcpy(field, value.data(), value.size());
+        ++column_;
+    }
+    bool fits() const { return fits_; }
+    std::size_t lastSize() const { return row_.bytes(column_ - 1).size(); }
+
+private:
+    const Statement& row_;
+    int column_ = 0;
+    bool fits_ = true;
+};
+
+bool readRecord(const Statement& row, MEC_SMS_RECORD& out)
+{
+    MEC_SMS_RECORD record{};
+    RowReader in(row);
+    in.number(record.index, 1, MessageTable::MaxIndex);
+    in.number(record.longMessage);
+    in.number(record.reference);
+    in.number(record.totalParts);
+    in.number(record.partNumber);
+    in.bytes(record.destination, kAddressSize);
+    in.bytes(record.originator, kAddressSize);
+    in.bytes(record.extraAddress, kAddressSize);
+    in.number(record.coding);
+    for (std::uint16_t& value : record.storedTime)
+        in.number(value);
+    for (std::uint16_t& value : record.receivedTime)
+        in.number(value);
+    in.bytes(record.text, MessageTable::MaxTextLength);
+    record.textLength = static_cast<std::uint8_t>(in.lastSize());
+    in.number(record.status, mecsms::StatusRead, mecsms::StatusOther);
+    if (!in.fits())
+        return false;
+    record.recordSize = sizeof(MEC_SMS_RECORD);
+    record.storage = mecsms::Pc;
+    out = record;
+    return true;
+}
+
+void bindRecord(Statement& insert, std::int64_t index, const MEC_SMS_RECORD& record)
+{
+    int parameter = 0;
+    insert.bind(++parameter, index);
+    insert.bind(++parameter, record.longMessage);
+    insert.bind(++parameter, record.reference);
+    insert.bind(++parameter, record.totalParts);
+    insert.bind(++parameter, record.partNumber);
+    insert.bindText(++parameter, address(record.destination));
+    insert.bindText(++parameter, address(record.originator));
+    insert.bindText(++parameter, address(record.extraAddress));
+    insert.bind(++parameter, record.coding);
+    for (std::uint16_t value : record.storedTime)
+        insert.bind(++parameter, value);
+    for (std::uint16_t value : record.receivedTime)
+        insert.bind(++parameter, value);
+    insert.bindBlob(++parameter, record.text, record.textLength);
+    insert.bind(++parameter, record.status);
+}
+
+// The index a new message gets, or 0 when all are taken.
+std::int64_t freeIndex(Connection& connection)
+{
+    Statement highest(connection, "SELECT max(idx) FROM messages WHERE idx BETWEEN 1 AND 65535");
+    if (!highest.next())
+        return 0;
+    if (highest.isNull(0))
+        return 1;
+    if (highest.integer(0) < MessageTable::MaxIndex)
+        return highest.integer(0) + 1;
+    Statement lowest(connection, R"(
+        SELECT CASE WHEN NOT EXISTS (SELECT 1 FROM messages WHERE idx = 1) THEN 1
+          ELSE (SELECT m.idx + 1 FROM messages m
+                WHERE m.idx BETWEEN 1 AND 65534
+                  AND NOT EXISTS (SELECT 1 FROM messages n WHERE n.idx = m.idx + 1)
+                ORDER BY m.idx LIMIT 1) END)");
+    return lowest.next() && !lowest.isNull(0) ? lowest.integer(0) : 0;
+}
+
+const std::string& selectColumns()
+{
+    static const std::string sql = std::string("SELECT ") + schema::MessageColumns + " FROM messages ";
+    return sql;
+}
+
+} // namespace
+
+MecCode MessageTable::list(std::vector<MEC_SMS_RECORD>& records) const
+{
+    std::vector<MEC_SMS_RECORD> found;
+    int unreadable = 0;
+    std::int64_t firstUnreadable = 0;
+    const MecCode code = database_.read([&](Connection& connection) {
+        Statement rows(connection, selectColumns() + "WHERE idx BETWEEN 1 AND 65535 ORDER BY idx");
+        MEC_SMS_RECORD record;
+        while (rows.next()) {
+            if (readRecord(rows, record)) {
+                found.push_back(record);
+            } else if (unreadable++ == 0) {
+                firstUnreadable = rows.integer(0);
+            }
+        }
+        return mec::Ok;
+    });
+    if (unreadable)
+        logDeviceEvent("PC store: " + std::to_string(unreadable) + " message(s) hold values no record can carry (first at index " +
+                       std::to_string(firstUnreadable) + "); left out");
+    if (code == mec::Ok)
+        records = std::move(found);
+    return code;
+}
+
+MecCode MessageTable::get(std::uint16_t index, MEC_SMS_RECORD& record) const
+{
+    MEC_SMS_RECORD found;
+    const MecCode code = database_.read([&](Connection& connection) {
+        Statement row(connection, selectColumns() + "WHERE idx = ?1");
+        row.bind(1, index);
+        if (!row.next())
+            return mec::NoRecord;
+        if (!readRecord(row, found)) {
+            logDeviceEvent("PC store: message " + std::to_string(index) + " holds values no record can carry");
+            return mec::PcStoreDamaged;
+        }
+        return mec::Ok;
+    });
+    if (code == mec::Ok)
+        record = found;
+    return code;
+}
+
+MecCode MessageTable::save(MEC_SMS_RECORD& record)
+{
+    if (!validStatus(record.status))
+        return mec::BadArgument;
+    std::int64_t assigned = 0;
+    const MecCode code = database_.write([&](Connection& connection) {
+        const std::int64_t index = freeIndex(connection);
+        if (connection.failed())
+            return mec::Failed;
+        if (index == 0)
+            return mec::StorageFull;
+        Statement insert(connection, std::string("INSERT INTO messages (") + schema::MessageColumns +
+                                         ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, "
+                                         "?16, ?17, ?18, ?19, ?20, ?21, ?22, ?23)");
+        bindRecord(insert, index, record);
+        insert.run();
+        assigned = index;
+        return mec::Ok;
+    });
+    if (code == mec::Ok) {
+        record.index = static_cast<std::uint16_t>(assigned);
+        record.storage = mecsms::Pc;
+    }
+    return code;
+}
+
+MecCode MessageTable::remove(std::uint16_t index)
+{
+    return database_.write([&](Connection& connection) {
+        Statement erase(connection, "DELETE FROM messages WHERE idx = ?1");
+        erase.bind(1, index);
+        if (!erase.run())
+            return mec::Failed;
+        return connection.changes() == 0 ? mec::NoRecord : mec::Ok;
+    });
+}
+
+MecCode MessageTable::setStatus(std::uint16_t index, std::uint8_t status)
+{
+    if (!validStatus(status))
+        return mec::BadArgument;
+    return database_.write([&](Connection& connection) {
+        Statement update(connection, "UPDATE messages SET status = ?1 WHERE idx = ?2");
+        update.bind(1, status).bind(2, index);
+        if (!update.run())
+            return mec::Failed;
+        return connection.changes() == 0 ? mec::NoRecord : mec::Ok;
+    });
+}
+
+MecCode MessageTable::count(int& messages) const
+{
+    int found = 0;
+    const MecCode code = database_.read([&](Connection& connection) {
+        Statement rows(connection, "SELECT count(*) FROM messages WHERE idx BETWEEN 1 AND 65535");
+        if (rows.next())
+            found = static_cast<int>(rows.integer(0));
+        return mec::Ok;
+    });
+    if (code == mec::Ok)
+        messages = found;
+    return code;
+}
+
+} // namespace pcstore

@@ -1,0 +1,40 @@
+#pragma once
+
+// The tables of the PC store and how a database of an older version of the
+// program is brought up to date. Every table the library keeps on the PC
+// (messages now; contacts, groups, call entries and the connection log
+// later) joins here: one more step at the end of the migrations, its
+// columns in the table list.
+
+#include <cstdint>
+#include <span>
+
+namespace pcstore::schema {
+
+// PRAGMA application_id of our files ("DCDB"), so that another program's
+// SQLite file is told apart from ours before anything is written to it.
+constexpr std::int32_t ApplicationId = 0x44434442;
+
+// The columns of the messages table, in the order the store reads and
+// writes them.
+inline constexpr const char* MessageColumns =
+    "idx, long_message, reference, total_parts, part_number, destination, originator, extra_address, coding, "
+    "stored_year, stored_month, stored_day, stored_hour, stored_minute, stored_second, "
+    "received_year, received_month, received_day, received_hour, received_minute, received_second, "
+    "text, status";
+
+// Step i brings a database of PRAGMA user_version i to i + 1. Steps are
+// never changed once released: a change is a new step.
+std::span<const char* const> migrations();
+// The user_version of a database that holds every table.
+int currentVersion();
+
+// A table and the columns the program reads and writes, as the current
+// version has them.
+struct Table {
+    const char* name;
+    const char* columns;
+};
+std::span<const Table> tables();
+
+} // namespace pcstore::schema

@@ -19,13 +19,14 @@ namespace {
 
 constexpr std::size_t DeviceTextSize = sizeof(MEC_SMS_RECORD::text);
 
-// bytes come from cutSmsText, which keeps them within the field.
+// The library reads as many bytes as the length byte says, so a longer
+// UTF-8 text is cut at 255 bytes on a character boundary. (GSM codes are
+// below 0x80 and never longer than 160, so they are never cut.)
 void setDeviceText(MEC_SMS_RECORD& m, std::string_view bytes)
 {
-    const std::size_t n = std::min(bytes.size(), DeviceTextSize);
+    const std::size_t n = utf8PrefixLength(bytes, std::min<std::size_t>(DeviceTextSize, 255));
     std::memcpy(m.text, bytes.data(), n);
-    // The length byte cannot count past 255; the text's NUL ends it then.
-    m.textLength = static_cast<std::uint8_t>(std::min<std::size_t>(n, 255));
+    m.textLength = static_cast<std::uint8_t>(n);
 }
 
 void nowTime(std::uint16_t (&time)[6])
@@ -102,8 +103,7 @@ std::uint16_t TBL_sms::saveOne(const SMS_RECORD& record)
         copyRecordText(m.extraAddress, sizeof m.extraAddress, fieldText(record.extraAddress));
         copyRecordText(inbox ? m.originator : m.destination, sizeof m.destination, fieldText(record.number), 39);
         std::memcpy(inbox ? m.receivedTime : m.storedTime, time, sizeof time);
-        const std::string& slice = cut.parts[static_cast<std::size_t>(i)];
-        setDeviceText(m, slice);
+        setDeviceText(m, cut.parts[static_cast<std::size_t>(i)]);
 
         result = MEC_SaveMessage(&m);
         if (result != mec::Ok)
@@ -115,9 +115,9 @@ std::uint16_t TBL_sms::saveOne(const SMS_RECORD& record)
         part.reference = m.reference;
         part.totalParts = m.totalParts;
         part.partNumber = m.partNumber;
-        const std::string text = codes
-            ? GsmText::fromGsmCodesUtf8(reinterpret_cast<const unsigned char*>(slice.data()), slice.size())
-            : slice;
+        // The entry shows what the library keeps.
+        const std::string text = codes ? GsmText::fromGsmCodesUtf8(m.text, m.textLength)
+                                       : std::string(reinterpret_cast<const char*>(m.text), m.textLength);
         copyRecordText(part.text, sizeof part.text, text, SmsTextLimit);
         copyRecordText(part.number, sizeof part.number, fieldText(record.number), SmsNumberLimit);
         const bool outgoing = record.status == mecsms::StatusSent || record.status == mecsms::StatusUnsent;

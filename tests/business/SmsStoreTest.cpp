@@ -312,3 +312,51 @@ TEST(SmsStoreDefaults, LimitsUntilTheCardGivesItsOwn)
 }
 
 } // namespace
+
+namespace {
+
+// Refused before the library is asked: no card is needed for these.
+TEST(SmsStoreRefusals, RecipientsAndTextsThatCannotGo)
+{
+    std::string many;
+    for (int i = 0; i < 201; ++i)
+        many += "1008" + std::to_string(i % 10) + ";";
+    many.pop_back();
+    const std::string digits33(33, '1');
+    struct Case {
+        const char* name;
+        std::string recipients;
+        std::string text;
+        std::uint16_t send;  // SendText
+        std::uint16_t save;  // StoreForRecipients
+    } const cases[] = {
+        {"201 recipients", many, "hi", 4208, 4208},
+        {"a 33-digit number", "10086;" + digits33, "hi", 4207, 4207},
+        {"a letter in a number", "1008a", "hi", 4207, 4207},
+        {"an empty number between two separators", "10086;;10010", "hi", 4207, 4207},
+        {"no recipient", "", "hi", 1000, 0},  // a save takes the record's own number instead
+        {"a text that is not UTF-8", "10086", "ab\xFF", 6, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TBL_sms store;
+        int sent = -1;
+        EXPECT_EQ(store.SendText(c.text, c.recipients, mecsms::CardMemory, &sent), c.send);
+        EXPECT_EQ(sent, 0);
+        if (c.save == 0)
+            continue;
+        SMS_RECORD r{};
+        r.storage = mecsms::Pc;
+        r.status = mecsms::StatusUnsent;
+        r.folder = smsfolder::Draft;
+        std::strncpy(r.text, c.text.c_str(), sizeof r.text - 1);
+        EXPECT_EQ(store.StoreForRecipients(r, c.recipients), c.save);
+        EXPECT_TRUE(store.List(mecsms::Pc).empty());
+    }
+    SMS_RECORD nowhere{};
+    nowhere.storage = 3;
+    TBL_sms store;
+    EXPECT_EQ(store.StoreMessage(nowhere), 6);
+}
+
+} // namespace

@@ -11,6 +11,7 @@
 namespace {
 
 constexpr std::size_t DeviceTextSize = sizeof(MEC_SMS_RECORD::text);
+constexpr int MaxParts = 255;
 
 } // namespace
 
@@ -29,6 +30,10 @@ std::uint16_t cutSmsText(std::string_view utf8, const SmsKindLimitsLookup& limit
     const SmsKindLimits l = limits(out.sevenBit ? 2 : 4);
     out.isLong = out.length > l.single;
     const int count = out.isLong ? GsmText::partsNeeded(out.length, l.single, l.perPart) : 1;
+    // A part number is one byte: limits that would need more parts are
+    // not the card's.
+    if (count > MaxParts)
+        return smsresult::InvalidStorage;
     const std::size_t p = out.isLong ? static_cast<std::size_t>(l.perPart) : 0;
 
     const std::u16string units = pdu::utf8ToUtf16(text);

@@ -52,20 +52,22 @@ public:
     // septets, 70/67 UCS-2 characters; SIM 50, card memory 100, PC 65535.
     static Limits defaultLimits(std::uint8_t storage, int kind);
     void setLimits(LimitsLookup lookup);
+    // Unset (until the phonebook store exists): every name is empty.
     void setContactLookup(ContactLookup lookup);
     // Default: a local event loop for 2000 ms, so windows keep running.
     void setPause(Pause pause);
     // The settings record holding the message reference counter; default
     // the program's general settings.
     void setSettings(AllConfigFile* settings);
-    // The characters a recipient number may hold (besides ";").
+    // The characters a recipient number may hold (besides ";"); default
+    // digits, '+', '*' and '#' until the contact store gives the card's.
     void setNumberCharacters(std::string characters);
 
-    // --- the lists (TBL_sms.cpp, SmsMerge.cpp) ---------------------
+    // --- the lists (TBL_sms.cpp, SmsMerge.cpp) --------------------------
     void StoreFromDevice(const MEC_SMS_RECORD& record);
     void MergeLongMessages(std::uint8_t storage);
     void Recount(std::uint8_t storage);
-    // folder 0: the sum of folders 1 to 3; any other code: 0.
+    // Folders 1 to 3 their own count, 0 their sum; any other code 0.
     int FolderCount(std::uint8_t folder, std::uint8_t storage) const;
     int GrandTotal() const;
     // record's folder and storage choose what is listed (folder 0: all);
@@ -109,17 +111,17 @@ private:
     void mergeLocked(std::uint8_t storage);
     void recountLocked(std::uint8_t storage);
     const SMS_RECORD* findLocked(std::uint16_t index, std::uint8_t storage) const;
-    std::uint16_t handOut(SMS_RECORD* record);
     // A part deleted from the card leaves its joined entry.
     void dropPartLocked(std::uint8_t storage, std::uint16_t index);
+
+    // The next record of the running filter, named outside the lock.
+    std::uint16_t handOut(SMS_RECORD* record);
 
     QObject* window() const;
     Limits limits(std::uint8_t storage, int kind) const;
     // The message limits of a text kind: those of the card memory.
     SmsKindLimitsLookup kindLimits() const;
     AllConfigFile& settings() const;
-    // Saves one message, cut into parts when long; lock not held.
-    std::uint16_t saveOne(const SMS_RECORD& record);
 
     mutable std::mutex lock_;
     std::array<MessageList, 3> lists_;

@@ -49,11 +49,6 @@ std::string_view fieldText(const char (&field)[N])
 
 std::uint16_t TBL_sms::StoreMessage(const SMS_RECORD& record)
 {
-    return saveOne(record);
-}
-
-std::uint16_t TBL_sms::saveOne(const SMS_RECORD& record)
-{
     const std::uint8_t storage = record.storage;
     if (!isValidSmsStorage(storage))
         return smsresult::InvalidStorage;
@@ -153,7 +148,7 @@ std::uint16_t TBL_sms::StoreForRecipients(const SMS_RECORD& record, std::string_
     for (const std::string& number : numbers) {
         SMS_RECORD copy = record;
         copyRecordText(copy.number, sizeof copy.number, number, SmsNumberLimit);
-        if (const std::uint16_t result = saveOne(copy); result != smsresult::Ok)
+        if (const std::uint16_t result = StoreMessage(copy); result != smsresult::Ok)
             return result;
     }
     return smsresult::Ok;

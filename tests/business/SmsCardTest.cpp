@@ -387,6 +387,14 @@ TEST_F(SmsOnCard, ANewMessageIsListedAndAnnouncedJoined)
     EXPECT_EQ(store().FolderCount(smsfolder::Inbox, storage), 4);
 }
 
+TEST_F(SmsOnCard, AnArrivalAtAnEmptyPlaceIsNotAnnounced)
+{
+    take(wm::WM_SMS_NEW);
+    store().MessageArrived(CardMemory, 99);
+    EXPECT_TRUE(take(wm::WM_SMS_NEW).empty());
+    EXPECT_TRUE(store().List(CardMemory).empty());
+}
+
 TEST_F(SmsOnCard, ReportsAndFlashMessagesReachTheMainWindow)
 {
     MecSmsConfig config{};

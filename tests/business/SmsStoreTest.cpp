@@ -3,6 +3,7 @@
 
 #include "business/TBL_sms.h"
 #include "platform/WindowMessage.h"
+#include "LogCapture.h"
 #include "MessageCatcher.h"
 #include "SmsRecords.h"
 
@@ -292,6 +293,16 @@ TEST_F(SmsStoreTest, CapacityRefusesWhatDoesNotFit)
         EXPECT_EQ(store.CheckCapacity(c.storage, 2), c.refusal);
     }
     EXPECT_EQ(store.CheckCapacity(3, 1000), 0) << "no such storage: nothing to refuse";
+}
+
+TEST_F(SmsStoreTest, AnArrivalThatCannotBeReadIsLoggedAndNotAnnounced)
+{
+    LogCapture log;
+    store.MessageArrived(9, 1);
+    store.MessageArrived(Sim, 70000);
+    EXPECT_EQ(LogCapture::count("datacard.sms", "cannot be read"), 2);
+    EXPECT_TRUE(window.deliver().empty());
+    EXPECT_TRUE(store.List(Sim).empty());
 }
 
 TEST(SmsStoreDefaults, LimitsUntilTheCardGivesItsOwn)

@@ -78,6 +78,11 @@ TEST(SmsTextParts, LimitsAreThoseOfTheTextsKind)
     EXPECT_EQ(out.parts.size(), 3u);
     ASSERT_EQ(cutSmsText("\xE4\xB8\xAD", limits, true, out), 0);
     EXPECT_EQ(asked, (std::vector<int>{2, 4}));
+    // A part number is one byte.
+    const auto tiny = [](int) { return SmsKindLimits{1, 1}; };
+    EXPECT_EQ(cutSmsText(std::string(255, 'a'), tiny, true, out), 0);
+    EXPECT_EQ(out.parts.size(), 255u);
+    EXPECT_EQ(cutSmsText(std::string(256, 'a'), tiny, true, out), 6);
 }
 
 } // namespace

@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
 namespace messages {
 
@@ -24,20 +23,9 @@ void setTime(std::uint16_t* out, const pdu::Timestamp& t)
 // A record's time, or now when its year is 0; the zone is the computer's.
 pdu::Timestamp timestampOf(const std::uint16_t* in)
 {
-    pdu::Timestamp t;
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    t.zoneQuarters = static_cast<int>(local.tm_gmtoff / (15 * 60));
-    if (in[0] == 0) {
-        t.year = local.tm_year + 1900;
-        t.month = local.tm_mon + 1;
-        t.day = local.tm_mday;
-        t.hour = local.tm_hour;
-        t.minute = local.tm_min;
-        t.second = local.tm_sec;
+    pdu::Timestamp t = pdu::Timestamp::now();
+    if (in[0] == 0)
         return t;
-    }
     t.year = in[0];
     t.month = in[1];
     t.day = in[2];

@@ -410,6 +410,7 @@ std::string ControlCommands::stateSummary()
         books[q(book.name)] = static_cast<int>(book.entries.size());
     o["phonebooks"] = books;
     o["outbox"] = static_cast<int>(m.outbox().size());
+    o["commandLines"] = static_cast<double>(m.commandLines());
     return "OK " + json(o);
 }
 

@@ -55,10 +55,13 @@ struct MEC_SMS_RECORD {
     std::uint8_t unused2[6];
     std::uint16_t receivedTime[6]; // the service centre's time stamp of a received message
     std::uint8_t unused3[6];
-    // 7-bit text on the SIM or the card memory and every text sent: unpacked
-    // GSM codes, one per byte; otherwise UTF-8.
+    // What the library hands out is UTF-8. What the program hands in is
+    // unpacked GSM codes, one per byte, for a 7-bit text saved on the SIM
+    // or the card memory and for every 7-bit text sent; otherwise UTF-8.
     std::uint8_t text[320];
-    std::uint8_t textLength;       // bytes of text
+    // Bytes of text. A UTF-8 text of 255 bytes or more says 255 and ends
+    // at its NUL, or at the end of the field (mecSmsTextBytes).
+    std::uint8_t textLength;
     std::uint8_t status;           // 1 read, 2 unread, 3 sent, 4 unsent, 5 other
     std::uint8_t storage;          // 0 SIM, 1 card memory, 2 PC
     std::uint8_t unused4[5];
@@ -79,6 +82,16 @@ static_assert(offsetof(MEC_SMS_RECORD, receivedTime) == 154);
 static_assert(offsetof(MEC_SMS_RECORD, text) == 172);
 static_assert(offsetof(MEC_SMS_RECORD, textLength) == 492);
 static_assert(sizeof(MecSmsConfig) == 37);
+
+// How many bytes of text a record carries.
+inline std::size_t mecSmsTextBytes(const MEC_SMS_RECORD& record)
+{
+    std::size_t n = record.textLength;
+    if (n == 255)
+        while (n < sizeof record.text && record.text[n] != 0)
+            ++n;
+    return n;
+}
 
 namespace mecsms {
 constexpr std::uint8_t Sim = 0;

@@ -5,13 +5,13 @@
 
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
 namespace messages {
 
 namespace {
 
 constexpr std::size_t MaxTextBytes = sizeof(MEC_SMS_RECORD::text);
+constexpr std::size_t MaxTextLength = 255;
 
 void setTime(std::uint16_t* out, const pdu::Timestamp& t)
 {
@@ -23,20 +23,9 @@ void setTime(std::uint16_t* out, const pdu::Timestamp& t)
 // A record's time, or now when its year is 0; the zone is the computer's.
 pdu::Timestamp timestampOf(const std::uint16_t* in)
 {
-    pdu::Timestamp t;
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    t.zoneQuarters = static_cast<int>(local.tm_gmtoff / (15 * 60));
-    if (in[0] == 0) {
-        t.year = local.tm_year + 1900;
-        t.month = local.tm_mon + 1;
-        t.day = local.tm_mday;
-        t.hour = local.tm_hour;
-        t.minute = local.tm_min;
-        t.second = local.tm_sec;
+    pdu::Timestamp t = pdu::Timestamp::now();
+    if (in[0] == 0)
         return t;
-    }
     t.year = in[0];
     t.month = in[1];
     t.day = in[2];
@@ -55,7 +44,7 @@ std::string fieldText(const char* field, std::size_t size)
 // concatenation fields when it is one part of a long message.
 bool fillUserData(const MEC_SMS_RECORD& record, bool gsmCodes, pdu::Sms& sms, std::string* why)
 {
-    const std::size_t length = std::min<std::size_t>(record.textLength, MaxTextBytes);
+    const std::size_t length = record.textLength;
     if (record.coding == mecsms::CodingGsm7) {
         sms.coding.alphabet = pdu::Alphabet::Gsm7;
         if (gsmCodes) {
@@ -67,7 +56,8 @@ bool fillUserData(const MEC_SMS_RECORD& record, bool gsmCodes, pdu::Sms& sms, st
                     return false;
                 }
         } else {
-            auto codes = pdu::utf8ToGsm(std::string_view(reinterpret_cast<const char*>(record.text), length));
+            auto codes = pdu::utf8ToGsm(
+                std::string_view(reinterpret_cast<const char*>(record.text), mecSmsTextBytes(record)));
             if (!codes) {
                 if (why)
                     *why = "a 7-bit text holds a character without a GSM code";
@@ -82,7 +72,8 @@ bool fillUserData(const MEC_SMS_RECORD& record, bool gsmCodes, pdu::Sms& sms, st
         }
     } else if (record.coding == mecsms::CodingUcs2) {
         sms.coding.alphabet = pdu::Alphabet::Ucs2;
-        sms.userData.content = pdu::utf8ToUcs2(std::string_view(reinterpret_cast<const char*>(record.text), length));
+        sms.userData.content = pdu::utf8ToUcs2(
+            std::string_view(reinterpret_cast<const char*>(record.text), mecSmsTextBytes(record)));
         if (sms.userData.content.size() > 140) {
             if (why)
                 *why = "a UCS-2 text longer than 70 characters";
@@ -188,12 +179,6 @@ MEC_SMS_RECORD recordOf(const pdu::Sms& sms, std::uint8_t status, std::uint8_t s
     const std::size_t n = utf8PrefixLength(text, MaxTextBytes);
     std::memcpy(r.text, text.data(), n);
     r.textLength = static_cast<std::uint8_t>(std::min<std::size_t>(n, 255));
-    if (n > 255) {
-        // The length byte cannot say more; the text is cut where it can.
-        const std::size_t cut = utf8PrefixLength(text, 255);
-        std::memset(r.text + cut, 0, MaxTextBytes - cut);
-        r.textLength = static_cast<std::uint8_t>(cut);
-    }
     return r;
 }
 
@@ -248,7 +233,7 @@ MEC_SMS_RECORD withGsmCodes(const MEC_SMS_RECORD& record)
     if (record.coding != mecsms::CodingGsm7)
         return out;
     const auto codes = pdu::utf8ToGsm(recordTextUtf8(record, false));
-    if (!codes || codes->size() > MaxTextBytes || codes->size() > 255)
+    if (!codes || codes->size() > MaxTextLength)
         return out;
     std::memset(out.text, 0, MaxTextBytes);
     std::memcpy(out.text, codes->data(), codes->size());
@@ -258,11 +243,11 @@ MEC_SMS_RECORD withGsmCodes(const MEC_SMS_RECORD& record)
 
 std::string recordTextUtf8(const MEC_SMS_RECORD& record, bool gsmCodes)
 {
-    const std::size_t length = std::min<std::size_t>(record.textLength, MaxTextBytes);
+    const std::size_t length = record.textLength;
     if (gsmCodes && record.coding == mecsms::CodingGsm7)
         return pdu::gsmToUtf8(std::span<const std::uint8_t>(record.text, length));
-    const std::string_view text(reinterpret_cast<const char*>(record.text), length);
-    return std::string(text.substr(0, utf8PrefixLength(text, length)));
+    const std::string_view text(reinterpret_cast<const char*>(record.text), mecSmsTextBytes(record));
+    return std::string(text.substr(0, utf8PrefixLength(text, text.size())));
 }
 
 pdu::Validity validityOf(char digit)

@@ -8,6 +8,8 @@
 #include "device/MessageRecord.h"
 #include "device/pdu/Pdu.h"
 
+#include <optional>
+
 namespace {
 
 std::string shortened(const std::string& text)
@@ -20,6 +22,21 @@ std::string shortened(const std::string& text)
 int reportResult(std::uint8_t status)
 {
     return status < 0x20 ? 0 : status;
+}
+
+struct Place {
+    std::uint8_t storage;
+    std::uint16_t index;
+};
+
+// Where a +CMTI or +CDSI report says the card filed something.
+std::optional<Place> placeOf(const std::string& line)
+{
+    at::MessageIndex where;
+    const int storage = at::parseCmti(line, where) ? CardMessages::storageCode(where.mem) : -1;
+    if (storage < 0 || where.index < 0 || where.index > 0xFFFF)
+        return std::nullopt;
+    return Place{static_cast<std::uint8_t>(storage), static_cast<std::uint16_t>(where.index)};
 }
 
 }  // namespace
@@ -35,14 +52,12 @@ void MessageReports::install()
 
 void MessageReports::filed(const at::Urc& urc)
 {
-    at::MessageIndex where;
-    const int storage = at::parseCmti(urc.line, where) ? CardMessages::storageCode(where.mem) : -1;
-    if (storage < 0 || where.index < 0 || where.index > 0xFFFF) {
+    const std::optional<Place> place = placeOf(urc.line);
+    if (!place) {
         logDeviceEvent("a new-message report that cannot be read: " + shortened(urc.line));
         return;
     }
-    const auto cardStorage = static_cast<std::uint8_t>(storage);
-    const auto index = static_cast<std::uint16_t>(where.index);
+    const auto [cardStorage, index] = *place;
     MEC_SMS_RECORD record{};
     std::string pdu;
     const MecCode read = messages::readCard(cardStorage, index, record, &pdu);
@@ -118,14 +133,12 @@ void MessageReports::reportPushed(const at::Urc& urc)
 
 void MessageReports::reportFiled(const at::Urc& urc)
 {
-    at::MessageIndex where;
-    const int storage = at::parseCmti(urc.line, where) ? CardMessages::storageCode(where.mem) : -1;
-    if (storage < 0 || where.index < 0 || where.index > 0xFFFF) {
+    const std::optional<Place> place = placeOf(urc.line);
+    if (!place) {
         logDeviceEvent("a filed delivery report that cannot be read: " + shortened(urc.line));
         return;
     }
-    const auto cardStorage = static_cast<std::uint8_t>(storage);
-    const auto index = static_cast<std::uint16_t>(where.index);
+    const auto [cardStorage, index] = *place;
     MEC_SMS_RECORD record{};
     std::string pdu;
     if (messages::readCard(cardStorage, index, record, &pdu) != mec::Ok)

@@ -77,7 +77,7 @@ bool readRecord(const Statement& row, MEC_SMS_RECORD& out)
     for (std::uint16_t& value : record.receivedTime)
         in.number(value);
     in.bytes(record.text, MessageTable::MaxTextLength);
-    record.textLength = static_cast<std::uint8_t>(in.lastSize());
+    record.textLength = static_cast<std::uint8_t>(std::min<std::size_t>(in.lastSize(), 255));
     in.number(record.status, mecsms::StatusRead, mecsms::StatusOther);
     if (!in.fits())
         return false;
@@ -103,7 +103,7 @@ void bindRecord(Statement& insert, std::int64_t index, const MEC_SMS_RECORD& rec
         insert.bind(++parameter, value);
     for (std::uint16_t value : record.receivedTime)
         insert.bind(++parameter, value);
-    insert.bindBlob(++parameter, record.text, record.textLength);
+    insert.bindBlob(++parameter, record.text, mecSmsTextBytes(record));
     insert.bind(++parameter, record.status);
 }
 

@@ -17,10 +17,9 @@ namespace pcstore {
 class MessageTable {
 public:
     static constexpr int MaxIndex = 65535;
-    // The record's text field is 320 bytes wide, but its one-byte length
-    // says at most 255: no record carries more text than that.
-    static constexpr int MaxTextLength = std::numeric_limits<decltype(MEC_SMS_RECORD::textLength)>::max();
-    static_assert(MaxTextLength <= int(sizeof(MEC_SMS_RECORD::text)));
+    // The whole text field: a UTF-8 text may take more than the 255 bytes
+    // its length byte can say (mecSmsTextBytes).
+    static constexpr int MaxTextLength = int(sizeof(MEC_SMS_RECORD::text));
 
     explicit MessageTable(Database& database) : database_(database) {}
 

@@ -26,7 +26,7 @@ CREATE TABLE messages (
   stored_hour INTEGER NOT NULL, stored_minute INTEGER NOT NULL, stored_second INTEGER NOT NULL,
   received_year INTEGER NOT NULL, received_month INTEGER NOT NULL, received_day INTEGER NOT NULL,
   received_hour INTEGER NOT NULL, received_minute INTEGER NOT NULL, received_second INTEGER NOT NULL,
-  text BLOB NOT NULL CHECK (length(text) <= 255),
+  text BLOB NOT NULL CHECK (length(text) <= 320),
   status INTEGER NOT NULL CHECK (status BETWEEN 1 AND 5)
 );
 )";

@@ -58,6 +58,9 @@ struct Timestamp {
     int minute = 0;
     int second = 0;
     int zoneQuarters = 0;  // offset from UTC in quarters of an hour, -79..79
+
+    // The computer's local time and zone now.
+    static Timestamp now();
     bool operator==(const Timestamp&) const = default;
 };
 

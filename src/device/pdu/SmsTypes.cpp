@@ -1,6 +1,8 @@
 #include "device/pdu/GsmAlphabet.h"
 #include "device/pdu/Sms.h"
 
+#include <ctime>
+
 namespace pdu {
 
 namespace {
@@ -120,6 +122,22 @@ long Validity::relativeToMinutes() const
     if (v <= 196)
         return (v - 166) * 24 * 60;
     return (v - 192) * 7 * 24 * 60;
+}
+
+Timestamp Timestamp::now()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    Timestamp t;
+    t.year = local.tm_year + 1900;
+    t.month = local.tm_mon + 1;
+    t.day = local.tm_mday;
+    t.hour = local.tm_hour;
+    t.minute = local.tm_min;
+    t.second = local.tm_sec;
+    t.zoneQuarters = static_cast<int>(local.tm_gmtoff / 900);
+    return t;
 }
 
 std::string Sms::text() const

@@ -192,7 +192,7 @@ std::string ControlCommands::incoming(const std::string& args, std::optional<int
     msg.address = from;
     msg.text = text;
     msg.serviceCentre = modem_.card().serviceCentre;
-    msg.time = nowTimestamp();
+    msg.time = pdu::Timestamp::now();
     msg.messageClass = messageClass;
     std::string error;
     const auto parts = buildMessages(msg, RecUnread, concatReference_++, &error);
@@ -245,7 +245,7 @@ std::string ControlCommands::report(const std::string& args)
     sms.serviceCentre = pdu::Address::fromText(sent->serviceCentre);
     sms.messageReference = static_cast<std::uint8_t>(*reference);
     sms.address = pdu::Address::fromText(sent->to);
-    sms.serviceCentreTime = nowTimestamp();
+    sms.serviceCentreTime = pdu::Timestamp::now();
     sms.dischargeTime = sms.serviceCentreTime;
     sms.status = static_cast<std::uint8_t>(*status);
     const pdu::Encoded encoded = pdu::encode(sms);
@@ -410,6 +410,7 @@ std::string ControlCommands::stateSummary()
         books[q(book.name)] = static_cast<int>(book.entries.size());
     o["phonebooks"] = books;
     o["outbox"] = static_cast<int>(m.outbox().size());
+    o["commandLines"] = static_cast<double>(m.commandLines());
     return "OK " + json(o);
 }
 

@@ -42,20 +42,4 @@ std::vector<StoredMessage> buildMessages(const ReadableMessage& message, int sta
     return out;
 }
 
-pdu::Timestamp nowTimestamp()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    pdu::Timestamp t;
-    t.year = local.tm_year + 1900;
-    t.month = local.tm_mon + 1;
-    t.day = local.tm_mday;
-    t.hour = local.tm_hour;
-    t.minute = local.tm_min;
-    t.second = local.tm_sec;
-    t.zoneQuarters = static_cast<int>(local.tm_gmtoff / 900);
-    return t;
-}
-
 }  // namespace virtualcard

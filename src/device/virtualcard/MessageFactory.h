@@ -28,7 +28,5 @@ struct ReadableMessage {
 std::vector<StoredMessage> buildMessages(const ReadableMessage& message, int stat, int reference,
                                          std::string* error = nullptr);
 
-// The card's clock as a service-centre time stamp.
-pdu::Timestamp nowTimestamp();
 
 }  // namespace virtualcard

@@ -163,6 +163,7 @@ void Modem::commandByte(char c)
         && line_.find_first_not_of(" \t") == line_.size() - 2) {
         line_.clear();
         overflow_ = false;
+        ++commandLines_;
         if (lastLine_.empty())
             finishLine(Final::error());
         else
@@ -187,6 +188,7 @@ void Modem::endOfLine()
     }
     if (start == std::string::npos)
         return;
+    ++commandLines_;
     std::string body = text.substr(start + 2);
     bool binary = false;
     for (const char ch : body) {

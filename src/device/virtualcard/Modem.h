@@ -111,6 +111,11 @@ public:
     void runTimers(Clock::time_point now);
     void schedule(int ms, std::function<void()> fn);
 
+    // Command lines taken since the card started, across replugs: each line
+    // with the AT prefix and each "A/" repeat, however many commands it holds;
+    // noise without the prefix and the text typed at a "> " prompt are none.
+    std::uint64_t commandLines() const { return commandLines_; }
+
     // The card behind the line: what a scenario loads and commands change.
     CardState& card() { return state_; }
     const CardState& card() const { return state_; }
@@ -201,6 +206,7 @@ private:
     std::string line_;
     bool overflow_ = false;
     std::string lastLine_;
+    std::uint64_t commandLines_ = 0;
     std::vector<AtCommand> commands_;
     std::size_t next_ = 0;
     bool busy_ = false;

@@ -168,7 +168,7 @@ void loadNetwork(const QJsonObject& o, Network& net, bool& online)
 pdu::Timestamp timestamp(const std::string& text)
 {
     if (text.empty())
-        return nowTimestamp();
+        return pdu::Timestamp::now();
     const QDateTime t = QDateTime::fromString(QString::fromStdString(text), Qt::ISODate);
     if (!t.isValid())
         throw ScenarioError{"bad time " + text};

@@ -9,6 +9,14 @@
 
 namespace {
 
+std::string repeated(std::string_view piece, int times)
+{
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += piece;
+    return out;
+}
+
 class Messages : public LibraryTest {
 protected:
     void SetUp() override
@@ -38,7 +46,7 @@ protected:
 
     static std::string text(const MEC_SMS_RECORD& r)
     {
-        return std::string(reinterpret_cast<const char*>(r.text), r.textLength);
+        return std::string(reinterpret_cast<const char*>(r.text), mecSmsTextBytes(r));
     }
 
     static MEC_SMS_RECORD record(std::uint8_t storage, std::uint8_t status, const char* number, std::string_view body,
@@ -50,8 +58,8 @@ protected:
         r.status = status;
         r.coding = coding;
         std::strncpy(status <= mecsms::StatusUnread ? r.originator : r.destination, number, 39);
-        std::memcpy(r.text, body.data(), body.size());
-        r.textLength = static_cast<std::uint8_t>(body.size());
+        std::memcpy(r.text, body.data(), std::min(body.size(), sizeof r.text));
+        r.textLength = static_cast<std::uint8_t>(std::min<std::size_t>(body.size(), 255));
         return r;
     }
 
@@ -120,6 +128,8 @@ TEST_F(Messages, SavedMessagesReadBackInEveryStorage)
         {mecsms::Sim, mecsms::StatusSent, "你好", mecsms::CodingUcs2, "你好"},
         {mecsms::Pc, mecsms::StatusUnsent, "@b€", mecsms::CodingGsm7, "@b€"},
         {mecsms::Pc, mecsms::StatusUnread, "你好", mecsms::CodingUcs2, "你好"},
+        // 153 letters of two bytes each: more UTF-8 than the length byte says.
+        {mecsms::Pc, mecsms::StatusUnsent, repeated("Δ", 153), mecsms::CodingGsm7, repeated("Δ", 153)},
     };
     for (const Case& c : cases) {
         MEC_SMS_RECORD r = record(c.storage, c.status, "+8613800000000", c.body, c.coding);

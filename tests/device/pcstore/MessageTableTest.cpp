@@ -50,9 +50,10 @@ TEST(PcMessages, EveryFieldComesBackAsSaved)
     const std::uint16_t received[6] = {2010, 2, 28, 7, 5, 0};
     std::copy(std::begin(received), std::end(received), longUnicodePart.receivedTime);
 
-    // Every field at its widest: addresses with no NUL left, the longest
-    // text the one-byte length can say, the largest numbers each field holds.
-    MEC_SMS_RECORD full = message(std::string(MessageTable::MaxTextLength, 'x'), mecsms::StatusOther);
+    // Every field at its widest: addresses with no NUL left, a UTF-8 text
+    // filling the whole field (past what the length byte can say), the
+    // largest numbers each field holds.
+    MEC_SMS_RECORD full = message(std::string(MessageTable::MaxTextLength - 2, 'x') + "é", mecsms::StatusOther);
     setText(full.destination, std::string(40, '1'));
     const std::string originator = std::string(20, 'o') + "äöüßé€" + "abcdefg";
     ASSERT_EQ(originator.size(), 40u);
@@ -64,8 +65,7 @@ TEST(PcMessages, EveryFieldComesBackAsSaved)
     full.coding = 255;
     for (int i = 0; i < 6; ++i)
         full.storedTime[i] = full.receivedTime[i] = 0xFFFF;
-    full.text[0] = 0x00;
-    full.text[MessageTable::MaxTextLength - 1] = 0xFF;
+    ASSERT_EQ(mecSmsTextBytes(full), 320u);
 
     MEC_SMS_RECORD empty = message("", mecsms::StatusUnsent);
     empty.coding = 0;
@@ -233,7 +233,7 @@ TEST(PcMessages, RowsEditedBeyondWhatARecordHoldsAreLeftOutAndLogged)
                        "INSERT INTO messages SELECT 3, 0, 70000, 0, 0, '', '', '', 1, 0, 0, 0, 0, 0, 0, "
                        "0, 0, 0, 0, 0, 0, x'', 1;"
                        "INSERT INTO messages SELECT 4, 0, 0, 0, 0, '', '', '', 1, 0, 0, 0, 0, 0, 0, "
-                       "0, 0, 0, 0, 0, 0, zeroblob(256), 1;"),
+                       "0, 0, 0, 0, 0, 0, zeroblob(321), 1;"),
               "");
     LogCapture log;
     const std::vector<MEC_SMS_RECORD> all = listOf(store.messages);

@@ -31,11 +31,11 @@ inline void setText(char (&field)[40], std::string_view text)
 // At most 255 bytes: the most the record's one-byte length says.
 inline void setBody(MEC_SMS_RECORD& record, std::string_view text)
 {
-    if (text.size() > 255)
-        throw std::length_error("a record's text holds at most 255 bytes");
+    if (text.size() > sizeof record.text)
+        throw std::length_error("a record's text holds at most 320 bytes");
     std::memset(record.text, 0, sizeof record.text);
     std::memcpy(record.text, text.data(), text.size());
-    record.textLength = static_cast<std::uint8_t>(text.size());
+    record.textLength = static_cast<std::uint8_t>(std::min<std::size_t>(text.size(), 255));
 }
 
 // A record as the program hands it over to be saved.

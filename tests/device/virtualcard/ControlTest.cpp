@@ -6,6 +6,8 @@
 
 #include "device/pdu/Pdu.h"
 
+#include <QJsonDocument>
+
 #include <sys/stat.h>
 
 namespace cardtest {
@@ -187,6 +189,47 @@ TEST_F(Control, WhatControlClientsPileUpIsBounded)
     urcs.erase(urcs.begin());
     EXPECT_EQ(urcs.size(), 64u);
     EXPECT_EQ(urcs.back(), "+CREG: 1");
+}
+
+// The card counts the command lines it was given, so that two AT clients
+// doing the same job can be compared by the lines each needed.
+TEST_F(Control, StateCountsTheCommandLinesReceived)
+{
+    const auto received = [this] {
+        const std::string reply = control("state");
+        EXPECT_TRUE(reply.starts_with("OK ")) << reply;
+        const QJsonObject state = QJsonDocument::fromJson(QByteArray::fromStdString(reply.substr(3))).object();
+        EXPECT_TRUE(state.value("commandLines").isDouble()) << reply;
+        return state.value("commandLines").toInt(-1);
+    };
+    const int before = received();
+    EXPECT_GT(before, 0);  // the fixture's own lines
+    struct Step {
+        const char* what;
+        std::string bytes;
+        int counted;
+    };
+    const Step steps[] = {
+        {"a plain command", "AT\r", 1},
+        {"several commands in one line", "AT+CSQ;+CBC\r", 1},
+        {"a command the card refuses", "AT+NOSUCH\r", 1},
+        {"noise without AT gets no answer", "hello\r", 0},
+        {"the repeat of the last line", "A/", 1},
+        {"a line ended by the prompt, the PDU after it", "AT+CMGW=14\r", 1},
+    };
+    int expected = before;
+    for (const Step& step : steps) {
+        port.send(step.bytes);
+        if (step.counted)
+            EXPECT_TRUE(hasFinalResult(port.readUntil(hasFinalResult))) << step.what;
+        else
+            EXPECT_EQ(port.readFor(200ms), "") << step.what;
+        expected += step.counted;
+        EXPECT_EQ(received(), expected) << step.what;
+    }
+    port.send("0011000B911326880736F40000A900\x1a");
+    EXPECT_TRUE(hasFinalResult(port.readUntil(hasFinalResult)));
+    EXPECT_EQ(received(), expected) << "the PDU typed at the prompt is no command line";
 }
 
 TEST_F(Control, UnplugAndReplug)

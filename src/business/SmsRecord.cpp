@@ -102,9 +102,9 @@ SMS_RECORD smsRecordFromDevice(const MEC_SMS_RECORD& device)
     copyRecordText(r.extraAddress, sizeof r.extraAddress, fieldText(device.extraAddress));
     r.storage = device.storage;
     r.status = device.status;
-    const auto* text = reinterpret_cast<const char*>(device.text);
-    copyRecordText(r.text, sizeof r.text, std::string_view(text, strnlen(text, sizeof device.text)),
-                   SmsTextLimit);
+    // As many bytes as the length byte says, or up to the NUL past 255.
+    const std::string_view text(reinterpret_cast<const char*>(device.text), mecSmsTextBytes(device));
+    copyRecordText(r.text, sizeof r.text, text.substr(0, text.find('\0')), SmsTextLimit);
     r.folder = smsFolderOf(device.status);
     switch (r.folder) {
     case smsfolder::Inbox:

@@ -19,14 +19,14 @@ namespace {
 
 constexpr std::size_t DeviceTextSize = sizeof(MEC_SMS_RECORD::text);
 
-// The library reads as many bytes as the length byte says, so a longer
-// UTF-8 text is cut at 255 bytes on a character boundary. (GSM codes are
-// below 0x80 and never longer than 160, so they are never cut.)
+// bytes come from cutSmsText: GSM codes (at most 160) or UTF-8 of at most
+// 320 bytes cut on a character boundary. A UTF-8 text of 255 bytes or more
+// says 255 and ends at its NUL or at the end of the field.
 void setDeviceText(MEC_SMS_RECORD& m, std::string_view bytes)
 {
-    const std::size_t n = utf8PrefixLength(bytes, std::min<std::size_t>(DeviceTextSize, 255));
+    const std::size_t n = utf8PrefixLength(bytes, DeviceTextSize);
     std::memcpy(m.text, bytes.data(), n);
-    m.textLength = static_cast<std::uint8_t>(n);
+    m.textLength = static_cast<std::uint8_t>(std::min<std::size_t>(n, 255));
 }
 
 void nowTime(std::uint16_t (&time)[6])
@@ -112,7 +112,7 @@ std::uint16_t TBL_sms::StoreMessage(const SMS_RECORD& record)
         part.partNumber = m.partNumber;
         // The entry shows what the library keeps.
         const std::string text = codes ? GsmText::fromGsmCodesUtf8(m.text, m.textLength)
-                                       : std::string(reinterpret_cast<const char*>(m.text), m.textLength);
+                                       : std::string(reinterpret_cast<const char*>(m.text), mecSmsTextBytes(m));
         copyRecordText(part.text, sizeof part.text, text, SmsTextLimit);
         copyRecordText(part.number, sizeof part.number, fieldText(record.number), SmsNumberLimit);
         const bool outgoing = record.status == mecsms::StatusSent || record.status == mecsms::StatusUnsent;

@@ -194,6 +194,19 @@ TEST_F(SmsOnCard, TextSavedToTheSimComesBackAsTyped)
     EXPECT_TRUE(found);
 }
 
+TEST_F(SmsOnCard, APcTextFillsTheWholeRecordField)
+{
+    // 150 septets in one message, 300 bytes of UTF-8.
+    std::string text;
+    for (int i = 0; i < 150; ++i)
+        text += "\xC3\xA9";
+    ASSERT_EQ(store().StoreMessage(draft(Pc, text)), 0);
+    EXPECT_EQ(std::string(store().List(Pc)[0].text), text);
+    ASSERT_EQ(store().LoadStorage(Pc), 0);
+    ASSERT_EQ(store().List(Pc).size(), 1u);
+    EXPECT_EQ(std::string(store().List(Pc)[0].text), text);
+}
+
 TEST_F(SmsOnCard, SavingForRecipientsFilesOneCopyEach)
 {
     ASSERT_EQ(store().StoreForRecipients(draft(Pc, "see you"), "10086;10010"), 0);

@@ -75,14 +75,21 @@ TEST_F(SmsStoreTest, DeviceRecordsTakeFolderNumberAndDateFromTheirStatus)
         EXPECT_TRUE(store.List(s).empty());
 }
 
-TEST_F(SmsStoreTest, DeviceTextWithoutItsNulStopsAtTheField)
+TEST_F(SmsStoreTest, DeviceTextIsAsLongAsItsLengthByteSays)
 {
-    MEC_SMS_RECORD r = deviceMessage(1, "1", "");
-    std::memset(r.text, 'a', sizeof r.text);
-    r.textLength = 'b';  // the byte after the field is no NUL either
-    const auto list = listed({r});
-    ASSERT_EQ(list.size(), 1u);
-    EXPECT_EQ(std::string(list[0].text), std::string(sizeof r.text, 'a'));
+    // Past 255 bytes the text ends at its NUL, or at the end of the field.
+    MEC_SMS_RECORD full = deviceMessage(1, "1", "");
+    std::memset(full.text, 'a', sizeof full.text);
+    full.textLength = 255;
+    MEC_SMS_RECORD nul = full;
+    nul.text[300] = 0;
+    MEC_SMS_RECORD shorter = full;
+    shorter.textLength = 10;
+    const auto list = listed({full, nul, shorter});
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(std::string(list[0].text), std::string(sizeof full.text, 'a'));
+    EXPECT_EQ(std::string(list[1].text), std::string(300, 'a'));
+    EXPECT_EQ(std::string(list[2].text), std::string(10, 'a'));
 }
 
 TEST_F(SmsStoreTest, PartsJoinIntoOneEntryInPartOrder)

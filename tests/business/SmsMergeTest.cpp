@@ -235,7 +235,7 @@ TEST(SmsMerge, JoinsAsThePlainJoinDoes)
     EXPECT_GT(joinedSeen, 1000) << "the generated storages join plenty of parts";
 }
 
-TEST(SmsMerge, TenThousandPcMessagesLoadAndJoinWellUnderASecond)
+TEST(SmsMerge, TenThousandPcMessagesJoinAsThePlainJoinDoes)
 {
     // A quarter of them parts of long messages of two to five parts, some
     // parts missing, some unread.

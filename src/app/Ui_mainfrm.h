@@ -8,6 +8,7 @@
 #include "app/TrayState.h"
 #include "app/Ui_passworddlg.h"
 #include "business/CardState.h"
+#include "business/SmsRecord.h"
 #include "config/AllConfigFile.h"
 #include "network/Ui_unlockfrm.h"
 #include "sms/Ui_newmsgfrm.h"
@@ -96,6 +97,7 @@ public:
     int popupCount() const;
     bool detailMode() const { return detailMode_; }
     TNewMsgForm* newMessagePopup() const { return newMsgPopup_; }
+    const SMS_RECORD* newMessageRecord() const { return newSmsRecord_.get(); }
     TNewMsgForm* callPopup() const { return callPopup_; }
     TPasswordDlg* pinDialog() const { return pinDialog_; }
     TPasswordDlg* pukDialog() const { return pukDialog_; }
@@ -270,6 +272,8 @@ private:
     QPointer<TPasswordDlg> pukDialog_;
     QPointer<TPasswordDlg> newPinDialog_;
     QPointer<TUI_UnlockNetFrm> unlockDialog_;
+    // The newest new message, kept while its indicator shows.
+    std::unique_ptr<SMS_RECORD> newSmsRecord_;
     QStringList classZeroQueue_;
     bool classZeroShowing_ = false;
 };

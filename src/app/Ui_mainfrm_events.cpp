@@ -60,6 +60,14 @@ void TMainform::handleMessage(WindowMessage& message)
     case wm::DevSimReady:
         monitor_.onSimReady(message.wParam());
         break;
+    case wm::WM_SMS_NEW:
+        if (auto record = message.takeBlock<SMS_RECORD>()) {
+            // Only the newest is kept. The message list and the message main
+            // screen refresh here once they exist.
+            newSmsRecord_ = std::move(record);
+            ShowNewMessage(QString::fromUtf8(blockText(newSmsRecord_->number)));
+        }
+        break;
     case wm::WM_SMS_CLASS0:
         if (auto block = message.takeBlock<FlashMessageBlock>())
             onClassZero(QString::fromUtf8(blockText(block->number)), QString::fromUtf8(blockText(block->text)));
@@ -151,6 +159,7 @@ void TMainform::ClearNewMessage()
     if (isMinimized() || !isVisible())
         releaseNewMessagePopup();
     PlayEventSound(QString(), 0);
+    newSmsRecord_.reset();
 }
 
 void TMainform::ImImage_NewSmsClick()

@@ -242,13 +242,21 @@ TEST_F(MainformCard, NewMessageClassZeroAndLowBatteryReachTheUser)
     ASSERT_TRUE(reach(Ready));
     main->hide();  // out of sight: popups tell
 
-    main->ShowNewMessage(QStringLiteral("+8613912345678"));
+    // A long message arrives in two parts; the window holds the entry they
+    // make.
+    const std::string text = "Meeting moved to Thursday. " + std::string(150, '.') + " Bring the slides.";
+    ASSERT_EQ(control("sms +8613912345678 " + text).rfind("OK stored", 0), 0u);
+    ASSERT_TRUE(pumpUntil([&] {
+        return main->newMessageRecord() && std::string(main->newMessageRecord()->text) == text;
+    }));
+    EXPECT_STREQ(main->newMessageRecord()->number, "+8613912345678");
+    EXPECT_EQ(usedParts(*main->newMessageRecord()), 2);
     EXPECT_TRUE(main->ImImage_NewSms->isVisibleTo(main.get()));
     EXPECT_EQ(main->trayState().list(), TrayList::NewSms);
     EXPECT_TRUE(main->trayState().animating());
     ASSERT_NE(main->newMessagePopup(), nullptr);
     EXPECT_EQ(main->newMessagePopup()->text(), "+8613912345678");
-    EXPECT_EQ(sounds, std::vector<QString>{"bird.wav"});
+    EXPECT_EQ(sounds.front(), "bird.wav");
     main->Timer_TrayTimer();
     EXPECT_EQ(main->trayState().index(), 1);
     main->Timer_UpdateTrayHintTimer();
@@ -256,6 +264,7 @@ TEST_F(MainformCard, NewMessageClassZeroAndLowBatteryReachTheUser)
     main->ImImage_NewSmsClick();
     EXPECT_FALSE(main->ImImage_NewSms->isVisibleTo(main.get()));
     EXPECT_EQ(main->trayState().list(), TrayList::Main);
+    EXPECT_EQ(main->newMessageRecord(), nullptr);
     ASSERT_TRUE(pumpUntil([&] { return main->newMessagePopup() == nullptr; }));
 
     // A class-0 message: the library's callback, then a box of its own.

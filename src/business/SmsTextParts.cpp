@@ -13,6 +13,25 @@ namespace {
 constexpr std::size_t DeviceTextSize = sizeof(MEC_SMS_RECORD::text);
 constexpr int MaxParts = 255;
 
+// The ends of the parts of a text of `size` units cut every `perPart`
+// units (0: one part), moved one unit back where a cut would split a pair
+// (an escape and its code, a surrogate pair): the recipient would see the
+// wrong character. Such a text may then need one part more.
+template <class SplitsPair>
+std::vector<std::size_t> partEnds(std::size_t size, std::size_t perPart, SplitsPair splitsPair)
+{
+    std::vector<std::size_t> ends;
+    std::size_t from = 0;
+    do {
+        std::size_t to = perPart > 0 ? std::min(size, from + perPart) : size;
+        if (to < size && to - from > 1 && splitsPair(to))
+            --to;
+        ends.push_back(to);
+        from = to;
+    } while (from < size);
+    return ends;
+}
+
 } // namespace
 
 std::uint16_t cutSmsText(std::string_view utf8, const SmsKindLimitsLookup& limits, bool gsmCodes,
@@ -44,18 +63,22 @@ std::uint16_t cutSmsText(std::string_view utf8, const SmsKindLimitsLookup& limit
             return smsresult::InvalidStorage;
         codes.resize(static_cast<std::size_t>(n));
         // Septet slices: an extension character counts two everywhere.
-        for (int i = 0; i < count; ++i) {
-            const std::size_t from = std::min(codes.size(), i * p);
-            const std::size_t to = p > 0 ? std::min(codes.size(), from + p) : codes.size();
+        std::size_t from = 0;
+        for (const std::size_t to : partEnds(codes.size(), p, [&](std::size_t at) {
+                 return static_cast<unsigned char>(codes[at - 1]) == pdu::GsmEscape;
+             })) {
             out.parts.push_back(codes.substr(from, std::min(to - from, DeviceTextSize)));
+            from = to;
         }
-        return smsresult::Ok;
+        return out.parts.size() > MaxParts ? smsresult::InvalidStorage : smsresult::Ok;
     }
-    for (int i = 0; i < count; ++i) {
-        const std::size_t from = std::min(units.size(), i * p);
-        const std::size_t to = p > 0 ? std::min(units.size(), from + p) : units.size();
+    std::size_t from = 0;
+    for (const std::size_t to : partEnds(units.size(), p, [&](std::size_t at) {
+             return units[at - 1] >= 0xD800 && units[at - 1] <= 0xDBFF;
+         })) {
         const std::string part = pdu::utf16ToUtf8(std::u16string_view(units).substr(from, to - from));
         out.parts.push_back(part.substr(0, utf8PrefixLength(part, DeviceTextSize)));
+        from = to;
     }
-    return smsresult::Ok;
+    return out.parts.size() > MaxParts ? smsresult::InvalidStorage : smsresult::Ok;
 }

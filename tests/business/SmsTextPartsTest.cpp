@@ -43,6 +43,11 @@ TEST(SmsTextParts, KindLengthAndParts)
          {std::string(153, 'a'), std::string(8, 'a')}},
         {"70 UCS-2 characters are one message", times(han, 70), true, false, 70, {times(han, 70)}},
         {"71 are 67 and 4", times(han, 71), true, false, 71, {times(han, 67), times(han, 4)}},
+        // A cut never splits a character: the part ends before it.
+        {"an escape pair stays whole", std::string(152, 'a') + "\xE2\x82\xAC" + std::string(10, 'b'), true, true,
+         164, {std::string(152, 'a'), "\x1B\x65" + std::string(10, 'b')}},
+        {"a surrogate pair stays whole", times(han, 66) + "\xF0\x9F\x98\x80" + times(han, 5), true, false, 73,
+         {times(han, 66), "\xF0\x9F\x98\x80" + times(han, 5)}},
         // 800 bytes are taken, and the euro sign would end at byte 802.
         {"800 bytes on a character boundary", std::string(799, 'a') + "\xE2\x82\xAC", false, true, 799,
          {std::string(153, 'a'), std::string(153, 'a'), std::string(153, 'a'), std::string(153, 'a'),

@@ -332,6 +332,28 @@ TEST_F(SmsOnCard, ALongSendStopsAtTheFirstFailedPart)
     EXPECT_EQ(settings.referenceCounter(), 42u) << "the counter moves on after the recipient";
 }
 
+TEST_F(SmsOnCard, ACardPulledOutDuringALongSendStopsItAndLosesNothingStored)
+{
+    ASSERT_EQ(store().StoreMessage(draft(Pc, longText())), 0);
+    control("outbox clear");
+    store().setPause([this] {
+        if (++pauses == 1)
+            control("unplug");
+    });
+    int sent = -1;
+    EXPECT_EQ(store().SendText(longText(), "10086;10010", Sim, &sent), mec::NoCard);
+    EXPECT_EQ(sent, 1);
+    EXPECT_EQ(pauses, 1);
+
+    // Nothing kept is touched: the PC's draft is whole; the card knows the
+    // one part that went out.
+    ASSERT_EQ(store().LoadStorage(Pc), 0);
+    ASSERT_EQ(store().List(Pc).size(), 1u);
+    EXPECT_EQ(std::string(store().List(Pc)[0].text), longText());
+    ASSERT_EQ(control("plug"), "OK");
+    EXPECT_EQ(outbox().size(), 1);
+}
+
 TEST_F(SmsOnCard, ALongSendReachesEveryRecipient)
 {
     control("outbox clear");

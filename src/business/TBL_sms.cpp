@@ -40,18 +40,11 @@ TBL_sms::~TBL_sms()
 
 TBL_sms::Limits TBL_sms::defaultLimits(std::uint8_t storage, int kind)
 {
+    // Until the card's own capacities are known: a SIM has at most 255
+    // message records; for the card memory the card itself refuses what
+    // does not fit (a full storage fails the save).
     Limits l = kind == KindUcs2 ? Limits{70, 67, 0} : Limits{160, 153, 0};
-    switch (storage) {
-    case mecsms::Sim:
-        l.capacity = 50;
-        break;
-    case mecsms::CardMemory:
-        l.capacity = 100;
-        break;
-    default:
-        l.capacity = 65535;
-        break;
-    }
+    l.capacity = storage == mecsms::Sim ? 255 : 65535;
     return l;
 }
 

@@ -49,7 +49,7 @@ public:
     TBL_sms& operator=(const TBL_sms&) = delete;
 
     // Until the settings object gives the card's field limits: 160/153
-    // septets, 70/67 UCS-2 characters; SIM 50, card memory 100, PC 65535.
+    // septets, 70/67 UCS-2 characters; SIM 255, card memory and PC 65535.
     static Limits defaultLimits(std::uint8_t storage, int kind);
     void setLimits(LimitsLookup lookup);
     // Unset (until the phonebook store exists): every name is empty.

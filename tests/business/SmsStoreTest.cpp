@@ -319,7 +319,7 @@ TEST(SmsStoreDefaults, LimitsUntilTheCardGivesItsOwn)
         int kind;
         int single, perPart, capacity;
     } const cases[] = {
-        {Sim, 2, 160, 153, 50}, {CardMemory, 2, 160, 153, 100}, {Pc, 2, 160, 153, 65535}, {CardMemory, 4, 70, 67, 100},
+        {Sim, 2, 160, 153, 255}, {CardMemory, 2, 160, 153, 65535}, {Pc, 2, 160, 153, 65535}, {CardMemory, 4, 70, 67, 65535},
     };
     for (const Case& c : cases) {
         const TBL_sms::Limits l = TBL_sms::defaultLimits(c.storage, c.kind);

@@ -129,6 +129,8 @@ MecCode MEC_GetPinState(std::uint8_t* state)
 
 MecCode MEC_SetPin(const char* code, const char* newPin)
 {
+    // A SIM that opens up again sets the message storages anew on some cards.
+    lib().messages().selectionUnknown();
     const std::string first = code ? code : "";
     const std::string second = newPin ? newPin : "";
     if (second.empty()) {

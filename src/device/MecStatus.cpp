@@ -50,6 +50,8 @@ MecCode MEC_SetOperationMode(std::uint8_t mode)
 {
     if (mode != 5 && mode != 6)
         return mec::BadArgument;
+    // Some cards set their message storages back when the radio restarts.
+    lib().messages().selectionUnknown();
     return codeOf(lib().run({.text = mode == 5 ? "AT+CFUN=1" : "AT+CFUN=4", .timeout = at::kRadioTimeout}));
 }
 

@@ -359,18 +359,26 @@ TEST_F(SmsOnCard, ALongSendReachesEveryRecipient)
     control("outbox clear");
     int sent = 0;
     const std::string text = longText();
-    ASSERT_EQ(store().SendText(text, "10086;10010", CardMemory, &sent), 0);
-    EXPECT_EQ(sent, 6);
-    EXPECT_EQ(pauses, 4) << "between parts, not after the last";
+    ASSERT_EQ(store().SendText(text, "10086;10010;+8613800000000", CardMemory, &sent), 0);
+    EXPECT_EQ(sent, 9);
+    EXPECT_EQ(pauses, 6) << "between parts, not after the last";
     const QJsonArray out = outbox();
-    ASSERT_EQ(out.size(), 6);
-    QString joined;
-    for (int i = 0; i < 3; ++i)
-        joined += out[i].toObject()["text"].toString();
-    EXPECT_EQ(joined.toStdString(), text);
-    EXPECT_EQ(out[3].toObject()["to"].toString(), "10010");
-    EXPECT_EQ(out[3].toObject()["partReference"].toInt(), out[0].toObject()["partReference"].toInt());
-    EXPECT_EQ(settings.referenceCounter(), 2u);
+    ASSERT_EQ(out.size(), 9);
+    const char* recipients[] = {"10086", "10010", "+8613800000000"};
+    for (int r = 0; r < 3; ++r) {
+        QString joined;
+        for (int part = 0; part < 3; ++part) {
+            const QJsonObject m = out[r * 3 + part].toObject();
+            EXPECT_EQ(m["to"].toString(), recipients[r]);
+            EXPECT_EQ(m["partSequence"].toInt(), part + 1);
+            EXPECT_EQ(m["partTotal"].toInt(), 3);
+            // One reference for the whole send.
+            EXPECT_EQ(m["partReference"].toInt(), out[0].toObject()["partReference"].toInt());
+            joined += m["text"].toString();
+        }
+        EXPECT_EQ(joined.toStdString(), text);
+    }
+    EXPECT_EQ(settings.referenceCounter(), 3u) << "moved on after each recipient";
 
     ASSERT_EQ(store().SendText("\xE4\xBD\xA0\xE5\xA5\xBD", "10086", CardMemory, &sent), 0);
     EXPECT_EQ(sent, 1);

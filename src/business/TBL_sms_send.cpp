@@ -39,6 +39,24 @@ void nowTime(std::uint16_t (&time)[6])
         time[i] = static_cast<std::uint16_t>(v[i]);
 }
 
+// Part `part` of a cut text as the library takes it: its coding, its text,
+// and the long-message fields when the text needs several parts.
+MEC_SMS_RECORD devicePart(std::uint8_t storage, const SmsTextParts& cut, std::uint16_t reference, int part)
+{
+    MEC_SMS_RECORD m{};
+    m.recordSize = sizeof m;
+    m.storage = storage;
+    m.coding = cut.sevenBit ? mecsms::CodingGsm7 : mecsms::CodingUcs2;
+    if (cut.isLong) {
+        m.longMessage = 1;
+        m.reference = reference;
+        m.totalParts = static_cast<std::uint8_t>(cut.parts.size());
+        m.partNumber = static_cast<std::uint8_t>(part + 1);
+    }
+    setDeviceText(m, cut.parts[static_cast<std::size_t>(part)]);
+    return m;
+}
+
 template <std::size_t N>
 std::string_view fieldText(const char (&field)[N])
 {
@@ -83,22 +101,12 @@ std::uint16_t TBL_sms::StoreMessage(const SMS_RECORD& record)
 
     std::uint16_t result = mec::Ok;
     for (int i = 0; i < parts; ++i) {
-        MEC_SMS_RECORD m{};
-        m.recordSize = sizeof m;
+        MEC_SMS_RECORD m = devicePart(storage, cut, reference, i);
         m.index = record.index;
         m.status = record.status;
-        m.storage = storage;
-        m.coding = cut.sevenBit ? mecsms::CodingGsm7 : mecsms::CodingUcs2;
-        if (cut.isLong) {
-            m.longMessage = 1;
-            m.reference = reference;
-            m.totalParts = static_cast<std::uint8_t>(parts);
-            m.partNumber = static_cast<std::uint8_t>(i + 1);
-        }
         copyRecordText(m.extraAddress, sizeof m.extraAddress, fieldText(record.extraAddress));
         copyRecordText(inbox ? m.originator : m.destination, sizeof m.destination, fieldText(record.number), 39);
         std::memcpy(inbox ? m.receivedTime : m.storedTime, time, sizeof time);
-        setDeviceText(m, cut.parts[static_cast<std::size_t>(i)]);
 
         result = MEC_SaveMessage(&m);
         if (result != mec::Ok)
@@ -177,18 +185,8 @@ std::uint16_t TBL_sms::SendText(std::string_view text, std::string_view recipien
     for (const std::string& number : numbers) {
         bool failed = false;
         for (int j = 0; j < parts; ++j) {
-            MEC_SMS_RECORD m{};
-            m.recordSize = sizeof m;
-            m.storage = storage;
-            m.coding = cut.sevenBit ? mecsms::CodingGsm7 : mecsms::CodingUcs2;
-            if (cut.isLong) {
-                m.longMessage = 1;
-                m.reference = reference;
-                m.totalParts = static_cast<std::uint8_t>(parts);
-                m.partNumber = static_cast<std::uint8_t>(j + 1);
-            }
+            MEC_SMS_RECORD m = devicePart(storage, cut, reference, j);
             copyRecordText(m.destination, sizeof m.destination, number, 39);
-            setDeviceText(m, cut.parts[static_cast<std::size_t>(j)]);
             nowTime(m.storedTime);
             result = MEC_SendMessage(&m);
             if (result != mec::Ok) {

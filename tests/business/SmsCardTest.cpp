@@ -47,14 +47,7 @@ protected:
                 return std::string(r->number) + "|" + r->text + "|" + partIndexes(*r);
             return std::string();
         };
-        ASSERT_EQ(MEC_Echo(), mec::Ok);
-        ASSERT_EQ(MEC_ClearEcho(), mec::Ok);
-        std::uint8_t pin = 9;
-        ASSERT_EQ(MEC_GetPinState(&pin), mec::Ok);
-        if (pin == 1) {
-            ASSERT_EQ(MEC_SetPin("1234", nullptr), mec::Ok);
-        }
-        ASSERT_EQ(MEC_NetcardStart(), mec::Ok);
+        bringUpCard();
         ASSERT_EQ(MEC_InitSmsSet(), mec::Ok);
         store().setSettings(&settings);
         store().setPause([this] { ++pauses; });
@@ -77,22 +70,6 @@ protected:
     {
         const std::string reply = control("outbox");
         return QJsonDocument::fromJson(QByteArray::fromStdString(reply.substr(reply.find('[')))).array();
-    }
-
-    // The messages a storage holds as the library reads it.
-    std::vector<MEC_SMS_RECORD> onDevice(std::uint8_t storage)
-    {
-        std::vector<MEC_SMS_RECORD> all;
-        if (MEC_LoadMessages(storage) != mec::Ok)
-            return all;
-        MEC_SMS_RECORD r{};
-        r.storage = storage;
-        for (MecCode code = MEC_GetFirstMessage(0, &r); code == mec::Ok; code = MEC_GetNextMessage(&r)) {
-            all.push_back(r);
-            r = MEC_SMS_RECORD{};
-            r.storage = storage;
-        }
-        return all;
     }
 
     // The messages of one kind posted since the last look.
@@ -163,7 +140,7 @@ TEST_F(SmsOnCard, AThreePartMessageSavedToThePcIsOneEntry)
     EXPECT_EQ(qFromLittleEndian<std::uint32_t>(file.constData() + 4048), 1u);
 
     // The library keeps three parts; read again they join alike.
-    EXPECT_EQ(onDevice(Pc).size(), 3u);
+    EXPECT_EQ(loadMessages(Pc).size(), 3u);
     ASSERT_EQ(store().LoadStorage(Pc), 0);
     const auto reloaded = store().List(Pc);
     ASSERT_EQ(reloaded.size(), 1u);
@@ -227,7 +204,7 @@ TEST_F(SmsOnCard, AFullStorageTakesNothing)
         return l;
     });
     EXPECT_EQ(store().StoreMessage(draft(Pc, longText())), 4204);
-    EXPECT_TRUE(onDevice(Pc).empty());
+    EXPECT_TRUE(loadMessages(Pc).empty());
     EXPECT_EQ(store().StoreMessage(draft(Pc, "short")), 0);
 }
 
@@ -240,19 +217,19 @@ TEST_F(SmsOnCard, RemovingAJoinedEntryDeletesEveryPart)
     // The card refuses the first part: nothing is gone.
     ASSERT_EQ(control("fault error +CMGD= cms 321 times 1"), "OK");
     EXPECT_NE(store().RemoveMessage(&joined), 0);
-    EXPECT_EQ(onDevice(CardMemory).size(), 4u);
+    EXPECT_EQ(loadMessages(CardMemory).size(), 4u);
     ASSERT_EQ(store().List(CardMemory).size(), 2u);
     joined = store().List(CardMemory)[1];
     EXPECT_EQ(usedParts(joined), 3);
 
     EXPECT_EQ(store().RemoveMessage(&joined), 0);
-    EXPECT_EQ(onDevice(CardMemory).size(), 1u);
+    EXPECT_EQ(loadMessages(CardMemory).size(), 1u);
     ASSERT_EQ(store().List(CardMemory).size(), 1u);
     EXPECT_EQ(store().FolderCount(0, CardMemory), 1);
 
     const SMS_RECORD left = store().List(CardMemory)[0];
     EXPECT_EQ(store().RemoveMessage(&left), 0);
-    EXPECT_TRUE(onDevice(CardMemory).empty());
+    EXPECT_TRUE(loadMessages(CardMemory).empty());
     EXPECT_TRUE(store().List(CardMemory).empty());
     EXPECT_EQ(store().RemoveMessage(nullptr), 1);
     SMS_RECORD nowhere = left;
@@ -272,7 +249,7 @@ TEST_F(SmsOnCard, WhenTheSecondPartCannotBeDeletedTheRestStaysOneEntry)
     ASSERT_EQ(MEC_DeleteMessage(second, Pc), 0);
 
     EXPECT_EQ(store().RemoveMessage(&joined), mec::NoRecord);
-    const auto pc = onDevice(Pc);
+    const auto pc = loadMessages(Pc);
     ASSERT_EQ(pc.size(), 1u) << "the first part stays deleted";
     EXPECT_EQ(pc[0].index, third);
     const auto listed = store().List(Pc);
@@ -290,7 +267,7 @@ TEST_F(SmsOnCard, MarkingReadReachesEveryPart)
     ASSERT_EQ(joined.status, StatusUnread);
     EXPECT_EQ(store().MarkMessage(&joined, 1), 0);
     EXPECT_EQ(store().List(CardMemory)[1].status, StatusRead);
-    for (const MEC_SMS_RECORD& r : onDevice(CardMemory)) {
+    for (const MEC_SMS_RECORD& r : loadMessages(CardMemory)) {
         if (r.longMessage) {
             EXPECT_EQ(r.status, StatusRead) << r.index;
         }

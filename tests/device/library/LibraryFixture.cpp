@@ -121,7 +121,7 @@ std::string LibraryTest::control(const std::string& line)
     return card ? card->control(line) : std::string("ERROR no card");
 }
 
-void LibraryTest::bringUp()
+void bringUpCard()
 {
     ASSERT_EQ(MEC_Echo(), mec::Ok);
     ASSERT_EQ(MEC_ClearEcho(), mec::Ok);
@@ -131,6 +131,26 @@ void LibraryTest::bringUp()
         ASSERT_EQ(MEC_SetPin("1234", nullptr), mec::Ok);
     }
     ASSERT_EQ(MEC_NetcardStart(), mec::Ok);
+}
+
+std::vector<MEC_SMS_RECORD> loadMessages(std::uint8_t storage)
+{
+    std::vector<MEC_SMS_RECORD> all;
+    const MecCode loaded = MEC_LoadMessages(storage);
+    EXPECT_TRUE(loaded == mec::Ok || loaded == mec::NoRecord) << loaded;
+    MEC_SMS_RECORD r{};
+    r.storage = storage;
+    for (MecCode code = MEC_GetFirstMessage(0, &r); code == mec::Ok; code = MEC_GetNextMessage(&r)) {
+        all.push_back(r);
+        r = MEC_SMS_RECORD{};
+        r.storage = storage;
+    }
+    return all;
+}
+
+void LibraryTest::bringUp()
+{
+    bringUpCard();
 }
 
 std::size_t LibraryTest::commandsSent() const

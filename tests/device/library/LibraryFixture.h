@@ -40,6 +40,12 @@ void useVirtualCard(const TempFolder& dir, const QJsonObject& changes);
 
 bool waitFor(const std::function<bool()>& condition, int ms = 5000);
 
+// Unlocks the SIM (PIN 1234) and turns event reporting on, as the bring-up
+// does.
+void bringUpCard();
+// Every record of a storage through MEC_LoadMessages and the First/Next walk.
+std::vector<MEC_SMS_RECORD> loadMessages(std::uint8_t storage);
+
 // The library started on the virtual card with the shipped scenario, or a
 // variant of it, in a temporary run folder.
 class LibraryTest : public ::testing::Test {

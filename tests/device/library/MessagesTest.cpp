@@ -28,21 +28,7 @@ protected:
         ASSERT_EQ(MEC_InitSmsSet(), mec::Ok);
     }
 
-    // Every record of a storage through Load and the First/Next walk.
-    std::vector<MEC_SMS_RECORD> load(std::uint8_t storage)
-    {
-        std::vector<MEC_SMS_RECORD> all;
-        const MecCode loaded = MEC_LoadMessages(storage);
-        EXPECT_TRUE(loaded == mec::Ok || loaded == mec::NoRecord) << loaded;
-        MEC_SMS_RECORD r{};
-        r.storage = storage;
-        for (MecCode code = MEC_GetFirstMessage(0, &r); code == mec::Ok; code = MEC_GetNextMessage(&r)) {
-            all.push_back(r);
-            r = MEC_SMS_RECORD{};
-            r.storage = storage;
-        }
-        return all;
-    }
+    static std::vector<MEC_SMS_RECORD> load(std::uint8_t storage) { return loadMessages(storage); }
 
     static std::string text(const MEC_SMS_RECORD& r)
     {

@@ -75,6 +75,76 @@ struct MecSmsConfig {
     std::uint8_t report;   // 1: ask for delivery reports
     char storage;          // where arriving messages go: '0' the card's choice, '1' SIM, '2' PC
 };
+// A contact: 3104 bytes, texts NUL-terminated UTF-8, zero-filled behind.
+struct MEC_CONTACT_RECORD {
+    std::uint32_t reserved;        // kept as it is
+    std::uint32_t index;           // set by the library when the contact is made
+    std::uint32_t groupId;         // 0: none
+    char name[128];
+    char secondText[128];
+    char thirdText[128];
+    char email[130];
+    char note[128];
+    char web[128];
+    std::uint8_t reservedA[650];   // kept as it is
+    std::uint8_t reservedB[650];   // kept as it is
+    std::uint16_t reservedValue;   // kept as it is
+    std::uint8_t unused[128];
+    struct NumberSlot {
+        char number[50];           // slot 0 mobile, 1 home/office, 2-4 further telephones
+        std::uint8_t rest[128];
+    } numbers[5];
+    std::uint8_t storage;          // 0 SIM, 1 card memory, 2 PC
+    std::uint8_t padding;
+};
+
+// A contact group: 42 bytes.
+struct MEC_GROUP_RECORD {
+    std::uint32_t recordSize;      // 42 when the program makes or renames one; 0 when read
+    std::uint32_t groupId;
+    char name[33];
+    std::uint8_t storage;
+};
+
+// The sizes of a storage's fields: 762 bytes; the caller sets recordSize
+// and storage. A text size is in bits, with flags saying which codings the
+// storage takes (bit 0 GSM 7-bit, bit 1 8-bit, bit 2 UCS-2).
+struct MEC_FIELD_SIZES {
+    std::uint32_t recordSize;      // 762
+    std::uint16_t numberBits;
+    std::uint8_t numberFlags;
+    std::uint8_t unused1;
+    char numberCharacters[32];     // characters a number may hold
+    std::uint16_t nameBits;
+    std::uint8_t nameFlags;
+    std::uint8_t unused2;
+    std::uint16_t emailBits;
+    std::uint8_t emailFlags;
+    std::uint8_t unused3[5];
+    std::uint8_t secondTextFlags;
+    std::uint8_t unused4;
+    std::uint16_t secondTextBits;
+    std::uint8_t thirdTextFlags;
+    std::uint8_t unused5;
+    std::uint16_t thirdTextBits;
+    std::uint8_t noteFlags;
+    std::uint8_t unused6;
+    std::uint16_t webBits;
+    std::uint8_t webFlags;
+    std::uint8_t unused7;
+    std::uint16_t noteBits;
+    std::uint8_t unused8[6];
+    std::uint32_t capacity;        // contacts the storage holds
+    std::uint16_t numberSlots;     // 0 to 5
+    std::uint8_t unused9[640];
+    std::uint32_t messageCount;    // messages the storage holds
+    std::uint32_t messageBits;     // the text of one message
+    std::uint8_t messageFlags;
+    std::uint8_t unused10[31];
+    std::uint8_t storage;
+    std::uint8_t unused11;
+};
+
 #pragma pack(pop)
 static_assert(sizeof(MEC_SMS_RECORD) == 500);
 static_assert(offsetof(MEC_SMS_RECORD, storedTime) == 136);
@@ -82,6 +152,21 @@ static_assert(offsetof(MEC_SMS_RECORD, receivedTime) == 154);
 static_assert(offsetof(MEC_SMS_RECORD, text) == 172);
 static_assert(offsetof(MEC_SMS_RECORD, textLength) == 492);
 static_assert(sizeof(MecSmsConfig) == 37);
+static_assert(sizeof(MEC_CONTACT_RECORD) == 3104);
+static_assert(offsetof(MEC_CONTACT_RECORD, email) == 396);
+static_assert(offsetof(MEC_CONTACT_RECORD, web) == 654);
+static_assert(offsetof(MEC_CONTACT_RECORD, reservedValue) == 2082);
+static_assert(offsetof(MEC_CONTACT_RECORD, numbers) == 2212);
+static_assert(offsetof(MEC_CONTACT_RECORD, storage) == 3102);
+static_assert(sizeof(MEC_GROUP_RECORD) == 42);
+static_assert(sizeof(MEC_FIELD_SIZES) == 762);
+static_assert(offsetof(MEC_FIELD_SIZES, nameBits) == 40);
+static_assert(offsetof(MEC_FIELD_SIZES, secondTextFlags) == 52);
+static_assert(offsetof(MEC_FIELD_SIZES, noteBits) == 66);
+static_assert(offsetof(MEC_FIELD_SIZES, capacity) == 74);
+static_assert(offsetof(MEC_FIELD_SIZES, messageCount) == 720);
+static_assert(offsetof(MEC_FIELD_SIZES, messageFlags) == 728);
+static_assert(offsetof(MEC_FIELD_SIZES, storage) == 760);
 
 // How many bytes of text a record carries.
 inline std::size_t mecSmsTextBytes(const MEC_SMS_RECORD& record)
@@ -210,3 +295,32 @@ MecCode MEC_SetSmsSaveLocation(std::uint8_t location);
 // PDU mode, the storages and new-message reporting: the card is ready for
 // the operations above.
 MecCode MEC_InitSmsSet();
+
+// --- phonebook ---------------------------------------------------------
+
+// Storages as for messages: 0 SIM, 1 card memory, 2 PC.
+MecCode MEC_GetContactCount(std::uint8_t storage, std::uint32_t* count);
+// Reads the SIM's (0) or the card memory's (1) phonebook into the library.
+MecCode MEC_LoadContacts(std::uint8_t storage);
+// The walk over record->storage; 13 at the end (or when there is none).
+MecCode MEC_GetFirstContact(MEC_CONTACT_RECORD* record);
+MecCode MEC_GetNextContact(MEC_CONTACT_RECORD* record);
+// Makes a contact in record->storage; record->index then holds its place.
+MecCode MEC_NewContact(MEC_CONTACT_RECORD* record);
+MecCode MEC_SetContact(std::uint32_t index, MEC_CONTACT_RECORD* record);
+MecCode MEC_DeleteContact(std::uint32_t index, std::uint8_t storage);
+// Groups: the PC's, and the card memory's where the card has them.
+MecCode MEC_LoadGroup(std::uint8_t storage);
+MecCode MEC_GetFirstGroup(MEC_GROUP_RECORD* record);
+MecCode MEC_GetNextGroup(MEC_GROUP_RECORD* record);
+MecCode MEC_SaveGroup(MEC_GROUP_RECORD* record);
+MecCode MEC_SetGroup(MEC_GROUP_RECORD* record);
+MecCode MEC_DeleteGroup(std::uint32_t groupId, std::uint8_t storage);
+MecCode MEC_GetFieldSizes(MEC_FIELD_SIZES* sizes);
+
+// --- backup ------------------------------------------------------------
+
+// The PC's messages, contacts, groups and call entries to a file, and back
+// from one (a file that is not such a database changes nothing).
+MecCode MEC_BackUpDBToFile(const char* path);
+MecCode MEC_LoadDBFromFile(const char* path);

@@ -73,7 +73,9 @@ MecCode DeviceLibrary::startup()
     config_ = CardConfig::load();
     reports_.reset();
     // The PC storage is there whether a card is or not.
-    pcMessages_.open(kDatabaseFile);
+    if (const MecCode code = database_.open(kDatabaseFile))
+        logDeviceEvent(std::string("the PC store ") + kDatabaseFile + " cannot be used (code " + std::to_string(code)
+                       + "): PC operations fail until the file is repaired or moved away");
     numericErrors_ = true;
     cardIdentity_.reset();
     {
@@ -141,7 +143,7 @@ MecCode DeviceLibrary::shutdown()
         virtualCard_->stop();
         virtualCard_.reset();
     }
-    pcMessages_.close();
+    database_.close();
     return mec::Ok;
 }
 
@@ -255,6 +257,7 @@ bool DeviceLibrary::connect()
     if (found) {
         reportProbes_ = true;
         messages_.newSession();
+        contacts_.newSession();
     } else if (report) {
         logDeviceEvent("no card; the library looks again every 0.5 s");
         reportProbes_ = false;

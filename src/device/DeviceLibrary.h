@@ -2,10 +2,12 @@
 
 #include "device/at/AtEngine.h"
 #include "device/CardConfig.h"
+#include "device/CardContacts.h"
 #include "device/CardMessages.h"
 #include "device/MecApi.h"
 #include "device/MessageReports.h"
 #include "device/NetworkReports.h"
+#include "device/PcContacts.h"
 #include "device/PcMessages.h"
 #include "device/PortIdentity.h"
 
@@ -45,6 +47,9 @@ public:
     at::AtEngine& engine() { return engine_; }
     CardMessages& messages() { return messages_; }
     PcMessages& pcMessages() { return pcMessages_; }
+    CardContacts& contacts() { return contacts_; }
+    PcContacts& pcContacts() { return pcContacts_; }
+    pcstore::Database& database() { return database_; }
 
     // Whether the card's errors carry numbers: false once it refused
     // AT+CMEE=1 in this session. Its plain ERRORs are then read by the
@@ -98,7 +103,11 @@ private:
     NetworkReports reports_{*this};
     CardMessages messages_;
     MessageReports messageReports_{*this};
-    PcMessages pcMessages_;
+    CardContacts contacts_;
+    // What the library keeps on the PC.
+    pcstore::Database database_;
+    PcMessages pcMessages_{database_};
+    PcContacts pcContacts_{database_};
     CardConfig config_;
     std::optional<PortIdentity> cardIdentity_;  // of the configured path, once a card answered there
     std::unique_ptr<virtualcard::VirtualCard> virtualCard_;

@@ -9,13 +9,13 @@
 #include <vector>
 
 // The PC storage (2) of the message operations: the messages table of the
-// library's database, opened at start-up. A database that cannot be opened
-// (damaged, someone else's, not a regular file) makes every PC operation
-// fail with mec::PcStoreDamaged; the file is left as it is.
+// library's database (DeviceLibrary opens it at start-up). A database that
+// cannot be opened (damaged, someone else's, not a regular file) makes
+// every PC operation fail with mec::PcStoreDamaged; the file is left as it
+// is.
 class PcMessages {
 public:
-    void open(const std::string& path);
-    void close() { database_.close(); }
+    explicit PcMessages(pcstore::Database& database) : table_(database) {}
 
     MecCode list(std::vector<MEC_SMS_RECORD>& out) { return table_.list(out); }
     MecCode get(std::uint16_t index, MEC_SMS_RECORD& out) { return table_.get(index, out); }
@@ -24,6 +24,5 @@ public:
     MecCode setStatus(std::uint16_t index, std::uint8_t status) { return table_.setStatus(index, status); }
 
 private:
-    pcstore::Database database_;
-    pcstore::MessageTable table_{database_};
+    pcstore::MessageTable table_;
 };

@@ -83,6 +83,11 @@ void useVirtualCard(const TempFolder& dir, const QJsonObject& changes)
     ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
     QJsonObject scenario = QJsonDocument::fromJson(shipped.readAll()).object();
     for (auto section = changes.begin(); section != changes.end(); ++section) {
+        if (!section.value().isObject()) {
+            // A list (the phonebooks) is replaced whole.
+            scenario.insert(section.key(), section.value());
+            continue;
+        }
         QJsonObject part = scenario.value(section.key()).toObject();
         const QJsonObject members = section.value().toObject();
         for (auto m = members.begin(); m != members.end(); ++m)

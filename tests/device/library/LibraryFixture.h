@@ -35,7 +35,7 @@ struct CallbackLog {
 };
 
 // card.ini in the folder chooses the virtual card with the shipped scenario,
-// changed: section -> members to replace.
+// changed: section -> members to replace, or a whole list (phonebooks).
 void useVirtualCard(const TempFolder& dir, const QJsonObject& changes);
 
 bool waitFor(const std::function<bool()>& condition, int ms = 5000);

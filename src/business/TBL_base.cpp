@@ -3,25 +3,64 @@
 #include "business/DeviceCallbacks.h"
 #include "device/MecApi.h"
 
+#include <cstring>
+
 namespace {
 std::unique_ptr<TBL_base>& root()
 {
     static std::unique_ptr<TBL_base> r;
     return r;
 }
+// The card's message limits; where the library could not tell one (0),
+// the message store's own.
+TBL_sms::Limits messageLimits(const TBLSet& settings, std::uint8_t storage, int kind)
+{
+    const FieldLimits l = settings.FieldLimitsFor(storage, kind);
+    const TBL_sms::Limits fallback = TBL_sms::defaultLimits(storage, kind);
+    auto either = [](std::int32_t known, int otherwise) { return known > 0 ? known : otherwise; };
+    return {either(l.entry[pblimit::MessageSingle], fallback.single),
+            either(l.entry[pblimit::MessagePart], fallback.perPart),
+            either(l.entry[pblimit::MessageCapacity], fallback.capacity)};
+}
+
+// The name a message's number has in the phonebook: the PC's first, then
+// the card's, then the SIM's.
+std::string contactName(TBL_pb& pb, const std::string& number)
+{
+    for (std::uint8_t storage : {pbstorage::Pc, pbstorage::Card, pbstorage::Sim}) {
+        MEC_CONTACT_RECORD found{};
+        found.storage = storage;
+        if (pb.FindContactByNumber(number, &found) == pbresult::Ok)
+            return std::string(found.name, strnlen(found.name, sizeof found.name));
+    }
+    return {};
+}
+
 } // namespace
 
-// Created in the order messages, files, engineering and destroyed in the
-// same order; the other domain objects fit in around them as they are built.
+// Created in the order field limits, messages, phonebook, files,
+// engineering; destroyed messages, phonebook, field limits, files,
+// engineering. The other domain objects fit in as they are built.
 TBL_base::TBL_base()
-    : sms_(std::make_unique<TBL_sms>([this] { return appWindow(); })), file_(std::make_unique<TBL_File>()),
+    : settings_(std::make_unique<TBLSet>(&MEC_GetFieldSizes)),
+      sms_(std::make_unique<TBL_sms>([this] { return appWindow(); })),
+      pb_(std::make_unique<TBL_pb>(*settings_, mecPbLibrary())), file_(std::make_unique<TBL_File>()),
       engineering_(std::make_unique<TBL_NorvEng>())
 {
+    TBLSet* settings = settings_.get();
+    TBL_pb* pb = pb_.get();
+    sms_->setLimits([settings](std::uint8_t storage, int kind) { return messageLimits(*settings, storage, kind); });
+    sms_->setContactLookup([pb](const std::string& number) { return contactName(*pb, number); });
+    char characters[32];
+    if (settings_->NumberCharacters(characters) > 0)
+        sms_->setNumberCharacters(characters);
 }
 
 TBL_base::~TBL_base()
 {
     sms_.reset();
+    pb_.reset();
+    settings_.reset();
     file_.reset();
     engineering_.reset();
 }

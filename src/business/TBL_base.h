@@ -1,5 +1,7 @@
 #pragma once
 
+#include "business/TBLSet.h"
+#include "business/TBL_pb.h"
 #include "business/TBL_sms.h"
 
 #include <QPointer>
@@ -15,8 +17,8 @@ class TBL_NorvEng {};
 
 // The business-layer root: owns the business objects, starts and stops the
 // device-control library and remembers the window that device events are
-// posted to (the main window). The other domain objects (phonebook, call
-// records, toolkit, USSD, field limits) join as their stores are built.
+// posted to (the main window). The other domain objects (call records,
+// toolkit, USSD) join as their stores are built.
 class TBL_base {
 public:
     TBL_base();
@@ -25,11 +27,15 @@ public:
     QObject* appWindow() const { return appWindow_; }
     void setAppWindow(QObject* window) { appWindow_ = window; }
 
+    TBLSet& settings() { return *settings_; }
     TBL_sms& sms() { return *sms_; }
+    TBL_pb& pb() { return *pb_; }
 
 private:
     QPointer<QObject> appWindow_;
+    std::unique_ptr<TBLSet> settings_;
     std::unique_ptr<TBL_sms> sms_;
+    std::unique_ptr<TBL_pb> pb_;
     std::unique_ptr<TBL_File> file_;
     std::unique_ptr<TBL_NorvEng> engineering_;
 };

@@ -54,8 +54,8 @@ public:
     // The storage's table and its count (0 for the card memory while its
     // first slot has no name); null for an unknown storage.
     const MEC_GROUP_RECORD* GroupTable(std::uint8_t storage, int* count) const;
-    // Copies at most `slots` groups into table; how many.
-    int GroupTable(std::uint8_t storage, MEC_GROUP_RECORD* table, int slots) const;
+    // Copies at most `room` groups into table; how many.
+    int GroupTable(std::uint8_t storage, MEC_GROUP_RECORD* table, int room) const;
     // record gets the storage and id and an empty name, then the name: 0;
     // 13 when the storage has no such group (the SIM's has no name).
     std::uint16_t GroupName(std::uint32_t groupId, std::uint8_t storage, MEC_GROUP_RECORD* record) const;

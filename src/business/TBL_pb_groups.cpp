@@ -74,13 +74,13 @@ const MEC_GROUP_RECORD* TBL_pb::GroupTable(std::uint8_t storage, int* count) con
     return table;
 }
 
-int TBL_pb::GroupTable(std::uint8_t storage, MEC_GROUP_RECORD* table, int slots) const
+int TBL_pb::GroupTable(std::uint8_t storage, MEC_GROUP_RECORD* table, int room) const
 {
     int count = 0;
     const MEC_GROUP_RECORD* groups = GroupTable(storage, &count);
-    if (!groups || !table || slots <= 0)
+    if (!groups || !table || room <= 0)
         return 0;
-    count = std::min(count, slots);
+    count = std::min(count, room);
     std::copy(groups, groups + count, table);
     return count;
 }

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
 #include <random>
 
@@ -262,7 +261,8 @@ TEST_F(PbStoreTest, TheIndexedLookupAnswersAsTheWalk)
     compare("after a reload");
 }
 
-TEST_F(PbStoreTest, TenThousandLookupsInTenThousandContactsTakeWellUnderASecond)
+// How fast, the contacts bench measures (bench/); here every one is found.
+TEST_F(PbStoreTest, TenThousandContactsAreFoundByTheirInternationalForm)
 {
     capacity[Pc] = 20000;
     for (int i = 0; i < 10000; ++i)
@@ -270,15 +270,12 @@ TEST_F(PbStoreTest, TenThousandLookupsInTenThousandContactsTakeWellUnderASecond)
     TBL_pb& s = open();
     MEC_CONTACT_RECORD found{};
     int hits = 0;
-    const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < 10000; ++i) {
         found.storage = Pc;
-        hits += s.FindContactByNumber("+86" + std::to_string(13900000000LL + i * 7), &found) == 0;
+        hits += s.FindContactByNumber("+86" + std::to_string(13900000000LL + i * 7), &found) == 0
+            && std::string(found.numbers[0].number) == std::to_string(13900000000LL + i * 7);
     }
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     EXPECT_EQ(hits, 10000);
-    EXPECT_LT(ms.count(), 500) << "10,000 lookups took " << ms.count() << " ms";
-    std::printf("10,000 lookups in 10,000 contacts: %lld ms\n", static_cast<long long>(ms.count()));
 }
 
 TEST_F(PbStoreTest, PcGroupIdsAndTheLimitOfTwenty)

@@ -12,30 +12,25 @@
 // --list writes the first load's records, one line each:
 // index, part number, parts, status (1 read, 2 unread), coding.
 
+#include "CardBench.h"
+
 #include "device/DeviceLibrary.h"
 #include "device/MecApi.h"
 
-#include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using cardbench::Clock;
+using cardbench::cardCommandLines;
+using cardbench::ms;
 
 struct Options {
     std::string port;
@@ -48,54 +43,6 @@ int usage()
 {
     std::fprintf(stderr, "usage: sms_load_bench --port PTY [--control SOCKET] [--runs N] [--list FILE]\n");
     return 2;
-}
-
-// The virtual card's count of command lines, from its control socket's
-// state summary; -1 when there is no card to ask or it does not answer
-// within two seconds.
-long long cardCommandLines(const std::string& path)
-{
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (path.empty() || path.size() >= sizeof address.sun_path)
-        return -1;
-    std::strcpy(address.sun_path, path.c_str());
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return -1;
-    std::string reply;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
-        && ::write(fd, "state\n", 6) == 6) {
-        const auto deadline = Clock::now() + std::chrono::seconds(2);
-        char buffer[4096];
-        while (!reply.ends_with('\n') && reply.size() < (1u << 20) && Clock::now() < deadline) {
-            pollfd p{fd, POLLIN, 0};
-            if (::poll(&p, 1, 100) <= 0)
-                continue;
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n <= 0)
-                break;
-            reply.append(buffer, static_cast<std::size_t>(n));
-        }
-    }
-    ::close(fd);
-    static const std::string key = "\"commandLines\":";
-    const std::size_t at = reply.find(key);
-    if (!reply.starts_with("OK ") || at == std::string::npos)
-        return -1;
-    return std::atoll(reply.c_str() + at + key.size());
-}
-
-bool bringUp()
-{
-    if (MEC_Echo() != 0 || MEC_ClearEcho() != 0)
-        return false;
-    std::uint8_t pin = 0;
-    if (MEC_GetPinState(&pin) != 0)
-        return false;
-    if (pin == 1 && MEC_SetPin("1234", nullptr) != 0)
-        return false;
-    return MEC_InitSmsSet() == 0;
 }
 
 // One load of the SIM and the walk over it; the records when wanted.
@@ -117,11 +64,6 @@ int loadSim(std::vector<MEC_SMS_RECORD>* records)
         r.storage = mecsms::Sim;
     }
     return count;
-}
-
-double ms(Clock::duration d)
-{
-    return std::chrono::duration<double, std::milli>(d).count();
 }
 
 }  // namespace
@@ -149,15 +91,8 @@ int main(int argc, char** argv)
         return usage();
 
     QTemporaryDir dir;
-    QFile ini(dir.filePath("card.ini"));
-    if (!dir.isValid() || !ini.open(QIODevice::WriteOnly))
-        return 1;
-    ini.write(("[Card]\nPort=" + options.port + "\n").c_str());
-    ini.close();
-    QDir::setCurrent(dir.path());
-
     const auto setUpStart = Clock::now();
-    if (MEC_Startup(0, 400, 0) != 0 || !bringUp()) {
+    if (!cardbench::startLibrary(options.port, dir) || MEC_InitSmsSet() != 0) {
         std::fprintf(stderr, "sms_load_bench: the card at %s did not come up\n", options.port.c_str());
         MEC_Shutdown();
         return 1;
@@ -199,12 +134,11 @@ int main(int argc, char** argv)
         unread += r.status == mecsms::StatusUnread;
         parts += r.longMessage == 1;
     }
-    std::sort(times.begin(), times.end());
-    const double median = times.size() % 2 ? times[times.size() / 2]
-                                           : (times[times.size() / 2 - 1] + times[times.size() / 2]) / 2;
+    const double median = cardbench::median(times);
     std::printf("messages: %d\nunread: %d\nlong_message_parts: %d\nruns: %d\n", found, unread, parts,
                 options.runs);
-    std::printf("set_up_ms: %.3f\nmedian_ms: %.3f\nmin_ms: %.3f\n", setUpMs, median, times.front());
+    std::printf("set_up_ms: %.3f\nmedian_ms: %.3f\nmin_ms: %.3f\n", setUpMs, median,
+                *std::min_element(times.begin(), times.end()));
     std::printf("at_commands_per_load: %.2f\n", double(commands) / options.runs);
     if (linesBefore >= 0 && linesAfterFirst >= 0 && linesAfter >= 0) {
         std::printf("card_lines_first_load: %lld\n", linesAfterFirst - linesBefore);

@@ -19,82 +19,20 @@ state summary), the same measure for both. Both walks must find the same
 parts (index, part of how many, read or unread, coding), else the run fails.
 """
 import argparse
-import json
 import os
-import shutil
-import socket
 import statistics
 import subprocess
 import sys
 import tempfile
 import time
 
-try:
-    import gammu
-except ImportError:
-    # python3-gammu installs into the system's Python; run under it when
-    # another Python came first on PATH.
-    if os.path.realpath(sys.executable) != os.path.realpath("/usr/bin/python3") and os.path.exists("/usr/bin/python3"):
-        os.execv("/usr/bin/python3", ["/usr/bin/python3"] + sys.argv)
-    sys.exit("python-gammu is missing: scripts/setup installs python3-gammu")
+from card_bench import HERE, Card, command_lines, gammu_on, import_gammu, programs, run_ours
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-
-
-def control(path, line):
-    with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as s:
-        s.settimeout(5)
-        s.connect(path)
-        s.sendall(line.encode() + b"\n")
-        reply = b""
-        while not reply.endswith(b"\n"):
-            chunk = s.recv(65536)
-            if not chunk:
-                break
-            reply += chunk
-    return reply.decode().rstrip("\n")
-
-
-def command_lines(path):
-    reply = control(path, "state")
-    if not reply.startswith("OK "):
-        sys.exit("the card's state: " + reply)
-    return json.loads(reply[3:])["commandLines"]
-
-
-class Card:
-    """The standalone virtual card in a folder of its own."""
-
-    def __init__(self, program, scenario, folder):
-        os.makedirs(folder)
-        self.process = subprocess.Popen([program, "--scenario", scenario, "--folder", folder],
-                                        stdout=subprocess.PIPE, text=True)
-        self.pty = self.control = None
-        for line in self.process.stdout:
-            if line.startswith("pty: "):
-                self.pty = line[5:].strip()
-            elif line.startswith("control: "):
-                self.control = line[9:].strip()
-                break
-        if not self.pty or not self.control:
-            self.process.kill()
-            sys.exit("the virtual card did not start")
-
-    def stop(self):
-        try:
-            control(self.control, "shutdown")
-            self.process.wait(timeout=5)
-        except (OSError, subprocess.TimeoutExpired):
-            self.process.kill()
-            self.process.wait()
+gammu = import_gammu()
 
 
 def ours(bench, card, runs, listing):
-    out = subprocess.run([bench, "--port", card.pty, "--control", card.control, "--runs", str(runs),
-                          "--list", listing], capture_output=True, text=True, timeout=300)
-    if out.returncode != 0:
-        sys.exit("sms_load_bench failed:\n" + out.stdout + out.stderr)
-    result = dict(line.split(": ", 1) for line in out.stdout.splitlines() if ": " in line)
+    result = run_ours(bench, card, runs, listing)
     with open(listing) as f:
         parts = sorted(normal(*map(int, line.split())) for line in f)
     return result, parts
@@ -135,14 +73,7 @@ def gammu_walk(sm, parts=None):
 
 
 def theirs(card, runs):
-    sm = gammu.StateMachine()
-    sm.SetConfig(0, {"Device": card.pty, "Connection": "at", "LockDevice": False, "StartInfo": False,
-                     "SyncTime": False, "UseGlobalDebugFile": False})
-    lines = command_lines(card.control)
-    start = time.perf_counter()
-    sm.Init()
-    init_ms = (time.perf_counter() - start) * 1000
-    init_lines = command_lines(card.control) - lines
+    sm, init_ms, init_lines = gammu_on(gammu, card)
 
     parts = []
     times = []
@@ -173,11 +104,7 @@ def main():
     parser.add_argument("--build", default="build", help="the CMake build folder")
     parser.add_argument("--runs", type=int, default=20)
     args = parser.parse_args()
-    program = os.path.join(args.build, "run", "virtualcard")
-    bench = os.path.join(args.build, "bench", "sms_load_bench")
-    for needed in (program, bench):
-        if not os.access(needed, os.X_OK):
-            sys.exit(f"{needed} is missing: build the targets virtualcard and sms_load_bench")
+    program, bench = programs(args.build, "sms_load_bench")
 
     with tempfile.TemporaryDirectory() as work:
         scenario = os.path.join(work, "sim255.json")

@@ -13,9 +13,9 @@ The same seed gives the same file.
 """
 import argparse
 import datetime
-import json
-import os
 import random
+
+from card_bench import DEFAULT_SCENARIO, base_scenario, write_scenario
 
 CAPACITY = 255
 # A concatenated part carries 153 septets or 67 UCS-2 characters, a single
@@ -81,23 +81,18 @@ def messages(seed=7):
 
 
 def main():
-    here = os.path.dirname(os.path.abspath(__file__))
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("out")
-    parser.add_argument("--default", default=os.path.join(here, "..", "resources", "virtualcard-scenarios",
-                                                          "default.json"))
+    parser.add_argument("--default", default=DEFAULT_SCENARIO)
     args = parser.parse_args()
-    with open(args.default, encoding="utf-8") as f:
-        scenario = json.load(f)
+    scenario = base_scenario(args.default)
     preloaded, series_parts, series = messages()
-    scenario.setdefault("sim", {})["pinEnabled"] = False
     scenario["messages"] = {
         "serviceCentre": scenario.get("messages", {}).get("serviceCentre", "+8613010112500"),
         "storages": [{"name": "SM", "capacity": CAPACITY}],
         "preloaded": preloaded,
     }
-    with open(args.out, "w", encoding="utf-8") as f:
-        json.dump(scenario, f, ensure_ascii=False, indent=1)
+    write_scenario(scenario, args.out)
     print(f"{args.out}: {len(preloaded)} messages, {CAPACITY} parts on the SIM, "
           f"{series_parts} of them in {series} long messages")
 

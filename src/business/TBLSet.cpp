@@ -66,8 +66,11 @@ FieldLimits fieldLimitsFromSizes(const MEC_FIELD_SIZES& s, int kind)
         const int header = divisor == 7 ? 7 : divisor == 8 ? 6 : divisor == 16 ? 3 : 0;
         l.entry[MessagePart] = divisor == 0 ? 0 : std::max(0, l.entry[MessageSingle] - header);
     } else {
-        // A SIM name of n septets holds n / 2 UCS-2 characters.
-        l.entry[Name] = sim ? static_cast<std::int32_t>(s.nameBits / 7 / 2) : static_cast<std::int32_t>(s.nameBits / 16);
+        // A SIM name of n bytes holds (n - 1) / 2 UCS-2 characters: the
+        // alpha identifier spends one byte saying it is UCS-2 (TS 51.011
+        // annex B). n / 2 would let through names the SIM refuses.
+        const std::int32_t simBytes = static_cast<std::int32_t>(s.nameBits / 7);
+        l.entry[Name] = sim ? std::max(0, (simBytes - 1) / 2) : static_cast<std::int32_t>(s.nameBits / 16);
         l.entry[SecondText] = s.secondTextBits / 16;
         l.entry[Web] = 0;
         l.entry[ThirdText] = s.thirdTextBits / 16;

@@ -55,9 +55,10 @@ TEST(fieldLimits, FromTheLibrarySizesPerStorageAndKind)
     } const cases[] = {
         {"PC single-byte", pcSizes(), 2, {1000, 0, 128, 40, 63, 145, 0, 130, 128, 5, 160, 153, 5000, 0, 2 | 2 << 8}},
         {"PC UCS-2", pcSizes(), 4, {1000, 0, 64, 40, 63, 0, 0, 130, 64, 5, 70, 67, 5000, 0, 4 | 2 << 8}},
-        // The SIM keeps no note; its UCS-2 name is half its septets.
+        // The SIM keeps no note; a UCS-2 name of 16 bytes holds 7
+        // characters, one byte saying it is UCS-2.
         {"SIM single-byte", simSizes(), 2, {250, 0, 16, 20, 0, 0, 0, 0, 0, 1, 140, 134, 30, 0, 2}},
-        {"SIM UCS-2", simSizes(), 4, {250, 0, 8, 20, 0, 0, 0, 0, 0, 1, 70, 67, 30, 0, 4}},
+        {"SIM UCS-2", simSizes(), 4, {250, 0, 7, 20, 0, 0, 0, 0, 0, 1, 70, 67, 30, 0, 4}},
         {"kind 1", pcSizes(), 1, std::vector<std::int32_t>(15, 0)},
         {"kind 3", pcSizes(), 3, std::vector<std::int32_t>(15, 0)},
     };

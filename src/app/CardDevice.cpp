@@ -1,5 +1,7 @@
 #include "app/CardDevice.h"
 
+#include "business/PbForwarders.h"
+
 #include <cstring>
 
 namespace {
@@ -74,4 +76,9 @@ MecCode MecCardDevice::poweroff() { return MEC_Poweroff(0); }
 MecCode MecCardDevice::setCheckCard(bool enabled)
 {
     return enabled ? MEC_enableCheckCard() : MEC_disableCheckCard();
+}
+
+MecCode MecCardDevice::readFieldSizes()
+{
+    return ::readFieldSizes();
 }

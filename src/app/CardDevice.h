@@ -46,6 +46,9 @@ public:
     virtual MecCode readServiceProviderName(std::string& name) = 0;
     virtual MecCode poweroff() = 0;
     virtual MecCode setCheckCard(bool enabled) = 0;
+    // The field limits of every storage read again (the contact and
+    // message limits).
+    virtual MecCode readFieldSizes() = 0;
 };
 
 class MecCardDevice final : public CardDevice {
@@ -70,4 +73,5 @@ public:
     MecCode readServiceProviderName(std::string& name) override;
     MecCode poweroff() override;
     MecCode setCheckCard(bool enabled) override;
+    MecCode readFieldSizes() override;
 };

@@ -82,9 +82,8 @@ void CardStatusMonitor::tick(MonitorTimer t)
         break;
     }
     case MonitorTimer::CardSettings:
-        // The field sizes come with the phonebook; until then there is
-        // nothing to read again.
-        stopTimer(MonitorTimer::CardSettings);
+        if (cardState_ != Ready || device_.readFieldSizes() == 0)
+            stopTimer(MonitorTimer::CardSettings);
         break;
     case MonitorTimer::Rssi:
         readSignal();
@@ -385,6 +384,9 @@ void CardStatusMonitor::enterReady()
     host_.trayOnService(true);
     display_.menuOffline = display_.menuN1 = display_.menuFSettings = true;
     display_.menuOnline = false;
+    // The SIM's limits (names, numbers, message capacity) can be read now.
+    if (device_.readFieldSizes() != 0)
+        startTimer(MonitorTimer::CardSettings);
 }
 
 void CardStatusMonitor::enterNetLockCheck(bool online)

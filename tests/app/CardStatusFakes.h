@@ -50,6 +50,7 @@ struct ScriptedDevice : CardDevice {
     MecCode readServiceProviderName(std::string& name) override;
     MecCode poweroff() override { return call("poweroff"); }
     MecCode setCheckCard(bool enabled) override { return call("setCheckCard", enabled ? "1" : "0"); }
+    MecCode readFieldSizes() override { return call("readFieldSizes"); }
 };
 
 struct RecordingHost : CardStatusHost {

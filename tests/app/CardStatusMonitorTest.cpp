@@ -86,7 +86,7 @@ TEST(CardStatusMonitor, StateEntriesPostTheNextStateAndCallTheLibrary)
          {"getNetworkPara", "getZdonPara", "getCsq", "ifPinEnable", "testSimState"}},
         {"SIM storage not ready", {Online}, NetworkCheck, [](ScriptedDevice& d) { d.codes["testSimState"] = 14; },
          {}, {"getNetworkPara", "getZdonPara", "getCsq", "ifPinEnable", "testSimState"}},
-        {"ready", {Online, NetworkCheck}, Ready, none, {}, {}},
+        {"ready", {Online, NetworkCheck}, Ready, none, {}, {"readFieldSizes"}},
         {"a repeated state does nothing", {Online, NetworkCheck, Ready}, Ready, none, {}, {}},
         {"lock: not locked", {}, NetLockCheck, none, {NetworkCheck}, {"getNetLockStatus"}},
         {"lock: code needed", {}, NetLockCheck, [](ScriptedDevice& d) { d.lockStatus = 2; }, {NetUnlockPrompt},
@@ -184,6 +184,19 @@ TEST(CardStatusMonitor, RetriesRunOnTheirTimers)
     storage.monitor.tick(MonitorTimer::Cpms);
     EXPECT_EQ(storage.host.posted, States{Ready});
     EXPECT_FALSE(storage.monitor.timer(MonitorTimer::Cpms).running);
+
+    // The field sizes that cannot be read on Ready are read again until
+    // they can, or the card leaves Ready.
+    Machine sizes;
+    sizes.device.codes["readFieldSizes"] = mec::SimBusy;
+    sizes.monitor.handleCardState(Ready);
+    ASSERT_TRUE(sizes.monitor.timer(MonitorTimer::CardSettings).running);
+    sizes.monitor.tick(MonitorTimer::CardSettings);
+    EXPECT_TRUE(sizes.monitor.timer(MonitorTimer::CardSettings).running);
+    sizes.device.codes.erase("readFieldSizes");
+    sizes.monitor.tick(MonitorTimer::CardSettings);
+    EXPECT_FALSE(sizes.monitor.timer(MonitorTimer::CardSettings).running);
+    EXPECT_EQ(std::count(sizes.device.calls.begin(), sizes.device.calls.end(), "readFieldSizes"), 3);
 
     // A busy lock status is read again after a pause that blocks nothing.
     Machine lockWait;

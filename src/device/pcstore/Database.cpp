@@ -10,7 +10,9 @@
 #include <cstring>
 #include <string_view>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace pcstore {
 
@@ -48,6 +50,128 @@ Identity readIdentity(Connection& connection)
     identity.version = pragmaValue(connection, "PRAGMA user_version");
     identity.objects = pragmaValue(connection, "SELECT count(*) FROM sqlite_schema");
     return identity;
+}
+
+// Looks before SQLite opens anything: a FIFO would block the open, and a
+// folder, a device or a dangling link is no store of ours. A link to a
+// regular file is followed, as SQLite itself does. exists says whether
+// there is anything at path.
+MecCode checkFile(const std::string& path, bool& exists)
+{
+    struct stat info {};
+    exists = ::lstat(path.c_str(), &info) == 0;
+    if (!exists && errno != ENOENT) {
+        logStore(path, std::string("cannot be looked at: ") + std::strerror(errno));
+        return mec::PcStoreWriteFailed;
+    }
+    if (exists) {
+        if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+            logStore(path, "not a regular file; left alone");
+            return mec::PcStoreDamaged;
+        }
+        if (info.st_size > Database::MaxFileSize) {
+            logStore(path, std::to_string(info.st_size) + " bytes, more than any store of ours; left alone");
+            return mec::PcStoreDamaged;
+        }
+    }
+    return mec::Ok;
+}
+
+// What every connection to a file that may come from anywhere is held to.
+void setUpConnection(sqlite3* db)
+{
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, static_cast<int>(Database::BusyTimeout.count()));
+    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, kMaxValueLength);
+    // Its schema must not run functions with side effects or let a
+    // statement write around SQLite's checks.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+}
+
+// Reads the whole file (quick_check) and what it says it is: ours, of a
+// version this program knows, or (when empty is allowed) nobody's yet.
+MecCode checkContent(Connection& connection, const std::string& path, bool emptyAllowed, Identity& identity)
+{
+    // quick_check reads every page; a file that is not a database, or one
+    // cut short, fails it before anything is written.
+    {
+        Statement check(connection, "PRAGMA quick_check(1)");
+        if (check.next() && check.bytes(0) != "ok") {
+            logStore(path, "damaged (" + std::string(check.bytes(0).substr(0, 200)) + "); left alone");
+            return mec::PcStoreDamaged;
+        }
+    }
+    identity = readIdentity(connection);
+    if (connection.failed()) {
+        logStore(path, "cannot be read (" + connection.message() + "); left alone");
+        return codeForSqlite(connection.failure(), Access::Read);
+    }
+    if (identity.empty() && !emptyAllowed) {
+        logStore(path, "an empty database, no store; left alone");
+        return mec::PcStoreDamaged;
+    }
+    if (!identity.empty() && !identity.ours()) {
+        logStore(path, "another program's database (application_id " + std::to_string(identity.applicationId) +
+                           "); left alone");
+        return mec::PcStoreDamaged;
+    }
+    if (!identity.empty() && (identity.version < 1 || identity.version > schema::currentVersion())) {
+        logStore(path, "version " + std::to_string(identity.version) + ", this program knows up to " +
+                           std::to_string(schema::currentVersion()) + "; left alone");
+        return mec::PcStoreDamaged;
+    }
+    return mec::Ok;
+}
+
+// Whether the file has the tables and columns its version has.
+MecCode checkTables(sqlite3* db, const std::string& path, std::int64_t version)
+{
+    Connection tables(db);
+    for (const schema::Table& table : schema::tables()) {
+        if (table.since > version)
+            continue;
+        Statement probe(tables, std::string("SELECT ") + table.columns + " FROM " + table.name + " LIMIT 0");
+        if (tables.failed()) {
+            logStore(path, "not a store of ours (" + tables.message() + "); left alone");
+            return mec::PcStoreDamaged;
+        }
+    }
+    return mec::Ok;
+}
+
+// Two paths that name the same file.
+bool sameFile(const std::string& a, const std::string& b)
+{
+    struct stat x {};
+    struct stat y {};
+    return ::stat(a.c_str(), &x) == 0 && ::stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+}
+
+// Copies the whole of from into to in one step, so that the destination
+// is written in one transaction: whole, or (on any failure) unchanged.
+int copyDatabase(sqlite3* to, sqlite3* from)
+{
+    sqlite3_backup* backup = sqlite3_backup_init(to, "main", from, "main");
+    if (!backup)
+        return sqlite3_extended_errcode(to);
+    const int step = sqlite3_backup_step(backup, -1);
+    const int finish = sqlite3_backup_finish(backup);
+    if (step != SQLITE_DONE)
+        return step == SQLITE_OK ? SQLITE_ERROR : step;
+    return finish;
+}
+
+// After a rename, so that the new name survives a power cut too.
+void syncFolderOf(const std::string& path)
+{
+    const std::string::size_type slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
 }
 
 } // namespace
@@ -93,25 +217,9 @@ void Database::closeLocked()
 
 MecCode Database::openLocked(const std::string& path)
 {
-    // Look before SQLite opens anything: a FIFO would block the open, and a
-    // folder, a device or a dangling link is no store of ours. A link to a
-    // regular file is followed, as SQLite itself does.
-    struct stat info {};
-    const bool exists = ::lstat(path.c_str(), &info) == 0;
-    if (!exists && errno != ENOENT) {
-        logStore(path, std::string("cannot be looked at: ") + std::strerror(errno));
-        return mec::PcStoreWriteFailed;
-    }
-    if (exists) {
-        if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-            logStore(path, "not a regular file; left alone");
-            return mec::PcStoreDamaged;
-        }
-        if (info.st_size > MaxFileSize) {
-            logStore(path, std::to_string(info.st_size) + " bytes, more than any store of ours; left alone");
-            return mec::PcStoreDamaged;
-        }
-    }
+    bool exists = false;
+    if (const MecCode code = checkFile(path, exists))
+        return code;
 
     // Without SQLITE_OPEN_CREATE for a file that exists: should it vanish
     // meanwhile, the open fails instead of starting an empty store.
@@ -121,13 +229,7 @@ MecCode Database::openLocked(const std::string& path)
         logStore(path, std::string("cannot be opened: ") + (db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc)));
         return exists ? mec::PcStoreDamaged : mec::PcStoreWriteFailed;
     }
-    sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, static_cast<int>(BusyTimeout.count()));
-    sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, kMaxValueLength);
-    // A file may come from anywhere: its schema must not run functions with
-    // side effects or let a statement write around SQLite's checks.
-    sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-    sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    setUpConnection(db_);
     // synchronous=FULL: a commit has reached the disk when it returns, so a
     // message the window shows as saved survives a power cut.
     Connection connection(db_);
@@ -139,28 +241,9 @@ MecCode Database::openLocked(const std::string& path)
 MecCode Database::inspectAndUpgrade()
 {
     Connection connection(db_);
-    // quick_check reads every page; a file that is not a database, or one
-    // cut short, fails it before anything is written.
-    {
-        Statement check(connection, "PRAGMA quick_check(1)");
-        if (check.next() && check.bytes(0) != "ok") {
-            logStore(path_, "damaged (" + std::string(check.bytes(0).substr(0, 200)) + "); left alone");
-            return mec::PcStoreDamaged;
-        }
-    }
-    const Identity identity = readIdentity(connection);
-    if (connection.failed())
-        return failure(connection, Access::Read, "cannot be read; left alone");
-    if (!identity.empty() && !identity.ours()) {
-        logStore(path_, "another program's database (application_id " + std::to_string(identity.applicationId) +
-                            "); left alone");
-        return mec::PcStoreDamaged;
-    }
-    if (!identity.empty() && (identity.version < 1 || identity.version > schema::currentVersion())) {
-        logStore(path_, "version " + std::to_string(identity.version) + ", this program knows up to " +
-                            std::to_string(schema::currentVersion()) + "; left alone");
-        return mec::PcStoreDamaged;
-    }
+    Identity identity;
+    if (const MecCode code = checkContent(connection, path_, true, identity))
+        return code;
 
     // The rollback journal (DELETE) rather than WAL: the store stays one
     // file at rest, which the user can copy and which works on any file
@@ -168,21 +251,17 @@ MecCode Database::inspectAndUpgrade()
     // time, so WAL's speed buys nothing here. Set only now, since on a WAL
     // file it rewrites the header. A file that refuses keeps its mode, which
     // is as safe.
+    // A file of ours must have the tables of its version before anything is
+    // written to it, the upgrade included.
+    if (!identity.empty())
+        if (const MecCode code = checkTables(db_, path_, identity.version))
+            return code;
     if (!connection.exec("PRAGMA journal_mode = DELETE"))
         logStore(path_, "journal mode not changed: " + connection.message());
     if (identity.empty() || identity.version < schema::currentVersion())
         if (const MecCode code = upgrade())
             return code;
-
-    Connection tables(db_);
-    for (const schema::Table& table : schema::tables()) {
-        Statement probe(tables, std::string("SELECT ") + table.columns + " FROM " + table.name + " LIMIT 0");
-        if (tables.failed()) {
-            logStore(path_, "not a store of ours (" + tables.message() + "); left alone");
-            return mec::PcStoreDamaged;
-        }
-    }
-    return mec::Ok;
+    return checkTables(db_, path_, schema::currentVersion());
 }
 
 MecCode Database::upgrade()
@@ -211,6 +290,118 @@ MecCode Database::upgrade()
         logStore(path_, from == 0 ? "created"
                                   : "brought from version " + std::to_string(from) + " to " + std::to_string(current));
     return code;
+}
+
+MecCode Database::backupTo(const std::string& path)
+{
+    std::lock_guard lock(mutex_);
+    if (!db_)
+        return closedCode_;
+    if (sameFile(path, path_)) {
+        logStore(path_, "not backed up over itself");
+        return mec::BadArgument;
+    }
+    // Into a file of its own beside the target, then renamed over it: the
+    // target is the old backup or the new one, never half of one.
+    std::string temporary = path + ".XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) {
+        logStore(path, std::string("no backup made: ") + std::strerror(errno));
+        return mec::PcStoreWriteFailed;
+    }
+    ::close(fd);
+
+    sqlite3* copy = nullptr;
+    int rc = sqlite3_open_v2(temporary.c_str(), &copy, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_extended_result_codes(copy, 1);
+        // The copy is on the disk before it takes the target's name.
+        rc = sqlite3_exec(copy, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
+    }
+    if (rc == SQLITE_OK)
+        rc = copyDatabase(copy, db_);
+    const std::string message = rc == SQLITE_OK ? "" : copy ? sqlite3_errmsg(copy) : sqlite3_errstr(rc);
+    sqlite3_close(copy);
+    if (rc == SQLITE_OK && ::rename(temporary.c_str(), path.c_str()) != 0) {
+        logStore(path, std::string("no backup made: ") + std::strerror(errno));
+        ::unlink(temporary.c_str());
+        return mec::PcStoreWriteFailed;
+    }
+    if (rc != SQLITE_OK) {
+        logStore(path, "no backup made: " + message + " (" + std::to_string(rc) + ")");
+        ::unlink(temporary.c_str());
+        ::unlink((temporary + "-journal").c_str());
+        return mec::PcStoreWriteFailed;
+    }
+    syncFolderOf(path);
+    logStore(path_, "backed up to " + path);
+    return mec::Ok;
+}
+
+MecCode Database::restoreFrom(const std::string& path)
+{
+    std::lock_guard lock(mutex_);
+    if (!db_)
+        return closedCode_;
+    bool exists = false;
+    if (const MecCode code = checkFile(path, exists))
+        return code;
+    if (!exists) {
+        logStore(path, "no such file to restore from");
+        return mec::PcStoreDamaged;
+    }
+    if (sameFile(path, path_)) {
+        logStore(path_, "not restored from itself");
+        return mec::BadArgument;
+    }
+
+    sqlite3* source = nullptr;
+    const int rc = sqlite3_open_v2(path.c_str(), &source, SQLITE_OPEN_READONLY, nullptr);
+    if (rc != SQLITE_OK) {
+        logStore(path, std::string("cannot be opened: ") + (source ? sqlite3_errmsg(source) : sqlite3_errstr(rc)));
+        sqlite3_close(source);
+        return mec::PcStoreDamaged;
+    }
+    setUpConnection(source);
+    const MecCode code = restoreLocked(source, path);
+    sqlite3_close(source);
+    return code;
+}
+
+MecCode Database::restoreLocked(sqlite3* source, const std::string& path)
+{
+    // One read transaction from the checks to the end of the copy: what was
+    // checked is what is copied, even should another program write to it.
+    Connection reading(source);
+    if (!reading.exec("BEGIN")) {
+        logStore(path, "cannot be read (" + reading.message() + "); left alone");
+        return mec::PcStoreDamaged;
+    }
+    Identity identity;
+    MecCode code = checkContent(reading, path, false, identity);
+    if (code == mec::Ok)
+        code = checkTables(source, path, identity.version);
+    if (code != mec::Ok) {
+        // A source that cannot even be read is no store to restore either.
+        return code == mec::Failed ? mec::PcStoreDamaged : code;
+    }
+
+    const int rc = copyDatabase(db_, source);
+    if (rc != SQLITE_OK) {
+        logStore(path_, "not restored from " + path + ", nothing changed: " + sqlite3_errmsg(db_) + " (" +
+                            std::to_string(rc) + ")");
+        return codeForSqlite(rc, Access::Write) == mec::PcStoreDamaged ? mec::PcStoreDamaged : mec::PcStoreWriteFailed;
+    }
+    logStore(path_, "restored from " + path);
+    // The copy is checked as at open and an older version brought up to
+    // date. Should that fail, the store is closed: the restored file is
+    // whole on the disk, and the next open tries again.
+    if (const MecCode after = inspectAndUpgrade()) {
+        closeLocked();
+        closedCode_ = after;
+        return after;
+    }
+    return mec::Ok;
 }
 
 MecCode Database::read(const Work& work)

@@ -54,9 +54,23 @@ public:
     // mec::PcStoreWriteFailed.
     MecCode write(const Work& work);
 
+    // Writes a copy of the whole store to path (SQLite's backup API) into
+    // a new file beside it, renamed over path once complete: a failure
+    // leaves path as it was and no file beside it. The open store is only
+    // read. mec::PcStoreWriteFailed: the copy could not be written;
+    // mec::BadArgument: path is the store itself.
+    MecCode backupTo(const std::string& path);
+    // Replaces the whole store with the one at path, in one transaction.
+    // path must pass the checks of open() (read-only: it is never written);
+    // an older version is brought up to date after the copy. A file that is
+    // not such a store gives mec::PcStoreDamaged, a copy that cannot be
+    // written mec::PcStoreWriteFailed; either way the store is unchanged.
+    MecCode restoreFrom(const std::string& path);
+
 private:
     MecCode openLocked(const std::string& path);
     MecCode inspectAndUpgrade();
+    MecCode restoreLocked(sqlite3* source, const std::string& path);
     MecCode upgrade();
     MecCode run(Access access, const Work& work);
     MecCode failure(const Connection& connection, Access access, const char* what);

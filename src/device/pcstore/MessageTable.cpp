@@ -2,6 +2,7 @@
 
 #include "device/DeviceLog.h"
 #include "device/MecCodes.h"
+#include "device/pcstore/Rows.h"
 #include "device/pcstore/Schema.h"
 
 #include <cstring>
@@ -24,40 +25,6 @@ std::string_view address(const char (&field)[kAddressSize])
     // A full-width address has no NUL: all 40 bytes are the address.
     return {field, ::strnlen(field, kAddressSize)};
 }
-
-// Reads one row of MessageColumns into a record; false when a value does
-// not fit its field, which only a hand-edited file holds.
-class RowReader {
-public:
-    explicit RowReader(const Statement& row) : row_(row) {}
-
-    template <class Field>
-    void number(Field& field, std::int64_t min = 0, std::int64_t max = std::numeric_limits<Field>::max())
-    {
-        const std::int64_t value = row_.integer(column_);
-        if (row_.isNull(column_) || value < min || value > max)
-            fits_ = false;
-        else
-            field = static_cast<Field>(value);
-        ++column_;
-    }
-    void bytes(void* field, std::size_t size)
-    {
-        const std::string_view value = row_.bytes(column_);
-        if (value.size() > size)
-            fits_ = false;
-        else
-            std::memcpy(field, value.data(), value.size());
-        ++column_;
-    }
-    bool fits() const { return fits_; }
-    std::size_t lastSize() const { return row_.bytes(column_ - 1).size(); }
-
-private:
-    const Statement& row_;
-    int column_ = 0;
-    bool fits_ = true;
-};
 
 bool readRecord(const Statement& row, MEC_SMS_RECORD& out)
 {
@@ -105,25 +72,6 @@ void bindRecord(Statement& insert, std::int64_t index, const MEC_SMS_RECORD& rec
         insert.bind(++parameter, value);
     insert.bindBlob(++parameter, record.text, mecSmsTextBytes(record));
     insert.bind(++parameter, record.status);
-}
-
-// The index a new message gets, or 0 when all are taken.
-std::int64_t freeIndex(Connection& connection)
-{
-    Statement highest(connection, "SELECT max(idx) FROM messages WHERE idx BETWEEN 1 AND 65535");
-    if (!highest.next())
-        return 0;
-    if (highest.isNull(0))
-        return 1;
-    if (highest.integer(0) < MessageTable::MaxIndex)
-        return highest.integer(0) + 1;
-    Statement lowest(connection, R"(
-        SELECT CASE WHEN NOT EXISTS (SELECT 1 FROM messages WHERE idx = 1) THEN 1
-          ELSE (SELECT m.idx + 1 FROM messages m
-                WHERE m.idx BETWEEN 1 AND 65534
-                  AND NOT EXISTS (SELECT 1 FROM messages n WHERE n.idx = m.idx + 1)
-                ORDER BY m.idx LIMIT 1) END)");
-    return lowest.next() && !lowest.isNull(0) ? lowest.integer(0) : 0;
 }
 
 const std::string& selectColumns()
@@ -184,7 +132,7 @@ MecCode MessageTable::save(MEC_SMS_RECORD& record)
         return mec::BadArgument;
     std::int64_t assigned = 0;
     const MecCode code = database_.write([&](Connection& connection) {
-        const std::int64_t index = freeIndex(connection);
+        const std::int64_t index = freeIndex(connection, "messages", MaxIndex);
         if (connection.failed())
             return mec::Failed;
         if (index == 0)

@@ -31,10 +31,46 @@ CREATE TABLE messages (
 );
 )";
 
-constexpr const char* kMigrations[] = {kMessages};
+// Version 2: the PC's contacts, one row per MEC_CONTACT_RECORD, and their
+// groups. Texts are text columns (UTF-8, readable in the sqlite3 shell),
+// each at most its field's width less the NUL. The record's reserved
+// blocks are kept byte for byte as blobs without their trailing zeros;
+// numbers_rest holds the five 128-byte blocks after the numbers, one after
+// the other. Groups are separate: deleting one leaves its contacts.
+constexpr const char* kContacts = R"(
+CREATE TABLE contacts (
+  idx INTEGER PRIMARY KEY CHECK (idx BETWEEN 1 AND 65535),
+  group_id INTEGER NOT NULL CHECK (group_id BETWEEN 0 AND 4294967295),
+  name TEXT NOT NULL CHECK (length(CAST(name AS BLOB)) <= 127),
+  second_text TEXT NOT NULL CHECK (length(CAST(second_text AS BLOB)) <= 127),
+  third_text TEXT NOT NULL CHECK (length(CAST(third_text AS BLOB)) <= 127),
+  email TEXT NOT NULL CHECK (length(CAST(email AS BLOB)) <= 129),
+  note TEXT NOT NULL CHECK (length(CAST(note AS BLOB)) <= 127),
+  web TEXT NOT NULL CHECK (length(CAST(web AS BLOB)) <= 127),
+  number1 TEXT NOT NULL CHECK (length(CAST(number1 AS BLOB)) <= 49),
+  number2 TEXT NOT NULL CHECK (length(CAST(number2 AS BLOB)) <= 49),
+  number3 TEXT NOT NULL CHECK (length(CAST(number3 AS BLOB)) <= 49),
+  number4 TEXT NOT NULL CHECK (length(CAST(number4 AS BLOB)) <= 49),
+  number5 TEXT NOT NULL CHECK (length(CAST(number5 AS BLOB)) <= 49),
+  reserved INTEGER NOT NULL CHECK (reserved BETWEEN 0 AND 4294967295),
+  reserved_a BLOB NOT NULL CHECK (length(reserved_a) <= 650),
+  reserved_b BLOB NOT NULL CHECK (length(reserved_b) <= 650),
+  reserved_value INTEGER NOT NULL CHECK (reserved_value BETWEEN 0 AND 65535),
+  unused BLOB NOT NULL CHECK (length(unused) <= 128),
+  numbers_rest BLOB NOT NULL CHECK (length(numbers_rest) <= 640)
+);
+CREATE TABLE contact_groups (
+  id INTEGER PRIMARY KEY CHECK (id BETWEEN 1 AND 4294967295),
+  name TEXT NOT NULL CHECK (length(CAST(name AS BLOB)) <= 32)
+);
+)";
+
+constexpr const char* kMigrations[] = {kMessages, kContacts};
 
 constexpr Table kTables[] = {
-    {"messages", MessageColumns},
+    {"messages", MessageColumns, 1},
+    {"contacts", ContactColumns, 2},
+    {"contact_groups", GroupColumns, 2},
 };
 
 } // namespace

@@ -2,7 +2,7 @@
 
 // The tables of the PC store and how a database of an older version of the
 // program is brought up to date. Every table the library keeps on the PC
-// (messages now; contacts, groups, call entries and the connection log
+// (messages, contacts and groups now; call entries and the connection log
 // later) joins here: one more step at the end of the migrations, its
 // columns in the table list.
 
@@ -23,6 +23,14 @@ inline constexpr const char* MessageColumns =
     "received_year, received_month, received_day, received_hour, received_minute, received_second, "
     "text, status";
 
+// The columns of the contacts table, in the order the store reads and
+// writes them.
+inline constexpr const char* ContactColumns =
+    "idx, group_id, name, second_text, third_text, email, note, web, number1, number2, number3, number4, number5, "
+    "reserved, reserved_a, reserved_b, reserved_value, unused, numbers_rest";
+
+inline constexpr const char* GroupColumns = "id, name";
+
 // Step i brings a database of PRAGMA user_version i to i + 1. Steps are
 // never changed once released: a change is a new step.
 std::span<const char* const> migrations();
@@ -30,10 +38,12 @@ std::span<const char* const> migrations();
 int currentVersion();
 
 // A table and the columns the program reads and writes, as the current
-// version has them.
+// version has them, and the version that made it (a file of an older
+// version has only the tables up to its own).
 struct Table {
     const char* name;
     const char* columns;
+    int since;
 };
 std::span<const Table> tables();
 

@@ -38,6 +38,38 @@ inline void setBody(MEC_SMS_RECORD& record, std::string_view text)
     record.textLength = static_cast<std::uint8_t>(std::min<std::size_t>(text.size(), 255));
 }
 
+// A NUL-terminated text field of any width; the text is cut to fit.
+template <std::size_t N>
+void setField(char (&field)[N], std::string_view text)
+{
+    std::memset(field, 0, N);
+    std::memcpy(field, text.data(), std::min(text.size(), N - 1));
+}
+
+inline MEC_CONTACT_RECORD contact(std::string_view name)
+{
+    MEC_CONTACT_RECORD record{};
+    setField(record.name, name);
+    return record;
+}
+
+inline MEC_GROUP_RECORD group(std::uint32_t id, std::string_view name)
+{
+    MEC_GROUP_RECORD record{};
+    record.recordSize = sizeof(MEC_GROUP_RECORD);
+    record.groupId = id;
+    setField(record.name, name);
+    return record;
+}
+
+// A group as the store hands it back: recordSize 0, storage 2.
+inline MEC_GROUP_RECORD read(MEC_GROUP_RECORD record)
+{
+    record.recordSize = 0;
+    record.storage = mecsms::Pc;
+    return record;
+}
+
 // A record as the program hands it over to be saved.
 inline MEC_SMS_RECORD message(std::string_view text, std::uint8_t status = mecsms::StatusRead)
 {
@@ -51,11 +83,12 @@ inline MEC_SMS_RECORD message(std::string_view text, std::uint8_t status = mecsm
 }
 
 // The first byte where two records differ, for a readable failure.
-inline std::string firstDifference(const MEC_SMS_RECORD& a, const MEC_SMS_RECORD& b)
+template <class Record>
+std::string firstDifference(const Record& a, const Record& b)
 {
     const auto* x = reinterpret_cast<const unsigned char*>(&a);
     const auto* y = reinterpret_cast<const unsigned char*>(&b);
-    for (std::size_t i = 0; i < sizeof(MEC_SMS_RECORD); ++i)
+    for (std::size_t i = 0; i < sizeof(Record); ++i)
         if (x[i] != y[i])
             return "differ at byte " + std::to_string(i) + ": " + std::to_string(x[i]) + " vs " + std::to_string(y[i]);
     return "same";
@@ -64,6 +97,13 @@ inline std::string firstDifference(const MEC_SMS_RECORD& a, const MEC_SMS_RECORD
 inline bool sameRecord(const MEC_SMS_RECORD& a, const MEC_SMS_RECORD& b)
 {
     return std::memcmp(&a, &b, sizeof(MEC_SMS_RECORD)) == 0;
+}
+
+// Byte for byte, padding and reserved blocks included.
+template <class Record>
+bool same(const Record& a, const Record& b)
+{
+    return std::memcmp(&a, &b, sizeof(Record)) == 0;
 }
 
 // What would change if anything wrote to the file: its size, inode and

@@ -1,0 +1,81 @@
+#pragma once
+
+// What the table classes share: reading a row into a record's fields
+// without ever writing past a field, handing out the next free index, and
+// the texts and byte blocks of a record as they go into a row.
+
+#include "device/pcstore/Sql.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string_view>
+
+namespace pcstore {
+
+// Reads one row's columns in order into a record; fits() is false when a
+// value does not fit its field, which only a hand-edited file holds.
+class RowReader {
+public:
+    explicit RowReader(const Statement& row) : row_(row) {}
+
+    template <class Field>
+    void number(Field& field, std::int64_t min = 0, std::int64_t max = std::numeric_limits<Field>::max())
+    {
+        const std::int64_t value = row_.integer(column_);
+        if (row_.isNull(column_) || value < min || value > max)
+            fits_ = false;
+        else
+            field = static_cast<Field>(value);
+        ++column_;
+    }
+    // At most size bytes into a zeroed field; what is not in the row stays 0.
+    void bytes(void* field, std::size_t size)
+    {
+        const std::string_view value = row_.bytes(column_);
+        if (value.size() > size)
+            fits_ = false;
+        else
+            std::memcpy(field, value.data(), value.size());
+        ++column_;
+    }
+    // A NUL-terminated text field: the row's text leaves room for the NUL.
+    template <std::size_t N>
+    void text(char (&field)[N])
+    {
+        bytes(field, N - 1);
+    }
+    bool fits() const { return fits_; }
+    std::size_t lastSize() const { return row_.bytes(column_ - 1).size(); }
+
+private:
+    const Statement& row_;
+    int column_ = 0;
+    bool fits_ = true;
+};
+
+// The text of a NUL-terminated field, read no further than the field. A
+// field with no NUL in it is cut to its width less one, so that it reads
+// back as a terminated text of the same field.
+template <std::size_t N>
+std::string_view fieldText(const char (&field)[N])
+{
+    return {field, ::strnlen(field, N - 1)};
+}
+
+// A block kept as it is, without its trailing zero bytes (they come back
+// as the zeroed field is read): a block that is all zeros takes no room.
+inline std::size_t withoutTrailingZeros(const void* bytes, std::size_t size)
+{
+    const auto* p = static_cast<const unsigned char*>(bytes);
+    while (size > 0 && p[size - 1] == 0)
+        --size;
+    return size;
+}
+
+// The index a new row of table gets: one more than the highest in use,
+// or the lowest free one once maxIndex is taken; 0 when all are taken.
+std::int64_t freeIndex(Connection& connection, std::string_view table, std::int64_t maxIndex);
+
+} // namespace pcstore

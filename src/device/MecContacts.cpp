@@ -416,3 +416,17 @@ MecCode MEC_GetFieldSizes(MEC_FIELD_SIZES* sizes)
     *sizes = s;
     return mec::Ok;
 }
+
+MecCode MEC_BackUpDBToFile(const char* path)
+{
+    if (!path || !*path)
+        return mec::BadArgument;
+    return lib().database().backupTo(path);
+}
+
+MecCode MEC_LoadDBFromFile(const char* path)
+{
+    if (!path || !*path)
+        return mec::BadArgument;
+    return lib().database().restoreFrom(path);
+}

@@ -139,3 +139,48 @@ TEST_F(PbOnCard, AMessageShowsTheNameOfItsNumber)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PbOnCard, APcContactAndGroupSurviveARestartAndComeFirstInTheMessageNames)
+{
+    start();
+    MEC_GROUP_RECORD group{};
+    group.recordSize = sizeof group;
+    group.storage = Pc;
+    std::strcpy(group.name, "Work");
+    ASSERT_EQ(pbAddGroup(&group), 0);
+    EXPECT_EQ(group.groupId, 2009u);
+    // The same number as 王芳 on the SIM, named differently on the PC.
+    MEC_CONTACT_RECORD pc = contact("Wang Fang (PC)", "+8613912345678", Pc);
+    pc.groupId = group.groupId;
+    ASSERT_EQ(pbAddContact(&pc), 0);
+
+    ShutdownBusinessLayer();
+    startLayer();
+    ASSERT_EQ(pbContactCount(Pc), 1);
+    EXPECT_EQ(nameOf(Pc, "13912345678"), "Wang Fang (PC)");
+    MEC_GROUP_RECORD named{};
+    ASSERT_EQ(pbGroupName(2009, Pc, &named), 0);
+    EXPECT_STREQ(named.name, "Work");
+
+    ASSERT_EQ(pbReloadContacts(Sim), 0);
+    auto* card = DeviceLibrary::instance().virtualCard();
+    ASSERT_NE(card, nullptr);
+    ASSERT_EQ(card->control("sms +8613912345678 hello").rfind("OK stored", 0), 0u);
+    std::string name;
+    ASSERT_TRUE(waitFor([&] {
+        for (std::uint8_t storage : {std::uint8_t{0}, std::uint8_t{1}}) {
+            smsLoadStorage(storage);
+            SMS_RECORD r{};
+            r.storage = storage;
+            for (auto code = smsFirstMessage(&r); code == 0; code = smsNextMessage(&r))
+                if (std::string(r.text) == "hello")
+                    name = r.contactName;
+        }
+        return !name.empty();
+    }));
+    EXPECT_EQ(name, "Wang Fang (PC)") << "the PC's name before the SIM's";
+}
+
+} // namespace

@@ -159,6 +159,58 @@ TEST_F(Contacts, TheCardMemoryHasNoGroups)
     EXPECT_EQ(MEC_SaveGroup(&g), mec::NotSupported);
 }
 
+TEST_F(Contacts, ThePcPhonebookAndItsGroupsAndABackup)
+{
+    MEC_CONTACT_RECORD a = contact(2, "周杰", "+8613911112222");
+    std::strcpy(a.email, "zhou@example.com");
+    a.groupId = 2009;
+    ASSERT_EQ(MEC_NewContact(&a), mec::Ok);
+    MEC_CONTACT_RECORD b = contact(2, "Bea", "10010");
+    ASSERT_EQ(MEC_NewContact(&b), mec::Ok);
+    EXPECT_NE(a.index, b.index);
+    MEC_GROUP_RECORD g{};
+    g.recordSize = sizeof g;
+    g.groupId = 2009;
+    g.storage = 2;
+    std::strcpy(g.name, "Family");
+    ASSERT_EQ(MEC_SaveGroup(&g), mec::Ok);
+
+    ASSERT_EQ(MEC_BackUpDBToFile(dir.file("backup.db").toUtf8().constData()), mec::Ok);
+    ASSERT_EQ(MEC_DeleteContact(a.index, 2), mec::Ok);
+    ASSERT_EQ(MEC_DeleteGroup(2009, 2), mec::Ok);
+    std::uint32_t count = 0;
+    ASSERT_EQ(MEC_GetContactCount(2, &count), mec::Ok);
+    EXPECT_EQ(count, 1u);
+
+    // Not a database: refused, and nothing changes.
+    dir.write("junk.db", QByteArray(4096, 'x'));
+    EXPECT_EQ(MEC_LoadDBFromFile(dir.file("junk.db").toUtf8().constData()), mec::PcStoreDamaged);
+    EXPECT_EQ(walk(2).size(), 1u);
+
+    ASSERT_EQ(MEC_LoadDBFromFile(dir.file("backup.db").toUtf8().constData()), mec::Ok);
+    const auto pc = walk(2);
+    ASSERT_EQ(pc.size(), 2u);
+    EXPECT_STREQ(pc[0].name, "周杰");
+    EXPECT_STREQ(pc[0].email, "zhou@example.com");
+    EXPECT_EQ(pc[0].groupId, 2009u);
+    MEC_GROUP_RECORD back{};
+    back.storage = 2;
+    ASSERT_EQ(MEC_GetFirstGroup(&back), mec::Ok);
+    EXPECT_STREQ(back.name, "Family");
+    EXPECT_EQ(MEC_GetNextGroup(&back), mec::NoRecord);
+}
+
+TEST_F(Contacts, PcContactsOutliveTheLibrary)
+{
+    MEC_CONTACT_RECORD a = contact(2, "Kept", "+4930123456");
+    ASSERT_EQ(MEC_NewContact(&a), mec::Ok);
+    ASSERT_EQ(MEC_Shutdown(), mec::Ok);
+    ASSERT_EQ(MEC_Startup(0, 400, 0) & 0xFFFF, mec::Ok);
+    const auto pc = walk(2);
+    ASSERT_EQ(pc.size(), 1u);
+    EXPECT_STREQ(pc[0].numbers[0].number, "+4930123456");
+}
+
 class SmallSimPhonebook : public Contacts {
 protected:
     QJsonObject scenarioChanges() const override

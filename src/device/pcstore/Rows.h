@@ -5,6 +5,7 @@
 // the texts and byte blocks of a record as they go into a row.
 
 #include "device/pcstore/Sql.h"
+#include "platform/RecordText.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -61,7 +62,9 @@ private:
 template <std::size_t N>
 std::string_view fieldText(const char (&field)[N])
 {
-    return {field, ::strnlen(field, N - 1)};
+    // A field without its NUL is cut to fit one, on a character boundary.
+    const std::string_view text(field, ::strnlen(field, N));
+    return text.substr(0, utf8PrefixLength(text, N - 1));
 }
 
 // A block kept as it is, without its trailing zero bytes (they come back

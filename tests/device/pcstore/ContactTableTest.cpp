@@ -167,6 +167,16 @@ TEST(PcContacts, AFieldWithoutItsNulIsCutAndNothingPastItIsRead)
     EXPECT_EQ(raw.value("SELECT length(name) || ' ' || length(email) || ' ' || length(web) || ' ' || length(number5) "
                         "FROM contacts"),
               "127 129 127 49");
+
+    // A character that would end past the cut goes whole: 126 bytes of "a",
+    // then "é" across bytes 126 and 127.
+    MEC_CONTACT_RECORD accented = contact("");
+    std::memset(accented.name, 'a', sizeof accented.name);
+    accented.name[126] = '\xC3';
+    accented.name[127] = '\xA9';
+    ASSERT_EQ(store.contacts.add(accented), mec::Ok);
+    ASSERT_EQ(store.contacts.get(accented.index, back), mec::Ok);
+    EXPECT_EQ(std::string(back.name), std::string(126, 'a'));
 }
 
 TEST(PcContacts, IndexIsOneMoreThanTheHighestThenTheLowestFree)

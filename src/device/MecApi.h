@@ -268,6 +268,13 @@ MecCode MEC_UnlockNet(const char* code, std::uint8_t* status);
 // as text from byte 8 (NUL-terminated).
 MecCode SIMOperate(const std::int32_t request[5], std::uint8_t* answer);
 
+// --- network -----------------------------------------------------------
+
+// The packet context of the dial-up connection: PDP type ("IP" or "PPP";
+// empty: "IP"), APN (empty: the network's) and a fixed PDP address (dotted
+// IPv4; empty: the network's).
+MecCode MEC_SetModemPara(const char* pdpType, const char* apn, const char* pdpAddress);
+
 // --- short messages ----------------------------------------------------
 
 // Reads a storage (0 SIM, 1 card memory, 2 PC) into the library, where the

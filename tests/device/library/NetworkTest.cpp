@@ -49,3 +49,38 @@ TEST_F(NetworkEvents, SynchronousReadsFollowTheNetwork)
 }
 
 } // namespace
+
+namespace {
+
+using PacketContext = LibraryTest;
+
+std::string contextOne()
+{
+    const at::AtResult r = DeviceLibrary::instance().run({.text = "AT+CGDCONT?", .prefixes = {"+CGDCONT:"}});
+    const std::string* line = r.line("+CGDCONT: 1,");
+    return line ? *line : std::string();
+}
+
+TEST_F(PacketContext, TheDefaultProfileReachesContextOneAndBadValuesDoNot)
+{
+    bringUp();
+    ASSERT_EQ(MEC_SetModemPara("IP", "3gnet.example-1", ""), mec::Ok);
+    EXPECT_EQ(contextOne(), "+CGDCONT: 1,\"IP\",\"3gnet.example-1\",\"\",0,0");
+    ASSERT_EQ(MEC_SetModemPara("PPP", "", "10.0.0.17"), mec::Ok);
+    EXPECT_EQ(contextOne(), "+CGDCONT: 1,\"PPP\",\"\",\"10.0.0.17\",0,0");
+    ASSERT_EQ(MEC_SetModemPara(nullptr, nullptr, nullptr), mec::Ok);
+    EXPECT_EQ(contextOne(), "+CGDCONT: 1,\"IP\",\"\",\"\",0,0");
+
+    const std::string longApn(101, 'a');
+    struct Case {
+        const char *type, *apn, *address;
+    } const refused[] = {
+        {"IP", "net\";+CFUN=0", ""}, {"IPV6", "net", ""}, {"IP", "net", "300.1.1.1"},
+        {"IP", "net", "1.2.3"},      {"IP", "net", "1.2.3.4.5"}, {"IP", longApn.c_str(), ""},
+    };
+    for (const Case& c : refused)
+        EXPECT_EQ(MEC_SetModemPara(c.type, c.apn, c.address), mec::BadArgument) << c.apn << " " << c.address;
+    EXPECT_EQ(contextOne(), "+CGDCONT: 1,\"IP\",\"\",\"\",0,0") << "nothing refused reached the card";
+}
+
+}  // namespace

@@ -82,7 +82,7 @@ bool readAt(const QString& path, std::size_t offset, void* data, std::size_t siz
     return true;
 }
 
-bool write(const QString& path, const void* record, std::size_t size)
+bool write(const QString& path, const void* record, std::size_t size, Access access)
 {
     // Plain system calls: every short write is seen (a buffered writer was
     // found to report a save as done when the disk took only part of it).
@@ -105,7 +105,7 @@ bool write(const QString& path, const void* record, std::size_t size)
     }
     ok = ok && fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
-    ok = ok && fchmodPlain(temp) && ::rename(temp.constData(), target.constData()) == 0;
+    ok = ok && (access == Access::OwnerOnly || fchmodPlain(temp)) && ::rename(temp.constData(), target.constData()) == 0;
     if (!ok)
         ::unlink(temp.constData());
     return ok;

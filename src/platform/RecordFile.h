@@ -19,10 +19,16 @@ enum class ReadResult {
 // is taken.
 ReadResult read(const QString& path, void* record, std::size_t size);
 
+// Who may read a written file: Shared follows the umask like any file;
+// OwnerOnly (0600) is for files that hold a password.
+enum class Access { Shared, OwnerOnly };
+
 // Replaces the file with `size` bytes. The bytes go to a temporary file in
 // the same folder ("<file name>.XXXXXX") that is renamed over the old one,
-// so a failed or interrupted save leaves the previous file whole.
-bool write(const QString& path, const void* record, std::size_t size);
+// so a failed or interrupted save leaves the previous file whole. The
+// temporary file is private from its creation, so an OwnerOnly file is never
+// readable by others, not even while it is written.
+bool write(const QString& path, const void* record, std::size_t size, Access access = Access::Shared);
 
 // Reads `size` bytes at `offset` of an existing regular file without reading
 // the rest; what the file does not hold is zero.

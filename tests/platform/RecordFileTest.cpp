@@ -211,3 +211,23 @@ TEST(RecordFile, WritesLeaveOnlyWhatTheLeftoverCleanerKnows)
 }
 
 } // namespace
+
+TEST(RecordFile, OwnerOnlyFilesAreWrittenForTheOwnerAlone)
+{
+    TempFolder dir;
+    const mode_t mask = umask(022);
+    dir.write("open.ran", "old");
+    ::chmod(QFile::encodeName(dir.file("open.ran")).constData(), 0644);
+    ASSERT_TRUE(RecordFile::write(dir.file("open.ran"), "new", 3, RecordFile::Access::OwnerOnly));
+    ASSERT_TRUE(RecordFile::write(dir.file("plain.ran"), "new", 3));
+    umask(mask);
+    struct Case {
+        const char* file;
+        mode_t mode;
+    } const cases[] = {{"open.ran", 0600}, {"plain.ran", 0644}};
+    for (const Case& c : cases) {
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(dir.file(c.file)).constData(), &info), 0) << c.file;
+        EXPECT_EQ(info.st_mode & 0777, c.mode) << c.file;
+    }
+}

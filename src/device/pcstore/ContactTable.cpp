@@ -112,48 +112,15 @@ bool validIndex(std::uint32_t index)
 
 MecCode ContactTable::list(std::vector<MEC_CONTACT_RECORD>& records) const
 {
-    std::vector<MEC_CONTACT_RECORD> found;
-    int unreadable = 0;
-    std::int64_t firstUnreadable = 0;
-    const MecCode code = database_.read([&](Connection& connection) {
-        Statement rows(connection, selectColumns() + "WHERE idx BETWEEN 1 AND 65535 ORDER BY idx");
-        MEC_CONTACT_RECORD record;
-        while (rows.next()) {
-            if (readRecord(rows, record))
-                found.push_back(record);
-            else if (unreadable++ == 0)
-                firstUnreadable = rows.integer(0);
-        }
-        return mec::Ok;
-    });
-    if (unreadable)
-        logDeviceEvent("PC store: " + std::to_string(unreadable) +
-                       " contact(s) hold values no record can carry (first at index " +
-                       std::to_string(firstUnreadable) + "); left out");
-    if (code == mec::Ok)
-        records = std::move(found);
-    return code;
+    return readAllRows(database_, selectColumns() + "WHERE idx BETWEEN 1 AND 65535 ORDER BY idx", "contact",
+                       readRecord, records);
 }
 
 MecCode ContactTable::get(std::uint32_t index, MEC_CONTACT_RECORD& record) const
 {
     if (!validIndex(index))
         return mec::NoRecord;
-    MEC_CONTACT_RECORD found;
-    const MecCode code = database_.read([&](Connection& connection) {
-        Statement row(connection, selectColumns() + "WHERE idx = ?1");
-        row.bind(1, index);
-        if (!row.next())
-            return mec::NoRecord;
-        if (!readRecord(row, found)) {
-            logDeviceEvent("PC store: contact " + std::to_string(index) + " holds values no record can carry");
-            return mec::PcStoreDamaged;
-        }
-        return mec::Ok;
-    });
-    if (code == mec::Ok)
-        record = found;
-    return code;
+    return readOneRow(database_, selectColumns() + "WHERE idx = ?1", index, "contact", readRecord, record);
 }
 
 MecCode ContactTable::count(int& contacts) const

@@ -28,24 +28,8 @@ bool readRecord(const Statement& row, MEC_GROUP_RECORD& out)
 
 MecCode GroupTable::list(std::vector<MEC_GROUP_RECORD>& records) const
 {
-    std::vector<MEC_GROUP_RECORD> found;
-    int unreadable = 0;
-    const MecCode code = database_.read([&](Connection& connection) {
-        Statement rows(connection, std::string("SELECT ") + schema::GroupColumns + " FROM contact_groups ORDER BY id");
-        MEC_GROUP_RECORD record;
-        while (rows.next()) {
-            if (readRecord(rows, record))
-                found.push_back(record);
-            else
-                ++unreadable;
-        }
-        return mec::Ok;
-    });
-    if (unreadable)
-        logDeviceEvent("PC store: " + std::to_string(unreadable) + " group(s) hold values no record can carry; left out");
-    if (code == mec::Ok)
-        records = std::move(found);
-    return code;
+    return readAllRows(database_, std::string("SELECT ") + schema::GroupColumns + " FROM contact_groups ORDER BY id",
+                       "group", readRecord, records);
 }
 
 MecCode GroupTable::save(const MEC_GROUP_RECORD& record)

@@ -4,6 +4,8 @@
 // without ever writing past a field, handing out the next free index, and
 // the texts and byte blocks of a record as they go into a row.
 
+#include "device/DeviceLog.h"
+#include "device/pcstore/Database.h"
 #include "device/pcstore/Sql.h"
 #include "platform/RecordText.h"
 
@@ -11,7 +13,9 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace pcstore {
 
@@ -80,5 +84,59 @@ inline std::size_t withoutTrailingZeros(const void* bytes, std::size_t size)
 // The index a new row of table gets: one more than the highest in use,
 // or the lowest free one once maxIndex is taken; 0 when all are taken.
 std::int64_t freeIndex(Connection& connection, std::string_view table, std::int64_t maxIndex);
+
+// Every row of a table that select (ordered, the key in column 0) gives,
+// read by read(Statement&, Record&) -> bool. A row no record can carry
+// (edited by hand) is left out and logged as one of `what`.
+template <class Record, class Read>
+MecCode readAllRows(Database& database, const std::string& select, const char* what, Read read,
+                    std::vector<Record>& records)
+{
+    std::vector<Record> found;
+    int unreadable = 0;
+    std::int64_t firstUnreadable = 0;
+    const MecCode code = database.read([&](Connection& connection) {
+        Statement rows(connection, select);
+        Record record;
+        while (rows.next()) {
+            if (read(rows, record))
+                found.push_back(record);
+            else if (unreadable++ == 0)
+                firstUnreadable = rows.integer(0);
+        }
+        return mec::Ok;
+    });
+    if (unreadable)
+        logDeviceEvent("PC store: " + std::to_string(unreadable) + " " + what
+                       + "(s) hold values no record can carry (first at " + std::to_string(firstUnreadable)
+                       + "); left out");
+    if (code == mec::Ok)
+        records = std::move(found);
+    return code;
+}
+
+// The one row select (with its key as ?1) gives: NoRecord when there is
+// none, PcStoreDamaged for a row no record can carry.
+template <class Record, class Read>
+MecCode readOneRow(Database& database, const std::string& select, std::int64_t key, const char* what, Read read,
+                   Record& out)
+{
+    Record found;
+    const MecCode code = database.read([&](Connection& connection) {
+        Statement row(connection, select);
+        row.bind(1, key);
+        if (!row.next())
+            return mec::NoRecord;
+        if (!read(row, found)) {
+            logDeviceEvent("PC store: " + std::string(what) + " " + std::to_string(key)
+                           + " holds values no record can carry");
+            return mec::PcStoreDamaged;
+        }
+        return mec::Ok;
+    });
+    if (code == mec::Ok)
+        out = found;
+    return code;
+}
 
 } // namespace pcstore

@@ -39,9 +39,7 @@ const char* bookName(std::uint8_t storage)
 
 MecCode runOk(const std::string& text, at::Millis timeout = at::kSimTimeout)
 {
-    const at::AtCommand command{.text = text, .timeout = timeout};
-    const at::AtResult result = lib().run(command);
-    return result.ok() ? mec::Ok : lib().failureCode(command, result);
+    return queryOk(lib(), {.text = text, .timeout = timeout});
 }
 
 // UCS2 for the names while the phonebook is used; the plain set again
@@ -75,19 +73,6 @@ std::string nameText(const std::string& text)
     return text;
 }
 
-// Some cards give the number in the set as well: "002B0038..." for "+8...".
-std::string numberText(const std::string& text)
-{
-    if (text.size() >= 4 && text.size() % 4 == 0
-        && text.find_first_not_of("0123456789ABCDEFabcdef") == std::string::npos) {
-        if (const auto bytes = pdu::fromHex(text)) {
-            const std::string decoded = pdu::ucs2ToUtf8(*bytes);
-            if (messages::isDiallableNumber(decoded))
-                return decoded;
-        }
-    }
-    return text;
-}
 
 MecCode selectBook(std::uint8_t storage)
 {
@@ -111,7 +96,7 @@ MEC_CONTACT_RECORD contactOf(const at::PhonebookEntry& entry, std::uint8_t stora
     r.index = static_cast<std::uint32_t>(entry.index);
     r.storage = storage;
     copyRecordText(r.name, sizeof r.name, nameText(entry.text));
-    std::string number = numberText(entry.number);
+    std::string number = messages::numberFromCard(entry.number);
     if (entry.type == 145 && !number.empty() && number.front() != '+')
         number.insert(number.begin(), '+');
     copyRecordText(r.numbers[0].number, sizeof r.numbers[0].number, number);

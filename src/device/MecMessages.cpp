@@ -10,8 +10,6 @@
 #include "device/MecCodes.h"
 #include "device/MessageCommands.h"
 #include "device/MessageRecord.h"
-#include "device/pdu/GsmAlphabet.h"
-#include "device/pdu/Hex.h"
 #include "device/pdu/Pdu.h"
 #include "device/Query.h"
 #include "platform/RecordText.h"
@@ -32,9 +30,7 @@ bool isCard(std::uint8_t storage)
 
 MecCode runOk(const std::string& text, at::Millis timeout = at::kDefaultTimeout)
 {
-    const at::AtCommand command{.text = text, .timeout = timeout};
-    const at::AtResult result = lib().run(command);
-    return result.ok() ? mec::Ok : lib().failureCode(command, result);
+    return queryOk(lib(), {.text = text, .timeout = timeout});
 }
 
 // The card's storage for arriving messages, by save location: the SIM for
@@ -59,19 +55,6 @@ MecCode applySaveLocation(std::uint8_t location)
     return mec::Ok;
 }
 
-// A service centre as +CSCA? gives it: digits, or their UCS-2 hex once a
-// phonebook read switched the character set.
-std::string centreText(const std::string& address)
-{
-    if (address.size() >= 4 && address.size() % 4 == 0 && address.find_first_not_of("0123456789ABCDEFabcdef") == std::string::npos) {
-        if (const auto bytes = pdu::fromHex(address)) {
-            const std::string text = pdu::ucs2ToUtf8(*bytes);
-            if (messages::isDiallableNumber(text))
-                return text;
-        }
-    }
-    return address;
-}
 
 }  // namespace
 
@@ -196,7 +179,7 @@ MecCode MEC_GetSmsCenter(char* number)
     if (const MecCode code = queryLine(lib(), {.text = "AT+CSCA?", .prefixes = {"+CSCA:"}, .timeout = at::kSimTimeout},
                                        centre, at::parseCsca))
         return code;
-    copyRecordText(number, mecsms::CenterSize, centreText(centre.address));
+    copyRecordText(number, mecsms::CenterSize, messages::numberFromCard(centre.address));
     return mec::Ok;
 }
 

@@ -5,6 +5,7 @@
 #include "device/DeviceLog.h"
 #include "device/MecApi.h"
 #include "device/MecCodes.h"
+#include "device/Query.h"
 
 #include <string>
 
@@ -70,6 +71,5 @@ MecCode MEC_SetModemPara(const char* pdpType, const char* apn, const char* pdpAd
     // Context 1 is the one the dial-up connection (*99#) uses.
     const at::AtCommand command{.text = "AT+CGDCONT=1," + at::quotedArg(type) + "," + at::quotedArg(accessPoint) + ","
                                         + at::quotedArg(address)};
-    const at::AtResult result = lib().run(command);
-    return result.ok() ? mec::Ok : lib().failureCode(command, result);
+    return queryOk(lib(), command);
 }

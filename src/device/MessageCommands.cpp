@@ -152,10 +152,8 @@ MecCode deleteCard(std::uint8_t storage, std::uint16_t index)
     auto guard = lib().messages().commandLock();
     if (const MecCode code = selectStorage(storage))
         return code;
-    const at::AtCommand command{.text = "AT+CMGD=" + std::to_string(index), .timeout = at::kSimTimeout};
-    const at::AtResult result = lib().run(command);
-    if (!result.ok())
-        return lib().failureCode(command, result);
+    if (const MecCode code = queryOk(lib(), {.text = "AT+CMGD=" + std::to_string(index), .timeout = at::kSimTimeout}))
+        return code;
     lib().messages().forget(storage, index);
     return mec::Ok;
 }

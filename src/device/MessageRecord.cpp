@@ -1,6 +1,7 @@
 #include "device/MessageRecord.h"
 
 #include "device/pdu/GsmAlphabet.h"
+#include "device/pdu/Hex.h"
 #include "platform/RecordText.h"
 
 #include <cstdio>
@@ -273,6 +274,19 @@ bool isDiallableNumber(std::string_view number)
         if (!((c >= '0' && c <= '9') || c == '*' || c == '#'))
             return false;
     return true;
+}
+
+std::string numberFromCard(const std::string& text)
+{
+    if (text.size() >= 4 && text.size() % 4 == 0
+        && text.find_first_not_of("0123456789ABCDEFabcdef") == std::string::npos) {
+        if (const auto bytes = pdu::fromHex(text)) {
+            const std::string decoded = pdu::ucs2ToUtf8(*bytes);
+            if (isDiallableNumber(decoded))
+                return decoded;
+        }
+    }
+    return text;
 }
 
 std::string timeText(const pdu::Timestamp& t)

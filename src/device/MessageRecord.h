@@ -48,6 +48,10 @@ pdu::Validity validityOf(char digit);
 // 0-9 * # (a longer or other one is refused before any PDU is built).
 bool isDiallableNumber(std::string_view number);
 
+// A number as the card gives it: digits, or their UCS-2 hex while +CSCS is
+// UCS2 ("002B0038..." for "+8..."), which some cards use for numbers too.
+std::string numberFromCard(const std::string& text);
+
 // "2024-05-02 08:15:42" of a time stamp (the report callback's time text).
 std::string timeText(const pdu::Timestamp& time);
 

@@ -15,6 +15,13 @@
 #include <string>
 #include <vector>
 
+// A command whose answer is only its final result: Ok, or the failure's code.
+inline MecCode queryOk(DeviceLibrary& library, const at::AtCommand& command)
+{
+    const at::AtResult result = library.run(command);
+    return result.ok() ? mec::Ok : library.failureCode(command, result);
+}
+
 // parse(const at::AtResult&) -> bool.
 template <class Parse>
 MecCode queryAnswer(DeviceLibrary& library, const at::AtCommand& command, Parse parse)

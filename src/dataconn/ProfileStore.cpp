@@ -308,3 +308,27 @@ ProfileResult ProfileStore::readModemParameters(QString* pdpType, QString* apn, 
     *pdpAddress = address;
     return ProfileResult::Ok;
 }
+
+ProfileResult ProfileStore::saveDefaultCredentials(const DialProfile& profile)
+{
+    QList<DialProfile> profiles;
+    if (const ProfileResult read = readProfiles(&profiles); read != ProfileResult::Ok)
+        return read;
+    const QByteArray name = nameBytes(profile);
+    bool named = false;
+    for (qsizetype i = 0; i < profiles.size(); ++i) {
+        if (nameBytes(profiles[i]) != name)
+            continue;
+        named = true;
+        if (i > 0)
+            profiles[i] = profile;
+    }
+    if (!named) {
+        if (profiles.size() >= MaxProfiles)
+            return ProfileResult::Full;
+        profiles.append(profile);
+    }
+    if (const ProfileResult written = writeProfiles(path(ProfilesFile), profiles); written != ProfileResult::Ok)
+        return written;
+    return writeDefaultProfile(profile);
+}

@@ -91,6 +91,12 @@ public:
     // card must not be sent.
     ProfileResult readModemParameters(QString* pdpType, QString* apn, QString* pdpAddress) const;
 
+    // The credential prompt before a dial: `profile` (the default with new
+    // user name, password and save flag) becomes the default and replaces
+    // the records of its name in "config.ran", or is added there when none
+    // has it. The built-in record 0 keeps what was delivered.
+    ProfileResult saveDefaultCredentials(const DialProfile& profile);
+
     QString path(const char* fileName) const;
 
 private:

@@ -30,6 +30,8 @@ constexpr unsigned WM_SMS_COUNTS = User + 506;    // 1530
 constexpr unsigned WM_SMS_CLASS0 = User + 509;    // 1533
 constexpr unsigned WM_USSD_STATE = User + 601;    // 1625
 constexpr unsigned WM_USSD_FREE = User + 602;     // 1626
+constexpr unsigned HangUpDone = User + 10001;     // 11025, sent by the hang-up worker
+constexpr unsigned ConnectionLost = User + 10002; // 11026, sent by the disconnection watch
 constexpr unsigned WM_PIN_RESULT = User + 10200;  // 11224
 constexpr unsigned WM_PUK_RESULT = User + 10201;  // 11225
 
@@ -48,6 +50,12 @@ constexpr unsigned DevStkMainMenu2 = User + 2204;   // 3228, handled as 3225
 constexpr unsigned DevStkSmsState = User + 2205;    // 3229
 constexpr unsigned DevStkInputText = User + 2206;   // 3230
 constexpr unsigned LibraryIgnored3231 = User + 2207;
+
+// The dial's progress (the registered "RasDialEvent" message, or its
+// fallback number): wParam the link state, lParam an error code or 0.
+constexpr unsigned RasDialEvent = 52429;
+constexpr std::intptr_t RasConnected = 0x2000;
+constexpr std::intptr_t RasDisconnected = 0x2001;
 } // namespace wm
 
 // A heap block that travels with a message. The event owns it: the block is

@@ -82,3 +82,8 @@ MecCode MecCardDevice::readFieldSizes()
 {
     return ::readFieldSizes();
 }
+
+MecCode MecCardDevice::setModemPara(const std::string& pdpType, const std::string& apn, const std::string& pdpAddress)
+{
+    return MEC_SetModemPara(pdpType.c_str(), apn.c_str(), pdpAddress.c_str());
+}

@@ -49,6 +49,8 @@ public:
     // The field limits of every storage read again (the contact and
     // message limits).
     virtual MecCode readFieldSizes() = 0;
+    // The card's packet-data context from the default connection profile.
+    virtual MecCode setModemPara(const std::string& pdpType, const std::string& apn, const std::string& pdpAddress) = 0;
 };
 
 class MecCardDevice final : public CardDevice {
@@ -74,4 +76,5 @@ public:
     MecCode poweroff() override;
     MecCode setCheckCard(bool enabled) override;
     MecCode readFieldSizes() override;
+    MecCode setModemPara(const std::string& pdpType, const std::string& apn, const std::string& pdpAddress) override;
 };

@@ -384,9 +384,22 @@ void CardStatusMonitor::enterReady()
     host_.trayOnService(true);
     display_.menuOffline = display_.menuN1 = display_.menuFSettings = true;
     display_.menuOnline = false;
+    pushModemParameters();
     // The SIM's limits (names, numbers, message capacity) can be read now.
     if (device_.readFieldSizes() != 0)
         startTimer(MonitorTimer::CardSettings);
+}
+
+void CardStatusMonitor::pushModemParameters()
+{
+    std::string pdpType, apn, pdpAddress;
+    if (!host_.readModemParameters(&pdpType, &apn, &pdpAddress)) {
+        host_.showMessage(langText("Main_FileError_STR") + QStringLiteral("defaultcfg.ran"), 2);
+        // Without the profile the card keeps the context it has: blank
+        // values would wipe an APN that works.
+        return;
+    }
+    device_.setModemPara(pdpType, apn, pdpAddress);
 }
 
 void CardStatusMonitor::enterNetLockCheck(bool online)

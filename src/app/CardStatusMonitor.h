@@ -139,6 +139,7 @@ private:
     void enterPinCancelled();
     void enterNetworkCheck();
     void enterReady();
+    void pushModemParameters();
     void enterNetLockCheck(bool online);
     void enterUnlockPrompt(bool online);
     void enterLockedOut();

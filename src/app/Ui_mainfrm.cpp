@@ -318,6 +318,7 @@ void TMainform::FormCreate()
     // The library sends and files messages with these from the start.
     if (settingsRead)
         MEC_SetSmsConfig(mecSmsConfig(generalSettings().smsConfig()));
+    buildPages();
     sleep_ = new SleepInhibitor(this);
     connect(sleep_, &SleepInhibitor::aboutToSleep, this, [this] { monitor_.suspending(); render(); });
     connect(sleep_, &SleepInhibitor::wokeUp, this, [this] { monitor_.resumed(); render(); });

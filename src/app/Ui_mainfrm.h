@@ -10,6 +10,8 @@
 #include "business/CardState.h"
 #include "business/SmsRecord.h"
 #include "config/AllConfigFile.h"
+#include "dataconn/ProfileStore.h"
+#include "dataconn/Ui_data_connectform.h"
 #include "network/Ui_unlockfrm.h"
 #include "sms/Ui_newmsgfrm.h"
 
@@ -37,7 +39,7 @@ class WindowMessage;
 // the tray icon and its menu. It brings the card up and watches it (through
 // CardStatusMonitor), tells the user about events, and owns the program's
 // exit. The other windows plug into its operations (ShowNewMessage, ...).
-class TMainform : public QWidget, private CardStatusHost {
+class TMainform : public QWidget, private CardStatusHost, private InternetPageHost {
     Q_OBJECT
 public:
     static constexpr int StartScreenMs = 10000;
@@ -81,7 +83,7 @@ public:
     int PlayEventSound(const QString& path, int priority);
     // The sound of an event kind, with the factory file as a second try.
     void PlayEventKindSound(SoundKind kind, int priority);
-    void setCaption(const QString& caption);
+    void setCaption(const QString& caption) override;
 
     // Whether the minimise image hides the window to the tray (only with a
     // tray to come back from).
@@ -97,6 +99,12 @@ public:
     int popupCount() const;
     bool detailMode() const { return detailMode_; }
     TNewMsgForm* newMessagePopup() const { return newMsgPopup_; }
+    ProfileStore& profiles() { return *profiles_; }
+    // The data connection's state as the Internet page has it now (the
+    // WM_DATA_STATE messages follow it).
+    int currentDataState() const;
+    // Shows one page in the content panel, hiding the others.
+    void showPage(QWidget* page);
     const SMS_RECORD* newMessageRecord() const { return newSmsRecord_.get(); }
     TNewMsgForm* callPopup() const { return callPopup_; }
     TPasswordDlg* pinDialog() const { return pinDialog_; }
@@ -152,6 +160,7 @@ public:
     TImButton* ConfigButton;
     TImButton* StkButton;
     TImButton* HelpButton;
+    TData_connectform* Data_connectform = nullptr;
     TYbBackImage* YbBackImage;
     QWidget* Mainpanel;
     QLabel* Label_Welcom;
@@ -217,6 +226,16 @@ private:
     int dataConnectionState() const override { return dataState_; }
     bool callBusy() const override;
     void savePinEnabled(bool enabled) override;
+    bool readModemParameters(std::string* pdpType, std::string* apn, std::string* pdpAddress) override;
+
+    // InternetPageHost (Ui_mainfrm_pages.cpp).
+    bool servicePresent() const override { return monitor_.servicePresent(); }
+    void showInternetConnected() override { ShowInternetConnected(); }
+    void showInternetDisconnected() override { ShowInternetDisconnected(); }
+    void openConnectionLog() override;
+    QList<QObject*> dataStateListeners() const override;
+    void buildPages();
+    void updateDialupService();
 
     // Window messages (Ui_mainfrm_events.cpp).
     void handleMessage(WindowMessage& message);
@@ -251,6 +270,7 @@ private:
     bool refuseWhenBusy();
 
     std::unique_ptr<CardDevice> device_;
+    std::unique_ptr<ProfileStore> profiles_;
     CardStatusMonitor monitor_;
     std::array<std::unique_ptr<QTimer>, static_cast<std::size_t>(MonitorTimer::Count)> monitorTimers_;
     std::unique_ptr<SoundOutput> soundOutput_;

@@ -250,7 +250,7 @@ void TMainform::Timer_IncomingCallTimer()
 
 void TMainform::ShowInternetConnected()
 {
-    if (dataState_ != 3)
+    if (currentDataState() != 3)
         return;
     Timer_Internet.start();
     Image_Internet->setToolTip(langText("Main_NetstatInternet_STR"));
@@ -263,7 +263,7 @@ void TMainform::ShowInternetConnected()
 
 void TMainform::ShowInternetDisconnected()
 {
-    if (dataState_ != 0)
+    if (currentDataState() != 0)
         return;
     showInternetOff();
     if (tray_.list() == TrayList::Internet) {
@@ -298,6 +298,7 @@ void TMainform::EnableTools()
     // The buttons whose windows do not exist yet stay disabled.
     for (TImButton* b : {FirstpageButton, CallButton, CallhisButton})
         b->setEnabled(true);
+    InternetButton->setEnabled(Data_connectform != nullptr);
     StkButton->setEnabled(cardState() == Ready);
     Menu_PowerOff->setEnabled(false);
     Menu_Offline->setEnabled(true);

@@ -94,10 +94,13 @@ void TMainform::postCardState(CardState state)
     postMessage(this, wm::WM_CARD_STATE, state, 0);
 }
 
-void TMainform::tellWindows(CardState)
+void TMainform::tellWindows(CardState state)
 {
-    // The other windows learn the state from here as they come; none of
-    // them exists yet.
+    // The other windows learn the state from here as they come.
+    if (state == Ready)
+        updateDialupService();
+    if (Data_connectform)
+        Data_connectform->cardStateChanged(state);
 }
 
 void TMainform::clearEventIndications()
@@ -140,8 +143,7 @@ void TMainform::trayOnService(bool ready)
 
 void TMainform::showDialUpPanel()
 {
-    // The dial-up window comes with the Internet connection; until then the
-    // welcome page stays.
+    showPage(Data_connectform);
 }
 
 void TMainform::setMainWindowEnabled(bool enabled)
@@ -209,7 +211,8 @@ void TMainform::Timer_UpdateTrayHintTimer()
 {
     if (!TrayIcon_Main)
         return;
-    const QString hint = TrayState::hint(cardState(), tray_.list(), tray_.index(), ringing_, QString());
+    const QString connection = Data_connectform ? Data_connectform->statusText() : QString();
+    const QString hint = TrayState::hint(cardState(), tray_.list(), tray_.index(), ringing_, connection);
     if (!hint.isNull())
         TrayIcon_Main->setToolTip(hint);
 }

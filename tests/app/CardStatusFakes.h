@@ -51,6 +51,10 @@ struct ScriptedDevice : CardDevice {
     MecCode poweroff() override { return call("poweroff"); }
     MecCode setCheckCard(bool enabled) override { return call("setCheckCard", enabled ? "1" : "0"); }
     MecCode readFieldSizes() override { return call("readFieldSizes"); }
+    MecCode setModemPara(const std::string& type, const std::string& apn, const std::string& address) override
+    {
+        return call("setModemPara", type + "," + apn + "," + address);
+    }
 };
 
 struct RecordingHost : CardStatusHost {
@@ -85,4 +89,13 @@ struct RecordingHost : CardStatusHost {
     int dataConnectionState() const override { return dataState; }
     bool callBusy() const override { return busyCall; }
     void savePinEnabled(bool enabled) override { pinEnabledSaved = enabled; }
+    bool readModemParameters(std::string* type, std::string* apn, std::string* address) override
+    {
+        *type = "IP";
+        *apn = modemApn;
+        address->clear();
+        return modemParametersReadable;
+    }
+    std::string modemApn = "internet";
+    bool modemParametersReadable = true;
 };

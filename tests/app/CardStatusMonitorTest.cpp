@@ -86,7 +86,7 @@ TEST(CardStatusMonitor, StateEntriesPostTheNextStateAndCallTheLibrary)
          {"getNetworkPara", "getZdonPara", "getCsq", "ifPinEnable", "testSimState"}},
         {"SIM storage not ready", {Online}, NetworkCheck, [](ScriptedDevice& d) { d.codes["testSimState"] = 14; },
          {}, {"getNetworkPara", "getZdonPara", "getCsq", "ifPinEnable", "testSimState"}},
-        {"ready", {Online, NetworkCheck}, Ready, none, {}, {"readFieldSizes"}},
+        {"ready", {Online, NetworkCheck}, Ready, none, {}, {"setModemPara(IP,internet,)", "readFieldSizes"}},
         {"a repeated state does nothing", {Online, NetworkCheck, Ready}, Ready, none, {}, {}},
         {"lock: not locked", {}, NetLockCheck, none, {NetworkCheck}, {"getNetLockStatus"}},
         {"lock: code needed", {}, NetLockCheck, [](ScriptedDevice& d) { d.lockStatus = 2; }, {NetUnlockPrompt},
@@ -197,6 +197,15 @@ TEST(CardStatusMonitor, RetriesRunOnTheirTimers)
     sizes.monitor.tick(MonitorTimer::CardSettings);
     EXPECT_FALSE(sizes.monitor.timer(MonitorTimer::CardSettings).running);
     EXPECT_EQ(std::count(sizes.device.calls.begin(), sizes.device.calls.end(), "readFieldSizes"), 3);
+
+    // Without a readable default profile the card keeps its own context,
+    // and the user is told which file is wrong.
+    Machine noProfile;
+    noProfile.host.modemParametersReadable = false;
+    noProfile.monitor.handleCardState(Ready);
+    EXPECT_EQ(std::count(noProfile.device.calls.begin(), noProfile.device.calls.end(), "setModemPara(IP,internet,)"), 0);
+    ASSERT_EQ(noProfile.host.messages.size(), 1u);
+    EXPECT_TRUE(noProfile.host.messages[0].endsWith(QStringLiteral("defaultcfg.ran")));
 
     // A busy lock status is read again after a pause that blocks nothing.
     Machine lockWait;

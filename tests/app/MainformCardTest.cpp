@@ -5,6 +5,7 @@
 
 #include "LibraryFixture.h"
 #include "MessageBoxRecording.h"
+#include "ProfileFiles.h"
 #include "TempFolder.h"
 #include "app/Ui_mainfrm.h"
 #include "business/DeviceCallbacks.h"
@@ -47,6 +48,7 @@ protected:
     {
         useShippedLanguage();
         useVirtualCard(dir, changes);
+        writeShippedProfiles();
         TMainform::setTrayAvailableForTests(1);
         main = std::make_unique<TMainform>();
         main->setSoundOutput(std::make_unique<RecordingOutput>(&sounds));

@@ -4,6 +4,7 @@
 
 #include "CardStatusFakes.h"
 #include "MessageBoxRecording.h"
+#include "ProfileFiles.h"
 #include "TempFolder.h"
 #include "app/CloseCheck.h"
 #include "app/Ui_mainfrm.h"
@@ -40,6 +41,7 @@ protected:
     void SetUp() override
     {
         useShippedLanguage();
+        writeShippedProfiles();
         auto device = std::make_unique<ScriptedDevice>();
         card = device.get();
         main = std::make_unique<TMainform>(nullptr, std::move(device));
@@ -113,14 +115,13 @@ TEST_F(MainformEvents, AConnectionBeingMadeStopsToolsAndPolls)
     EXPECT_TRUE(main->CallButton->isEnabled());
     EXPECT_TRUE(main->monitorTimer(MonitorTimer::Power).isActive());
     EXPECT_FALSE(main->Menu_FSettings->isEnabled()) << "no factory reset while connected";
+    // The Internet indicator follows the Internet page's own state, which
+    // a message alone does not change.
     main->ShowInternetConnected();
-    EXPECT_TRUE(main->Timer_Internet.isActive());
-    EXPECT_EQ(sounds, std::vector<QString>{"chimes.wav"});
+    EXPECT_FALSE(main->Timer_Internet.isActive());
+    EXPECT_TRUE(sounds.empty());
     post(wm::WM_DATA_STATE, 0);
     EXPECT_TRUE(main->Menu_FSettings->isEnabled());
-    main->ShowInternetDisconnected();
-    EXPECT_FALSE(main->Timer_Internet.isActive());
-    EXPECT_EQ(sounds.back(), "tada.wav");
 
     // Offline is refused while a connection is up.
     post(wm::WM_DATA_STATE, 3);

@@ -159,6 +159,21 @@ struct Quirks {
     // length of the data as sw2, as SIMs and USIMs end some commands.
     int simSuccessWord = 0x90;
     SerialNumberForm serialNumberForm = SerialNumberForm::Bare;
+    // The modem port's CONNECT carries the line rate ("CONNECT 7200000"),
+    // as many UMTS cards send it; 0: a bare CONNECT.
+    std::uint64_t connectRate = 0;
+    // ATD*99# fails (NO CARRIER): the card has no default context and takes
+    // only the form with the cid, ATD*99***<cid>#.
+    bool dialNeedsCid = false;
+};
+
+// The traffic a data call carries while it is up, in bytes per second each
+// way (up: from the computer, down: to it).
+struct DataRates {
+    // Far beyond any card; keeps the counters' arithmetic in range.
+    static constexpr std::uint64_t Max = 1'000'000'000;
+    std::uint64_t up = 2048;
+    std::uint64_t down = 16384;
 };
 
 struct CardState {
@@ -173,6 +188,7 @@ struct CardState {
     std::map<int, PdpContext> contexts;         // +CGDCONT by cid
     int nextMessageReference = 0;
     bool startOnline = true;                    // +CFUN at power-up
+    DataRates dataRates;                        // of a call on the modem port
     Quirks quirks;
 
     MessageStore* messageStore(const std::string& name);

@@ -81,6 +81,32 @@ const char* pinStateName(PinState state)
     return state == PinState::NoSim ? "NO SIM" : "SIM FAILURE";
 }
 
+// A byte count or rate of the data call: decimal, at most 15 digits, so that
+// sums stay far from the counters' limit.
+std::optional<std::uint64_t> byteCount(const std::string& text)
+{
+    if (text.empty() || text.size() > 15)
+        return std::nullopt;
+    for (const char c : text) {
+        if (!std::isdigit(static_cast<unsigned char>(c)))
+            return std::nullopt;
+    }
+    return std::stoull(text);
+}
+
+const char* callStateName(DataPort::Call call)
+{
+    switch (call) {
+    case DataPort::Call::Online:
+        return "online";
+    case DataPort::Call::OnlineCommand:
+        return "command";
+    case DataPort::Call::Idle:
+        break;
+    }
+    return "idle";
+}
+
 // "+CSQ", "AT+CPIN?", "+COPS=?", "+CMGS=", "D" -> command name and form.
 std::pair<std::string, std::optional<Form>> commandPattern(std::string text)
 {
@@ -104,8 +130,8 @@ std::pair<std::string, std::optional<Form>> commandPattern(std::string text)
 
 }  // namespace
 
-ControlCommands::ControlCommands(Modem& modem, CardHost& host)
-    : modem_(modem), host_(host)
+ControlCommands::ControlCommands(Modem& modem, DataPort& data, CardHost& host)
+    : modem_(modem), data_(data), host_(host)
 {
 }
 
@@ -114,7 +140,7 @@ std::string ControlCommands::execute(std::string_view lineView)
     std::string args;
     const std::string command = lower(firstWord(std::string(lineView), args));
     if (command == "help") {
-        return "OK sms flash smspdu report signal battery network operator unplug plug fault outbox state "
+        return "OK sms flash smspdu report signal battery network operator unplug plug fault outbox data state "
                "shutdown";
     }
     if (command == "sms")
@@ -172,6 +198,8 @@ std::string ControlCommands::execute(std::string_view lineView)
         return fault(args);
     if (command == "outbox")
         return outbox(args);
+    if (command == "data")
+        return dataCall(args);
     if (command == "state")
         return stateSummary();
     if (command == "shutdown") {
@@ -375,6 +403,30 @@ std::string ControlCommands::outbox(const std::string& args)
     return "OK " + json(list);
 }
 
+std::string ControlCommands::dataCall(const std::string& args)
+{
+    const auto w = words(args);
+    const std::string what = w.empty() ? std::string() : lower(w[0]);
+    if (what == "counters" && w.size() == 1) {
+        const DataPort::Counters c = data_.counters();
+        return "OK " + std::to_string(c.sent) + " " + std::to_string(c.received);
+    }
+    if (what == "drop" && w.size() == 1)
+        return data_.drop() ? "OK" : "ERROR no data call";
+    if ((what == "rate" || what == "add") && w.size() == 3) {
+        const auto up = byteCount(w[1]);
+        const auto down = byteCount(w[2]);
+        if (!up || !down)
+            return "ERROR bad byte count";
+        if (what == "rate") {
+            data_.setRates({.up = *up, .down = *down});
+            return "OK";
+        }
+        return data_.add(*up, *down) ? "OK" : "ERROR no data call";
+    }
+    return "ERROR usage: data rate <up> <down> | add <up> <down> | counters | drop";
+}
+
 std::string ControlCommands::stateSummary()
 {
     const Modem& m = modem_;
@@ -411,6 +463,14 @@ std::string ControlCommands::stateSummary()
     o["phonebooks"] = books;
     o["outbox"] = static_cast<int>(m.outbox().size());
     o["commandLines"] = static_cast<double>(m.commandLines());
+    QJsonObject call;
+    call["state"] = callStateName(data_.call());
+    const DataPort::Counters counters = data_.counters();
+    call["sent"] = static_cast<double>(counters.sent);
+    call["received"] = static_cast<double>(counters.received);
+    call["upRate"] = static_cast<double>(data_.rates().up);
+    call["downRate"] = static_cast<double>(data_.rates().down);
+    o["data"] = call;
     return "OK " + json(o);
 }
 

@@ -5,6 +5,7 @@
 // faults a test asks for. One line in, one reply line out: "OK ..." or
 // "ERROR <reason>". README.md lists them.
 
+#include "device/virtualcard/DataPort.h"
 #include "device/virtualcard/Modem.h"
 
 #include <string>
@@ -25,7 +26,7 @@ public:
 
 class ControlCommands {
 public:
-    ControlCommands(Modem& modem, CardHost& host);
+    ControlCommands(Modem& modem, DataPort& data, CardHost& host);
     std::string execute(std::string_view line);
 
 private:
@@ -35,9 +36,11 @@ private:
     std::string network(const std::string& args);
     std::string fault(const std::string& args);
     std::string outbox(const std::string& args);
+    std::string dataCall(const std::string& args);
     std::string stateSummary();
 
     Modem& modem_;
+    DataPort& data_;
     CardHost& host_;
     int concatReference_ = 100;
 };

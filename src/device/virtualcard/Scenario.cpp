@@ -278,6 +278,18 @@ void loadContexts(const QJsonArray& contexts, CardState& state)
     }
 }
 
+void loadDataRates(const QJsonObject& o, DataRates& rates)
+{
+    const auto rate = [&](const char* key, std::uint64_t fallback) {
+        const int n = num(o, key, static_cast<int>(fallback));
+        if (n < 0 || static_cast<std::uint64_t>(n) > DataRates::Max)
+            throw ScenarioError{std::string(key) + " must be 0.." + std::to_string(DataRates::Max)};
+        return static_cast<std::uint64_t>(n);
+    };
+    rates.up = rate("upRate", DataRates{}.up);
+    rates.down = rate("downRate", DataRates{}.down);
+}
+
 }  // namespace
 
 std::optional<CardState> parseScenario(const std::string& json, std::string* error)
@@ -302,6 +314,7 @@ std::optional<CardState> parseScenario(const std::string& json, std::string* err
         loadMessages(root.value("messages").toObject(), state);
         loadPhonebooks(root.value("phonebooks").toArray(), state);
         loadContexts(root.value("contexts").toArray(), state);
+        loadDataRates(root.value("data").toObject(), state.dataRates);
         const QJsonObject quirks = root.value("quirks").toObject();
         state.quirks.registersWithoutZeros = flag(quirks, "registersWithoutZeros", false);
         state.quirks.bareAtAnswersError = flag(quirks, "bareAtAnswersError", false);
@@ -327,6 +340,11 @@ std::optional<CardState> parseScenario(const std::string& json, std::string* err
             state.quirks.serialNumberForm = SerialNumberForm::Quoted;
         else
             throw ScenarioError{"serialNumberForm must be \"bare\", \"prefixed\" or \"quoted\""};
+        const int connectRate = num(quirks, "connectRate", 0);
+        if (connectRate < 0)
+            throw ScenarioError{"connectRate must be 0 or a rate in bit/s"};
+        state.quirks.connectRate = static_cast<std::uint64_t>(connectRate);
+        state.quirks.dialNeedsCid = flag(quirks, "dialNeedsCid", false);
     } catch (const ScenarioError& e) {
         if (error)
             *error = e.what;

@@ -2,6 +2,7 @@
 
 #include "device/virtualcard/ControlCommands.h"
 #include "device/virtualcard/ControlServer.h"
+#include "device/virtualcard/DataPort.h"
 #include "device/virtualcard/Modem.h"
 #include "device/virtualcard/PtyPort.h"
 #include "device/virtualcard/Scenario.h"
@@ -44,12 +45,16 @@ std::string makeFolder(std::string* error)
 struct VirtualCard::Impl : CardHost {
     std::unique_ptr<Modem> modem;
     std::unique_ptr<PtyPort> port;
+    // The modem port beside the AT port: the packet-data dial and its call.
+    std::unique_ptr<DataPort> data;
+    std::unique_ptr<PtyPort> modemPort;
     std::unique_ptr<ControlServer> server;
     std::unique_ptr<ControlCommands> commands;
     std::string folder;
     bool ownFolder = false;
     bool pluggedIn = false;
     bool clientPresent = false;
+    bool dataClientPresent = false;
     std::thread thread;
     std::atomic<bool> stopping{false};
     std::atomic<bool> isRunning{false};
@@ -64,19 +69,28 @@ struct VirtualCard::Impl : CardHost {
     void unplug() override
     {
         port->close(true);
+        modemPort->close(true);
         modem->powerOff();
+        data->powerOff();
         pluggedIn = false;
         clientPresent = false;
+        dataClientPresent = false;
     }
 
     bool plug(std::string* error) override
     {
         if (!port->open(error))
             return false;
+        if (!modemPort->open(error)) {
+            port->close(true);
+            return false;
+        }
         // A card put back boots afresh: the SIM asks for its PIN again.
         modem->powerOn();
+        data->powerOn();
         pluggedIn = true;
         clientPresent = false;
+        dataClientPresent = false;
         return true;
     }
 
@@ -127,6 +141,23 @@ struct VirtualCard::Impl : CardHost {
         if (clientPresent && !present)
             port->discardOutput();
         clientPresent = present;
+
+        // Closing the modem port drops DTR: the card ends the call.
+        const bool closed = pluggedIn && modemPort->takeCloseEvents();
+        const bool dataPresent = pluggedIn && modemPort->clientPresent();
+        if (closed || (dataClientPresent && !dataPresent))
+            data->clientGone();
+        if (dataClientPresent && !dataPresent)
+            modemPort->discardOutput();
+        dataClientPresent = dataPresent;
+    }
+
+    // A call lasts while the card may carry it: radio off, the SIM or the
+    // packet registration gone, and the network ends it.
+    void checkBearer()
+    {
+        if (data->inCall() && !data->mayConnect())
+            data->drop();
     }
 
     void loop()
@@ -136,18 +167,28 @@ struct VirtualCard::Impl : CardHost {
             watchClient();
             fds.clear();
             fds.push_back({wake[0], POLLIN, 0});
+            const std::size_t atIndex = fds.size();
             if (clientPresent) {
                 short events = POLLIN;
                 if (port->hasPendingOutput())
                     events |= POLLOUT;
                 fds.push_back({port->fd(), events, 0});
             }
+            const std::size_t dataIndex = fds.size();
+            if (dataClientPresent) {
+                short events = POLLIN;
+                if (modemPort->hasPendingOutput())
+                    events |= POLLOUT;
+                fds.push_back({modemPort->fd(), events, 0});
+            }
             if (pluggedIn && port->closeWatchFd() >= 0)
                 fds.push_back({port->closeWatchFd(), POLLIN, 0});
+            if (pluggedIn && modemPort->closeWatchFd() >= 0)
+                fds.push_back({modemPort->closeWatchFd(), POLLIN, 0});
             const std::size_t firstControl = fds.size();
             server->addPollFds(fds);
 
-            int timeout = pluggedIn && !clientPresent ? ClientWatchMs : -1;
+            int timeout = pluggedIn && !(clientPresent && dataClientPresent) ? ClientWatchMs : -1;
             for (const auto deadline : {modem->nextDeadline(), server->nextDeadline()}) {
                 if (!deadline)
                     continue;
@@ -168,18 +209,30 @@ struct VirtualCard::Impl : CardHost {
                     while (::read(wake[0], drain, sizeof drain) > 0) {
                     }
                 }
-                if (clientPresent && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
+                if (clientPresent && (fds[atIndex].revents & (POLLIN | POLLHUP | POLLERR))) {
                     const std::string bytes = port->read();
                     if (!bytes.empty())
                         modem->input(bytes);
                 }
-                if (clientPresent && port->isOpen() && (fds[1].revents & POLLOUT))
+                if (clientPresent && port->isOpen() && (fds[atIndex].revents & POLLOUT))
                     port->flush();
+                // A call the client has just ended by closing the port must
+                // not take bytes of the next client.
+                if (pluggedIn && modemPort->takeCloseEvents())
+                    data->clientGone();
+                if (dataClientPresent && (fds[dataIndex].revents & (POLLIN | POLLHUP | POLLERR))) {
+                    const std::string bytes = modemPort->read();
+                    if (!bytes.empty())
+                        data->input(bytes);
+                }
+                if (dataClientPresent && modemPort->isOpen() && (fds[dataIndex].revents & POLLOUT))
+                    modemPort->flush();
                 for (std::size_t i = firstControl; i < fds.size(); ++i)
                     server->handle(fds[i]);
             }
             serveRequests();
             modem->runTimers(Clock::now());
+            checkBearer();
         }
     }
 
@@ -188,6 +241,12 @@ struct VirtualCard::Impl : CardHost {
     {
         if (pluggedIn && clientPresent)
             port->write(bytes);
+    }
+
+    void dataOutput(std::string_view bytes)
+    {
+        if (pluggedIn && dataClientPresent)
+            modemPort->write(bytes);
     }
 };
 
@@ -232,7 +291,10 @@ bool VirtualCard::start(const Options& options, std::string* error)
     impl->modem = std::make_unique<Modem>(std::move(*state));
     impl->modem->sink = [self](std::string_view bytes) { self->output(bytes); };
     impl->port = std::make_unique<PtyPort>(impl->folder + "/tty");
-    impl->commands = std::make_unique<ControlCommands>(*impl->modem, *impl);
+    impl->data = std::make_unique<DataPort>(*impl->modem);
+    impl->data->sink = [self](std::string_view bytes) { self->dataOutput(bytes); };
+    impl->modemPort = std::make_unique<PtyPort>(impl->folder + "/modem");
+    impl->commands = std::make_unique<ControlCommands>(*impl->modem, *impl->data, *impl);
     impl->server = std::make_unique<ControlServer>([self](std::string_view line) {
         return self->commands->execute(line);
     });
@@ -244,6 +306,7 @@ bool VirtualCard::start(const Options& options, std::string* error)
     if (!impl->server->listen(impl->folder + "/control", error) || !impl->plug(error)) {
         impl->server->close();
         impl->port->close(true);
+        impl->modemPort->close(true);
         ::close(impl->wake[0]);
         ::close(impl->wake[1]);
         if (impl->ownFolder)
@@ -266,6 +329,7 @@ void VirtualCard::stop()
     impl_->isRunning = false;
     impl_->server->close();
     impl_->port->close(true);
+    impl_->modemPort->close(true);
     ::close(impl_->wake[0]);
     ::close(impl_->wake[1]);
     {
@@ -287,6 +351,11 @@ bool VirtualCard::running() const
 std::string VirtualCard::ptyPath() const
 {
     return impl_->port ? impl_->port->linkPath() : std::string();
+}
+
+std::string VirtualCard::modemPath() const
+{
+    return impl_->modemPort ? impl_->modemPort->linkPath() : std::string();
 }
 
 std::string VirtualCard::controlPath() const

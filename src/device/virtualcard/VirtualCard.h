@@ -23,7 +23,8 @@ namespace virtualcard {
 struct Options {
     std::string scenarioPath;   // a JSON scenario file
     std::string scenarioText;   // or the scenario itself, when no path is given
-    // Where the pty link ("tty") and the control socket ("control") go. Empty:
+    // Where the pty links ("tty", "modem") and the control socket
+    // ("control") go. Empty:
     // a new folder under $XDG_RUNTIME_DIR or /tmp, removed again by stop().
     std::string folder;
     std::optional<int> scanMs;      // overrides the scenario's +COPS=? time
@@ -46,6 +47,9 @@ public:
     // The stable path of the card's port: a link to the current pty, kept
     // across a drop of the line and a replug, absent while unplugged.
     std::string ptyPath() const;
+    // The card's modem port (<folder>/modem), the same way: ATD*99# and the
+    // data call. Absent while unplugged.
+    std::string modemPath() const;
     std::string controlPath() const;
 
     // Runs one control-socket command on the card's thread and returns its

@@ -1,4 +1,4 @@
-// The standalone virtual card: prints its pty path and control socket path,
+// The standalone virtual card: prints its pty paths and control socket path,
 // then serves until SIGINT/SIGTERM or the control command "shutdown".
 //
 //   virtualcard [--scenario FILE] [--folder DIR] [--scan-ms N] [--sim-busy-ms N]
@@ -71,7 +71,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "virtualcard: %s\n", error.c_str());
         return 1;
     }
-    std::printf("pty: %s\ncontrol: %s\n", card.ptyPath().c_str(), card.controlPath().c_str());
+    // One write, control last: readers wait for the control line.
+    std::printf("pty: %s\nmodem: %s\ncontrol: %s\n", card.ptyPath().c_str(), card.modemPath().c_str(),
+                card.controlPath().c_str());
     std::fflush(stdout);
 
     int signal = 0;

@@ -271,6 +271,7 @@ private:
 
     std::unique_ptr<CardDevice> device_;
     std::unique_ptr<ProfileStore> profiles_;
+    std::string dataPortKey_;
     CardStatusMonitor monitor_;
     std::array<std::unique_ptr<QTimer>, static_cast<std::size_t>(MonitorTimer::Count)> monitorTimers_;
     std::unique_ptr<SoundOutput> soundOutput_;

@@ -3,6 +3,7 @@
 
 #include "app/Ui_mainfrm.h"
 
+#include "app/DialupChoice.h"
 #include "config/ResStringManager.h"
 #include "dataconn/ProfileStore.h"
 #include "widgets/TImButton.h"
@@ -70,4 +71,15 @@ QList<QObject*> TMainform::dataStateListeners() const
 
 void TMainform::updateDialupService()
 {
+    // A connection keeps its service; the next Ready after it looks again.
+    if (!Data_connectform || Data_connectform->connectionState() != TData_connectform::Disconnected)
+        return;
+    MecDataPort port;
+    if (MEC_GetDataPort(&port) != 0)
+        return;
+    const std::string key = dataPortKey(port);
+    if (key == dataPortKey_ && Data_connectform->dialupService())
+        return;
+    dataPortKey_ = key;
+    Data_connectform->setDialupService(makeDialupService(port, QStringLiteral("./card.ini")));
 }

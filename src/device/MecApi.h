@@ -237,6 +237,18 @@ MecCode MEC_setIsDialing(std::uint8_t dialing);
 // whatever the card does. MEC_Startup lifts the limit.
 MecCode MEC_LimitExitTime(std::uint32_t milliseconds);
 
+// Where the card's packet data goes, for the dial-up service: a real card's
+// AT port (its modem port is found beside it), or the in-process virtual
+// card's modem port and control socket. Texts are NUL-terminated.
+struct MecDataPort {
+    std::uint8_t virtualCard = 0;  // 1: the in-process virtual card
+    char atPort[256] = {};
+    char modemPort[256] = {};
+    char controlPath[256] = {};
+};
+// NoCard while the library has no port.
+MecCode MEC_GetDataPort(MecDataPort* port);
+
 // --- status ------------------------------------------------------------
 
 MecCode MEC_GetOperationMode(std::uint8_t* mode);  // 5 online, 6 offline

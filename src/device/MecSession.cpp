@@ -3,6 +3,7 @@
 #include "device/DeviceLibrary.h"
 #include "device/MecApi.h"
 #include "device/MecCodes.h"
+#include "device/virtualcard/VirtualCard.h"
 
 namespace {
 DeviceLibrary& lib()
@@ -91,6 +92,28 @@ MecCode MEC_Poweroff(std::uint8_t)
 MecCode MEC_LimitExitTime(std::uint32_t milliseconds)
 {
     lib().limitTimeLeft(std::chrono::milliseconds(milliseconds));
+    return mec::Ok;
+}
+
+MecCode MEC_GetDataPort(MecDataPort* port)
+{
+    if (!port)
+        return mec::BadArgument;
+    *port = MecDataPort{};
+    const auto copy = [](char (&field)[256], const std::string& text) {
+        if (text.size() >= sizeof field)
+            return false;
+        text.copy(field, text.size());
+        return true;
+    };
+    const std::string at = lib().portPath();
+    if (at.empty() || !copy(port->atPort, at))
+        return mec::NoCard;
+    if (virtualcard::VirtualCard* card = lib().virtualCard()) {
+        port->virtualCard = 1;
+        if (!copy(port->modemPort, card->modemPath()) || !copy(port->controlPath, card->controlPath()))
+            return mec::NoCard;
+    }
     return mec::Ok;
 }
 

@@ -6,7 +6,9 @@
 cmake_minimum_required(VERSION 3.25)
 
 set(user_files
-  card.ini   # which card the program drives
+  card.ini         # which card the program drives
+  config.ran       # the connection profiles (made by tools/make_profiles)
+  defaultcfg.ran   # the default one
 )
 
 if(NOT SOURCE OR NOT TARGET)

@@ -1,5 +1,6 @@
 #include "dataconn/ProfileStore.h"
 
+#include "dataconn/ModemParameters.h"
 #include "dataconn/ProfileInput.h"
 #include "platform/RecordFile.h"
 #include "platform/RegularFile.h"
@@ -55,7 +56,11 @@ bool ProfileStore::isDefault(const QString& name) const
 ProfileResult ProfileStore::loadDefaultProfiles()
 {
     const ProfileResult dial = readRecordFile(path(DefaultFile), &default_, sizeof default_);
-    const ProfileResult ndis = readRecordFile(path(NdisDefaultFile), &defaultNdis_, sizeof defaultNdis_);
+    ProfileResult ndis = readRecordFile(path(NdisDefaultFile), &defaultNdis_, sizeof defaultNdis_);
+    // No NDIS default is the usual state of a dial-up user: setDefaultProfile
+    // writes none then, so its absence is no failure of the start-up load.
+    if (ndis == ProfileResult::CannotOpen && !QFile::exists(path(NdisDefaultFile)))
+        ndis = ProfileResult::Ok;
     return dial != ProfileResult::Ok ? dial : ndis;
 }
 
@@ -281,31 +286,34 @@ ProfileResult ProfileStore::resetToFactoryDefault()
     return setDefaultProfile(name);
 }
 
-ProfileResult ProfileStore::readModemParameters(QString* pdpType, QString* apn, QString* pdpAddress) const
+ProfileResult ProfileStore::readDefaultFile(DialProfile* profile) const
 {
-    DialProfile p{};
-    switch (RecordFile::read(path(DefaultFile), &p, sizeof p)) {
+    *profile = DialProfile{};
+    switch (RecordFile::read(path(DefaultFile), profile, sizeof *profile)) {
     case RecordFile::ReadResult::Ok:
-        break;
+        return ProfileResult::Ok;
     case RecordFile::ReadResult::CannotOpen:
         return ProfileResult::CannotOpen;
     case RecordFile::ReadResult::Damaged:
-        return ProfileResult::Damaged;
+        break;
     }
-    const QString type = profileText(p.pdpType);
-    const QString accessPoint = profileFlag(p.IsAutoGetAPN) ? QString() : profileText(p.APN);
-    const QString address = profileFlag(p.IsAutoGetPDP) ? QString() : profileText(p.pdpAddr);
-    // These go into an AT command: a line end or a stray character would change it.
-    if ((type != QLatin1String("IP") && type != QLatin1String("PPP"))
-        || (!accessPoint.isEmpty() && !isApnText(accessPoint))
-        || (!address.isEmpty() && !isIpv4Text(address))) {
+    return ProfileResult::Damaged;
+}
+
+ProfileResult ProfileStore::readModemParameters(QString* pdpType, QString* apn, QString* pdpAddress) const
+{
+    DialProfile p{};
+    if (const ProfileResult read = readDefaultFile(&p); read != ProfileResult::Ok)
+        return read;
+    const std::optional<ModemParameters> parameters = modemParametersOf(p);
+    if (!parameters) {
         qWarning("%s: the default profile's PDP type, APN or address is not understood",
                  qPrintable(path(DefaultFile)));
         return ProfileResult::Damaged;
     }
-    *pdpType = type;
-    *apn = accessPoint;
-    *pdpAddress = address;
+    *pdpType = parameters->pdpType;
+    *apn = parameters->apn;
+    *pdpAddress = parameters->pdpAddress;
     return ProfileResult::Ok;
 }
 

@@ -40,7 +40,8 @@ public:
     // Start-up: "defaultcfg.ran" into defaultProfile(), then
     // "dftndiscfg.ran" into defaultNdisProfile(). A record that cannot be read
     // stays all zero (an empty name). A file of the wrong size is kept aside
-    // for the user (RecordFile::keepAside) and reported as Damaged.
+    // for the user (RecordFile::keepAside) and reported as Damaged. No
+    // "dftndiscfg.ran" at all means no NDIS default, which is no failure.
     ProfileResult loadDefaultProfiles();
     // Start-up: record 0 of "config.ran" into factoryProfile().
     ProfileResult loadFactoryProfile();
@@ -84,6 +85,10 @@ public:
 
     // Factory reset: the built-in profile becomes the default again.
     ProfileResult resetToFactoryDefault();
+
+    // The record of "defaultcfg.ran" as the file holds it now (the list
+    // page shows its name); all zero unless Ok.
+    ProfileResult readDefaultFile(DialProfile* profile) const;
 
     // What the card is given from "defaultcfg.ran": the PDP type, the APN
     // (empty when the network assigns it) and the PDP address (empty when

@@ -286,6 +286,11 @@ MecCode SIMOperate(const std::int32_t request[5], std::uint8_t* answer);
 // empty: "IP"), APN (empty: the network's) and a fixed PDP address (dotted
 // IPv4; empty: the network's).
 MecCode MEC_SetModemPara(const char* pdpType, const char* apn, const char* pdpAddress);
+// The authentication of that context (TS 27.007 +CGAUTH): auth 0 none,
+// 1 PAP, 2 CHAP, with the user name and password the network is given (at
+// most 100 bytes each, no '"' and no control character; anything else fails
+// with 5 before a command is sent). 4 when the card does not take +CGAUTH.
+MecCode MEC_SetModemAuth(std::uint8_t auth, const char* user, const char* password);
 
 // --- short messages ----------------------------------------------------
 

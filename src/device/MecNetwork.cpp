@@ -1,4 +1,5 @@
-// Network operations: the packet context the dial-up connection uses.
+// Network operations: the packet context the dial-up connection uses and
+// its authentication.
 
 #include "device/at/AtArgs.h"
 #include "device/DeviceLibrary.h"
@@ -54,6 +55,21 @@ bool isIpv4(const std::string& text)
     return parts == 4;
 }
 
+// A user name or password as +CGAUTH takes it: a quoted string, so no
+// quote and no control character, which cards read differently (a
+// backslash is escaped by quotedArg).
+bool isCredential(const std::string& text)
+{
+    if (text.size() > 100)
+        return false;
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7f || c == '"')
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 MecCode MEC_SetModemPara(const char* pdpType, const char* apn, const char* pdpAddress)
@@ -72,4 +88,29 @@ MecCode MEC_SetModemPara(const char* pdpType, const char* apn, const char* pdpAd
     const at::AtCommand command{.text = "AT+CGDCONT=1," + at::quotedArg(type) + "," + at::quotedArg(accessPoint) + ","
                                         + at::quotedArg(address)};
     return queryOk(lib(), command);
+}
+
+MecCode MEC_SetModemAuth(std::uint8_t auth, const char* user, const char* password)
+{
+    const std::string userName = user ? user : "";
+    const std::string secret = password ? password : "";
+    if (auth > 2 || !isCredential(userName) || !isCredential(secret)) {
+        // Neither text goes to the log: one holds a password, both may hold
+        // the line ends that made them unfit.
+        logDeviceEvent("the context's authentication was not set: protocol " + std::to_string(auth)
+                       + ", the user name or the password cannot be sent");
+        return mec::BadArgument;
+    }
+    std::string text = "AT+CGAUTH=1," + std::to_string(auth);
+    if (auth != 0)
+        text += "," + at::quotedArg(userName) + "," + at::quotedArg(secret);
+    const at::AtCommand command{.text = text};
+    const at::AtResult result = lib().run(command);
+    if (result.ok())
+        return mec::Ok;
+    // +CGAUTH is optional in TS 27.007: a card without it answers a plain
+    // ERROR, whatever +CMEE says.
+    if (result.outcome == at::Outcome::Error)
+        return mec::NotSupported;
+    return lib().failureCode(command, result);
 }

@@ -1,3 +1,4 @@
+#include "dataconn/ModemParameters.h"
 #include "dataconn/ProfileStore.h"
 #include "platform/RecordFile.h"
 #include "TempFolder.h"
@@ -113,6 +114,20 @@ TEST(ProfileStore, MissingOrDamagedStartUpFilesLeaveEmptyRecords)
         EXPECT_EQ(kept.size(), c.keptAside ? 1 : 0) << c.what;
         EXPECT_FALSE(QFile::exists(dir.file("defaultcfg.ran")) && c.keptAside) << c.what;
     }
+}
+
+TEST(ProfileStore, NoNdisDefaultIsNoFailureOfTheStartUpLoad)
+{
+    TempFolder dir;
+    dir.write("defaultcfg.ran", bytesOf({profile("Home")}));
+    ProfileStore store;
+    EXPECT_EQ(store.loadDefaultProfiles(), ProfileResult::Ok);
+    EXPECT_EQ(profileText(store.defaultProfile().Name), QStringLiteral("Home"));
+    EXPECT_EQ(profileText(store.defaultNdisProfile().Name), QString());
+
+    dir.write("dftndiscfg.ran", "short");
+    EXPECT_EQ(store.loadDefaultProfiles(), ProfileResult::Damaged) << "a damaged one still is";
+    EXPECT_EQ(RecordFile::takeKeptAside().size(), 1);
 }
 
 TEST(ProfileStore, AnEmptyFileListsNothingAndTheFirstProfileBecomesRecordZero)
@@ -413,6 +428,70 @@ TEST(ProfileStore, ModemParametersOfTheDefaultProfile)
     TempFolder empty;
     QString type, apn, address;
     EXPECT_EQ(ProfileStore().readModemParameters(&type, &apn, &address), ProfileResult::CannotOpen);
+}
+
+TEST(ModemParameters, WhatTheCardIsGivenOfAProfile)
+{
+    struct Case {
+        const char* what;
+        void (*change)(DialProfile&);
+        bool sendable;
+        const char* apn;
+        bool credentials;
+        int auth;
+    } const cases[] = {
+        {"automatic everything", [](DialProfile&) {}, true, "", false, 1},
+        {"an APN typed in quotes goes without them",
+         [](DialProfile& p) {
+             setProfileFlag(p.IsAutoGetAPN, false);
+             setProfileText(p.APN, QStringLiteral("\"cmnet\""));
+         },
+         true, "cmnet", false, 1},
+        {"a quote inside an APN",
+         [](DialProfile& p) {
+             setProfileFlag(p.IsAutoGetAPN, false);
+             setProfileText(p.APN, QStringLiteral("cm\"net"));
+         },
+         false, "", false, 1},
+        {"kept credentials, CHAP",
+         [](DialProfile& p) {
+             setProfileFlag(p.SaveuserAndPass, true);
+             setProfileText(p.UserName, QStringLiteral("user"));
+             setProfileText(p.AuthType, QStringLiteral("CHAP"));
+         },
+         true, "", true, 2},
+        {"credentials asked for at each dial",
+         [](DialProfile& p) {
+             setProfileFlag(p.SaveuserAndPass, true);
+             setProfileFlag(p.askUserAndPass, true);
+             setProfileText(p.UserName, QStringLiteral("user"));
+         },
+         true, "", false, 1},
+        {"a password the card cannot take still gives the context",
+         [](DialProfile& p) {
+             setProfileFlag(p.SaveuserAndPass, true);
+             setProfileText(p.UserName, QStringLiteral("user"));
+             setProfileText(p.UserPass, QStringLiteral("a\"b"));
+         },
+         true, "", false, 1},
+    };
+    for (const Case& c : cases) {
+        DialProfile p = profile("Home");
+        setProfileText(p.UserPass, QStringLiteral("secret"));
+        c.change(p);
+        const std::optional<ModemParameters> m = modemParametersOf(p);
+        ASSERT_EQ(m.has_value(), c.sendable) << c.what;
+        if (!m)
+            continue;
+        EXPECT_EQ(m->pdpType, QStringLiteral("IP")) << c.what;
+        EXPECT_EQ(m->apn, QString::fromLatin1(c.apn)) << c.what;
+        EXPECT_EQ(m->hasCredentials, c.credentials) << c.what;
+        EXPECT_EQ(m->authProtocol, c.auth) << c.what;
+        if (c.credentials) {
+            EXPECT_EQ(m->userName, QStringLiteral("user"));
+            EXPECT_EQ(m->password, QStringLiteral("secret"));
+        }
+    }
 }
 
 } // namespace

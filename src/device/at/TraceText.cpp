@@ -21,6 +21,7 @@ constexpr CodeCommand kCodeCommands[] = {
     {"+CPIN2=", 0, 1},  // the same for PIN2 on some cards
     {"+CPWD=", 1, 2},   // <fac>,<oldpwd>,<newpwd>
     {"+CLCK=", 2, 2},   // <fac>,<mode>[,<passwd>[,<class>]]
+    {"+CGAUTH=", 3, 3}, // <cid>,<auth_prot>,<userid>,<password>
 };
 
 struct Found {

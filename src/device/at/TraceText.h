@@ -13,7 +13,8 @@
 namespace at {
 
 // The line with the code arguments of +CPIN= (all of them), +CPIN2=,
-// +CPWD= (old and new password) and +CLCK= (the password, third) replaced
+// +CPWD= (old and new password), +CLCK= (the password, third) and +CGAUTH=
+// (the password, fourth) replaced
 // by ****, quoted or not, also when the line ends inside one. Everything
 // else stays: +CPIN? and +CPINR answers carry no code, and the text typed
 // at a "> " prompt is a PDU.

@@ -142,6 +142,13 @@ struct PdpContext {
     std::string address;
 };
 
+// +CGAUTH of a context: protocol 0 none, 1 PAP, 2 CHAP.
+struct PdpAuth {
+    int protocol = 0;
+    std::string user;
+    std::string password;
+};
+
 // How +CGSN gives the IMEI: "356938035643809", "+CGSN: 356938035643809"
 // or "+CGSN: \"356938035643809\"".
 enum class SerialNumberForm { Bare, Prefixed, Quoted };
@@ -186,6 +193,7 @@ struct CardState {
     std::string serviceCentre;                  // +CSCA, with '+' when international
     std::vector<Phonebook> phonebooks;          // "SM" first
     std::map<int, PdpContext> contexts;         // +CGDCONT by cid
+    std::map<int, PdpAuth> auths;               // +CGAUTH by cid
     int nextMessageReference = 0;
     bool startOnline = true;                    // +CFUN at power-up
     DataRates dataRates;                        // of a call on the modem port

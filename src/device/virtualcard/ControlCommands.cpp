@@ -461,6 +461,12 @@ std::string ControlCommands::stateSummary()
     for (const Phonebook& book : m.card().phonebooks)
         books[q(book.name)] = static_cast<int>(book.entries.size());
     o["phonebooks"] = books;
+    // What the card was told of each context's authentication, the password
+    // included: a test checks it arrived as it was given.
+    QJsonObject auths;
+    for (const auto& [cid, auth] : m.card().auths)
+        auths[QString::number(cid)] = QJsonArray{auth.protocol, q(auth.user), q(auth.password)};
+    o["auth"] = auths;
     o["outbox"] = static_cast<int>(m.outbox().size());
     o["commandLines"] = static_cast<double>(m.commandLines());
     QJsonObject call;

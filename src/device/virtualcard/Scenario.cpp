@@ -274,7 +274,14 @@ void loadContexts(const QJsonArray& contexts, CardState& state)
     for (const QJsonValue v : contexts) {
         const QJsonObject item = v.toObject();
         PdpContext pdp{str(item, "type", "IP"), str(item, "apn"), str(item, "address")};
-        state.contexts[num(item, "cid", 1)] = pdp;
+        const int cid = num(item, "cid", 1);
+        state.contexts[cid] = pdp;
+        if (item.contains("auth")) {
+            const int protocol = num(item, "auth", 0);
+            if (protocol < 0 || protocol > 2)
+                throw ScenarioError{"contexts: auth must be 0, 1 or 2"};
+            state.auths[cid] = PdpAuth{protocol, str(item, "user"), str(item, "password")};
+        }
     }
 }
 

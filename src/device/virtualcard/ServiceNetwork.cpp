@@ -1,5 +1,6 @@
 // Network service: registration state (+CREG, +CGREG), operator selection
-// (+COPS), the radio systems (+WS46) and the packet contexts (+CGDCONT).
+// (+COPS), the radio systems (+WS46) and the packet contexts (+CGDCONT) with
+// their authentication (+CGAUTH).
 
 #include "device/virtualcard/ServiceUtil.h"
 
@@ -196,6 +197,34 @@ Final defineContext(Context& ctx)
     return Final::ok();
 }
 
+Final defineAuth(Context& ctx)
+{
+    const auto& args = ctx.args();
+    if (!args || args->empty() || args->size() > 4)
+        return Final::error();
+    const auto cid = intArg(*args, 0, 1, 16);
+    if (!cid)
+        return Final::error();
+    auto& auths = ctx.modem.card().auths;
+    if (args->size() == 1) {
+        auths.erase(static_cast<int>(*cid));
+        return Final::ok();
+    }
+    const auto protocol = intArg(*args, 1, 0, 3);
+    if (!protocol)
+        return Final::error();
+    if (*protocol > 2)
+        return Final::cmeError(cme::NotSupported);
+    PdpAuth auth;
+    auth.protocol = static_cast<int>(*protocol);
+    auth.user = hasArg(*args, 2) ? (*args)[2].text : std::string();
+    auth.password = hasArg(*args, 3) ? (*args)[3].text : std::string();
+    if (auth.user.size() > 100 || auth.password.size() > 100)
+        return Final::cmeError(cme::TextTooLong);
+    auths[static_cast<int>(*cid)] = auth;
+    return Final::ok();
+}
+
 }  // namespace
 
 void registerNetwork(Dispatcher& d)
@@ -258,6 +287,17 @@ void registerNetwork(Dispatcher& d)
             ctx.info("+CGDCONT: " + std::to_string(cid) + "," + quoted(pdp.type) + "," + quoted(pdp.apn) + ","
                      + quoted(pdp.address) + ",0,0");
         }
+        return Final::ok();
+    });
+    d.on("+CGAUTH", Form::Set, defineAuth);
+    d.on("+CGAUTH", Form::Read, [](Context& ctx) {
+        // The password is never read back.
+        for (const auto& [cid, auth] : ctx.modem.card().auths)
+            ctx.info("+CGAUTH: " + std::to_string(cid) + "," + std::to_string(auth.protocol) + "," + quoted(auth.user));
+        return Final::ok();
+    });
+    d.on("+CGAUTH", Form::Test, [](Context& ctx) {
+        ctx.info("+CGAUTH: (1-16),(0-2),100,100");
         return Final::ok();
     });
     d.on("+CGDCONT", Form::Test, [](Context& ctx) {

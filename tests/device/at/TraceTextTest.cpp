@@ -29,6 +29,7 @@ TEST(TraceText, CodesAreMaskedWhereverTheyAppear)
         {"line cut inside the code", "AT+CPIN=\"12", "AT+CPIN=\"****"},
         {"line cut after the code's start", "AT+CLCK=\"SC\",1,\"98", "AT+CLCK=\"SC\",1,\"****"},
         {"a ';' inside the quotes", "AT+CPIN=\"12;4\"", "AT+CPIN=\"****\""},
+        {"context password", "AT+CGAUTH=1,1,\"user\",\"secret\"", "AT+CGAUTH=1,1,\"user\",\"****\""},
         // Nothing secret in these.
         {"PIN query", "AT+CPIN?", "AT+CPIN?"},
         {"PIN test form", "AT+CPIN=?", "AT+CPIN=?"},
@@ -38,6 +39,7 @@ TEST(TraceText, CodesAreMaskedWhereverTheyAppear)
         {"lock query", "AT+CLCK=\"SC\",2", "AT+CLCK=\"SC\",2"},
         {"lock answer", "+CLCK: 1", "+CLCK: 1"},
         {"lock test form", "AT+CLCK=?", "AT+CLCK=?"},
+        {"no context authentication", "AT+CGAUTH=1,0", "AT+CGAUTH=1,0"},
         {"PDU at the prompt", "0011000B915121551532F40000AA0AE8329BFD4697D9EC37",
          "0011000B915121551532F40000AA0AE8329BFD4697D9EC37"},
         {"other commands", "AT+CMGS=23", "AT+CMGS=23"},

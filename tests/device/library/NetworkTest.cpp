@@ -1,5 +1,9 @@
 #include "LibraryFixture.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 namespace {
 
 using NetworkEvents = LibraryTest;
@@ -81,6 +85,52 @@ TEST_F(PacketContext, TheDefaultProfileReachesContextOneAndBadValuesDoNot)
     for (const Case& c : refused)
         EXPECT_EQ(MEC_SetModemPara(c.type, c.apn, c.address), mec::BadArgument) << c.apn << " " << c.address;
     EXPECT_EQ(contextOne(), "+CGDCONT: 1,\"IP\",\"\",\"\",0,0") << "nothing refused reached the card";
+}
+
+// What the card holds of context 1's authentication: protocol, user name and
+// password, from the virtual card's state summary.
+QJsonArray authOne(const std::string& reply)
+{
+    const QJsonObject state = QJsonDocument::fromJson(QByteArray::fromStdString(reply.substr(reply.find('{')))).object();
+    return state.value("auth").toObject().value("1").toArray();
+}
+
+std::string authLine()
+{
+    const at::AtResult r = DeviceLibrary::instance().run({.text = "AT+CGAUTH?", .prefixes = {"+CGAUTH:"}});
+    const std::string* line = r.line("+CGAUTH: 1,");
+    return line ? *line : std::string();
+}
+
+TEST_F(PacketContext, CredentialsReachContextOneWhereTheCardTakesThem)
+{
+    bringUp();
+    ASSERT_EQ(MEC_SetModemAuth(1, "user@example", "se;cr\\et"), mec::Ok);
+    EXPECT_EQ(authOne(control("state")), (QJsonArray{1, "user@example", "se;cr\\et"})) << "the text arrives as it was";
+    EXPECT_EQ(authLine(), "+CGAUTH: 1,1,\"user@example\"") << "no password read back";
+    ASSERT_EQ(MEC_SetModemAuth(2, "u2", ""), mec::Ok);
+    EXPECT_EQ(authOne(control("state")), (QJsonArray{2, "u2", ""}));
+    ASSERT_EQ(MEC_SetModemAuth(0, nullptr, nullptr), mec::Ok);
+    EXPECT_EQ(authOne(control("state")).at(0).toInt(), 0);
+
+    ASSERT_EQ(MEC_SetModemAuth(1, "kept", "pw"), mec::Ok);
+    const std::string longText(101, 'a');
+    struct Case {
+        std::uint8_t auth;
+        const char *user, *password;
+    } const refused[] = {
+        {3, "u", "p"},         {1, "u\"", "p"},          {1, "u", "p\"w"},
+        {1, "u", "p\r\nATH"}, {2, "u\x1a", "p"},        {1, longText.c_str(), "p"},
+        {1, "u", longText.c_str()},
+    };
+    for (const Case& c : refused)
+        EXPECT_EQ(MEC_SetModemAuth(c.auth, c.user, c.password), mec::BadArgument) << c.user << " " << c.password;
+    EXPECT_EQ(authOne(control("state")), (QJsonArray{1, "kept", "pw"})) << "nothing refused reached the card";
+
+    // A card without +CGAUTH answers ERROR to it.
+    ASSERT_EQ(control("fault error +CGAUTH="), "OK");
+    EXPECT_EQ(MEC_SetModemAuth(1, "u", "p"), mec::NotSupported);
+    EXPECT_EQ(MEC_SetModemPara("IP", "", ""), mec::Ok) << "the packet context still works";
 }
 
 }  // namespace

@@ -76,4 +76,18 @@ TEST(ScenarioFile, QuirksAreReadAndCheckedLikeEveryOtherKey)
     }
 }
 
+TEST(ScenarioFile, AContextMayCarryItsAuthentication)
+{
+    std::string error;
+    const auto card = virtualcard::parseScenario(
+        R"({"contexts": [{"cid": 1, "apn": "3gnet", "auth": 2, "user": "u", "password": "p"}, {"cid": 2}]})", &error);
+    ASSERT_TRUE(card) << error;
+    ASSERT_EQ(card->auths.count(1), 1u);
+    EXPECT_EQ(card->auths.at(1).protocol, 2);
+    EXPECT_EQ(card->auths.at(1).user, "u");
+    EXPECT_EQ(card->auths.at(1).password, "p");
+    EXPECT_EQ(card->auths.count(2), 0u) << "none given, none held";
+    EXPECT_FALSE(virtualcard::parseScenario(R"({"contexts": [{"cid": 1, "auth": 3}]})", &error));
+}
+
 } // namespace

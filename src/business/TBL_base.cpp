@@ -38,13 +38,13 @@ std::string contactName(TBL_pb& pb, const std::string& number)
 
 } // namespace
 
-// Created in the order field limits, messages, phonebook, files,
-// engineering; destroyed messages, phonebook, field limits, files,
-// engineering. The other domain objects fit in as they are built.
+// Created in the order field limits, messages, phonebook, call records,
+// files, engineering; destroyed messages, phonebook, call records, field
+// limits, files, engineering. The other domain objects fit in as they are built.
 TBL_base::TBL_base()
     : settings_(std::make_unique<TBLSet>(&MEC_GetFieldSizes)),
       sms_(std::make_unique<TBL_sms>([this] { return appWindow(); })),
-      pb_(std::make_unique<TBL_pb>(*settings_, mecPbLibrary())), file_(std::make_unique<TBL_File>()),
+      pb_(std::make_unique<TBL_pb>(*settings_, mecPbLibrary())), cr_(std::make_unique<TBL_Cr>()), file_(std::make_unique<TBL_File>()),
       engineering_(std::make_unique<TBL_NorvEng>())
 {
     TBLSet* settings = settings_.get();
@@ -60,6 +60,7 @@ TBL_base::~TBL_base()
 {
     sms_.reset();
     pb_.reset();
+    cr_.reset();
     settings_.reset();
     file_.reset();
     engineering_.reset();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "business/TBLSet.h"
+#include "business/TBL_Cr.h"
 #include "business/TBL_pb.h"
 #include "business/TBL_sms.h"
 
@@ -17,8 +18,8 @@ class TBL_NorvEng {};
 
 // The business-layer root: owns the business objects, starts and stops the
 // device-control library and remembers the window that device events are
-// posted to (the main window). The other domain objects (call records,
-// toolkit, USSD) join as their stores are built.
+// posted to (the main window). The other domain objects (toolkit, USSD)
+// join as their stores are built.
 class TBL_base {
 public:
     TBL_base();
@@ -30,12 +31,14 @@ public:
     TBLSet& settings() { return *settings_; }
     TBL_sms& sms() { return *sms_; }
     TBL_pb& pb() { return *pb_; }
+    TBL_Cr& cr() { return *cr_; }
 
 private:
     QPointer<QObject> appWindow_;
     std::unique_ptr<TBLSet> settings_;
     std::unique_ptr<TBL_sms> sms_;
     std::unique_ptr<TBL_pb> pb_;
+    std::unique_ptr<TBL_Cr> cr_;
     std::unique_ptr<TBL_File> file_;
     std::unique_ptr<TBL_NorvEng> engineering_;
 };

@@ -10,6 +10,7 @@
 #include "device/PcContacts.h"
 #include "device/PcMessages.h"
 #include "device/PortIdentity.h"
+#include "device/pcstore/CallEntryTable.h"
 
 #include <QPointer>
 
@@ -49,6 +50,7 @@ public:
     PcMessages& pcMessages() { return pcMessages_; }
     CardContacts& contacts() { return contacts_; }
     PcContacts& pcContacts() { return pcContacts_; }
+    pcstore::CallEntryTable& callEntries() { return callEntries_; }
     pcstore::Database& database() { return database_; }
 
     // Whether the card's errors carry numbers: false once it refused
@@ -108,6 +110,7 @@ private:
     pcstore::Database database_;
     PcMessages pcMessages_{database_};
     PcContacts pcContacts_{database_};
+    pcstore::CallEntryTable callEntries_{database_};
     CardConfig config_;
     std::optional<PortIdentity> cardIdentity_;  // of the configured path, once a card answered there
     std::unique_ptr<virtualcard::VirtualCard> virtualCard_;

@@ -145,6 +145,24 @@ struct MEC_FIELD_SIZES {
     std::uint8_t unused11;
 };
 
+// A call entry: a missed, received or dialled call, or one finished
+// dial-up connection of the connection log. 94 bytes, little-endian,
+// zero-filled before use; the text is NUL-terminated UTF-8.
+struct MEC_CALL_ENTRY {
+    std::uint32_t recordSize;      // 94 when the connection log saves one; 0 in call records and when read
+    std::uint32_t entryId;         // given by the library; names the entry to delete
+    char text[44];                 // the number of a call, the user name of a connection
+    std::uint32_t duration;        // seconds
+    double bytesSent;              // connection log only
+    double bytesReceived;          // connection log only
+    std::uint8_t kind;             // mecCall::Missed .. mecCall::ConnectionLog
+    std::uint8_t unused1;
+    std::uint16_t dateTime[6];     // start: year, month, day, hour, minute, second, local time
+    std::uint8_t unused2[6];
+    std::uint8_t storage;          // 2 PC; the card's own lists (0, 1) are not kept here
+    std::uint8_t unused3;
+};
+
 #pragma pack(pop)
 static_assert(sizeof(MEC_SMS_RECORD) == 500);
 static_assert(offsetof(MEC_SMS_RECORD, storedTime) == 136);
@@ -167,6 +185,14 @@ static_assert(offsetof(MEC_FIELD_SIZES, capacity) == 74);
 static_assert(offsetof(MEC_FIELD_SIZES, messageCount) == 720);
 static_assert(offsetof(MEC_FIELD_SIZES, messageFlags) == 728);
 static_assert(offsetof(MEC_FIELD_SIZES, storage) == 760);
+static_assert(sizeof(MEC_CALL_ENTRY) == 94);
+static_assert(offsetof(MEC_CALL_ENTRY, text) == 8);
+static_assert(offsetof(MEC_CALL_ENTRY, duration) == 52);
+static_assert(offsetof(MEC_CALL_ENTRY, bytesSent) == 56);
+static_assert(offsetof(MEC_CALL_ENTRY, bytesReceived) == 64);
+static_assert(offsetof(MEC_CALL_ENTRY, kind) == 72);
+static_assert(offsetof(MEC_CALL_ENTRY, dateTime) == 74);
+static_assert(offsetof(MEC_CALL_ENTRY, storage) == 92);
 
 // How many bytes of text a record carries.
 inline std::size_t mecSmsTextBytes(const MEC_SMS_RECORD& record)
@@ -192,6 +218,13 @@ constexpr std::uint8_t CodingUcs2 = 4;
 constexpr int CenterSize = 34;
 } // namespace mecsms
 constexpr int MecImeiSize = 32;
+
+namespace mecCall {
+constexpr std::uint8_t Missed = 1;
+constexpr std::uint8_t Received = 2;
+constexpr std::uint8_t Dialled = 3;
+constexpr std::uint8_t ConnectionLog = 4;
+} // namespace mecCall
 
 // --- callbacks ---------------------------------------------------------
 
@@ -341,6 +374,27 @@ MecCode MEC_SaveGroup(MEC_GROUP_RECORD* record);
 MecCode MEC_SetGroup(MEC_GROUP_RECORD* record);
 MecCode MEC_DeleteGroup(std::uint32_t groupId, std::uint8_t storage);
 MecCode MEC_GetFieldSizes(MEC_FIELD_SIZES* sizes);
+
+// --- call entries ----------------------------------------------------
+
+// Kinds 1-4 (mecCall), kept on the PC (storage 2) in the library's
+// database; the card's own call lists (0, 1) answer mec::NotSupported.
+// Entries come oldest first: by their date and time, then by id.
+//
+// The walk keeps its place in the record: Next hands out the entry of
+// record->kind that follows record->dateTime and record->entryId, so give
+// it the record the last First or Next filled. An entry deleted meanwhile
+// (the one just handed out or any other) neither breaks nor shifts the
+// walk. 13 when there is none (more).
+MecCode MEC_GetFirstCallEntry(std::uint8_t kind, MEC_CALL_ENTRY* record);  // record->storage selects
+MecCode MEC_GetNextCallEntry(MEC_CALL_ENTRY* record);
+// Files the entry of record->kind in record->storage; record->entryId then
+// names it. A kind holds at most 50 calls (5000 connections): the oldest
+// other entry of the kind goes to make room.
+MecCode MEC_SaveCallEntry(MEC_CALL_ENTRY* record);
+MecCode MEC_DeleteCallEntry(std::uint32_t entryId, std::uint8_t storage);
+MecCode MEC_ClearCallEntries(std::uint8_t kind, std::uint8_t storage);
+MecCode MEC_GetCallEntryCount(std::uint8_t kind, std::uint8_t storage, std::uint32_t* count);
 
 // --- backup ------------------------------------------------------------
 

@@ -9,6 +9,7 @@
 #include "device/pcstore/Sql.h"
 #include "platform/RecordText.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -33,6 +34,16 @@ public:
             fits_ = false;
         else
             field = static_cast<Field>(value);
+        ++column_;
+    }
+    // A finite number; a NULL or a value no double holds does not fit.
+    void real(double& field)
+    {
+        const double value = row_.real(column_);
+        if (row_.isNull(column_) || !std::isfinite(value))
+            fits_ = false;
+        else
+            field = value;
         ++column_;
     }
     // At most size bytes into a zeroed field; what is not in the row stays 0.

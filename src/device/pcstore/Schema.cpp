@@ -65,12 +65,36 @@ CREATE TABLE contact_groups (
 );
 )";
 
-constexpr const char* kMigrations[] = {kMessages, kContacts};
+// Version 3: the PC's call entries (missed, received, dialled calls and
+// the connection log), one row per MEC_CALL_ENTRY. The id is the entry id
+// the program deletes by; AUTOINCREMENT never hands out an id again, so a
+// list still showing an entry that went cannot delete its successor. The
+// index serves the walk and the bound of each kind, both oldest first.
+constexpr const char* kCallEntries = R"(
+CREATE TABLE call_entries (
+  id INTEGER PRIMARY KEY AUTOINCREMENT CHECK (id BETWEEN 1 AND 4294967295),
+  kind INTEGER NOT NULL CHECK (kind BETWEEN 1 AND 4),
+  text TEXT NOT NULL CHECK (length(CAST(text AS BLOB)) <= 43),
+  duration INTEGER NOT NULL CHECK (duration BETWEEN 0 AND 4294967295),
+  bytes_sent REAL NOT NULL,
+  bytes_received REAL NOT NULL,
+  year INTEGER NOT NULL CHECK (year BETWEEN 0 AND 65535),
+  month INTEGER NOT NULL CHECK (month BETWEEN 0 AND 65535),
+  day INTEGER NOT NULL CHECK (day BETWEEN 0 AND 65535),
+  hour INTEGER NOT NULL CHECK (hour BETWEEN 0 AND 65535),
+  minute INTEGER NOT NULL CHECK (minute BETWEEN 0 AND 65535),
+  second INTEGER NOT NULL CHECK (second BETWEEN 0 AND 65535)
+);
+CREATE INDEX call_entries_by_time ON call_entries (kind, year, month, day, hour, minute, second, id);
+)";
+
+constexpr const char* kMigrations[] = {kMessages, kContacts, kCallEntries};
 
 constexpr Table kTables[] = {
     {"messages", MessageColumns, 1},
     {"contacts", ContactColumns, 2},
     {"contact_groups", GroupColumns, 2},
+    {"call_entries", CallEntryColumns, 3},
 };
 
 } // namespace

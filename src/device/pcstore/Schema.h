@@ -2,8 +2,8 @@
 
 // The tables of the PC store and how a database of an older version of the
 // program is brought up to date. Every table the library keeps on the PC
-// (messages, contacts and groups now; call entries and the connection log
-// later) joins here: one more step at the end of the migrations, its
+// (messages, contacts, groups, and the call entries that hold the
+// connection log too) joins here: one more step at the end of the migrations, its
 // columns in the table list.
 
 #include <cstdint>
@@ -30,6 +30,11 @@ inline constexpr const char* ContactColumns =
     "reserved, reserved_a, reserved_b, reserved_value, unused, numbers_rest";
 
 inline constexpr const char* GroupColumns = "id, name";
+
+// The columns of the call entries table, in the order the store reads and
+// writes them; the date and time are the last six.
+inline constexpr const char* CallEntryColumns =
+    "id, kind, text, duration, bytes_sent, bytes_received, year, month, day, hour, minute, second";
 
 // Step i brings a database of PRAGMA user_version i to i + 1. Steps are
 // never changed once released: a change is a new step.

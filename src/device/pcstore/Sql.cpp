@@ -91,6 +91,13 @@ Statement& Statement::bind(int parameter, std::int64_t value)
     return *this;
 }
 
+Statement& Statement::bindReal(int parameter, double value)
+{
+    if (statement_)
+        check(sqlite3_bind_double(statement_, parameter, value));
+    return *this;
+}
+
 Statement& Statement::bindText(int parameter, std::string_view text)
 {
     if (statement_)
@@ -128,6 +135,11 @@ bool Statement::run()
 std::int64_t Statement::integer(int column) const
 {
     return statement_ ? sqlite3_column_int64(statement_, column) : 0;
+}
+
+double Statement::real(int column) const
+{
+    return statement_ ? sqlite3_column_double(statement_, column) : 0.0;
 }
 
 bool Statement::isNull(int column) const

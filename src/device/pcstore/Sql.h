@@ -62,6 +62,7 @@ public:
 
     // Parameters count from 1.
     Statement& bind(int parameter, std::int64_t value);
+    Statement& bindReal(int parameter, double value);
     Statement& bindText(int parameter, std::string_view text);
     Statement& bindBlob(int parameter, const void* bytes, std::size_t size);
 
@@ -72,6 +73,7 @@ public:
 
     // Columns count from 0 and are read while a row is ready.
     std::int64_t integer(int column) const;
+    double real(int column) const;
     bool isNull(int column) const;
     // The text or blob bytes of a column, valid until the next step.
     std::string_view bytes(int column) const;

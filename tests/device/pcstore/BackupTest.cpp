@@ -119,7 +119,7 @@ TEST(PcStoreUpgrade, AMessagesOnlyStoreGetsContactsAndGroupsAndKeepsItsMessages)
     LogCapture log;
     Database database;
     ASSERT_EQ(database.open(path), mec::Ok);
-    EXPECT_EQ(LogCapture::count("datacard.device", "brought from version 1 to 2"), 1);
+    EXPECT_EQ(LogCapture::count("datacard.device", "brought from version 1 to 3"), 1);
 
     std::vector<MEC_SMS_RECORD> messages;
     ASSERT_EQ(MessageTable(database).list(messages), mec::Ok);
@@ -131,7 +131,7 @@ TEST(PcStoreUpgrade, AMessagesOnlyStoreGetsContactsAndGroupsAndKeepsItsMessages)
     MEC_CONTACT_RECORD contact = storetest::contact("new");
     EXPECT_EQ(ContactTable(database).add(contact), mec::Ok);
     EXPECT_EQ(GroupTable(database).save(group(2009, "new")), mec::Ok);
-    EXPECT_EQ(RawDb(QString::fromStdString(path)).value("PRAGMA user_version"), "2");
+    EXPECT_EQ(RawDb(QString::fromStdString(path)).value("PRAGMA user_version"), "3");
 }
 
 TEST(PcStoreBackup, RestoreBringsBackExactlyWhatWasBackedUp)
@@ -192,7 +192,7 @@ TEST(PcStoreBackup, ABackupOfAnOlderProgramIsRestoredAndBroughtUpToDate)
     EXPECT_TRUE(restored.groups.empty());
     MEC_CONTACT_RECORD contact = storetest::contact("after");
     EXPECT_EQ(ContactTable(database).add(contact), mec::Ok);
-    EXPECT_EQ(RawDb(dir.file("datacard.db")).value("PRAGMA user_version"), "2");
+    EXPECT_EQ(RawDb(dir.file("datacard.db")).value("PRAGMA user_version"), "3");
     EXPECT_EQ(fingerprint(QString::fromStdString(old)), oldBefore) << "the source is only read";
 }
 
@@ -236,7 +236,7 @@ TEST(PcStoreBackup, RestoreRefusesWhatIsNotAStoreOfOursAndChangesNothing)
          mec::PcStoreDamaged, "another program's database (application_id 0)"},
         {"ours, from a newer program",
          withRaw("PRAGMA application_id = " + ours + "; PRAGMA user_version = 99; CREATE TABLE messages (idx)"),
-         mec::PcStoreDamaged, "version 99, this program knows up to 2"},
+         mec::PcStoreDamaged, "version 99, this program knows up to 3"},
         {"ours at version 2, without the contacts",
          withRaw("PRAGMA application_id = " + ours + "; PRAGMA user_version = 2;" +
                  pcstore::schema::migrations()[0]),

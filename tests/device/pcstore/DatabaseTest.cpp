@@ -174,7 +174,7 @@ TEST(PcStoreOpen, RefusesWhatIsNotAnIntactStoreOfOursAndLeavesItAlone)
         {"another program's database in WAL mode",
          withRaw("PRAGMA journal_mode = WAL; CREATE TABLE people (name TEXT); INSERT INTO people VALUES ('Ann')"),
          "another program's database (application_id 0)"},
-        {"ours, from a newer program", withRaw(oursNewer.c_str()), "version 99, this program knows up to 2"},
+        {"ours, from a newer program", withRaw(oursNewer.c_str()), "version 99, this program knows up to 3"},
         {"ours, without the messages", withRaw(oursWithoutMessages.c_str()), "no such table: messages"},
         {"ours, messages without their columns", withRaw(oursMissingColumns.c_str()), "no such column"},
         {"a store with a tail larger than any store",

@@ -4,6 +4,7 @@
 // is one call entry of kind 4 on the PC (the library keeps them), and the
 // log page shows them with their texts, totals and sort order from here.
 
+#include "dataconn/ConnectionStatistics.h"
 #include "device/MecApi.h"
 
 #include <QDate>
@@ -21,13 +22,7 @@ class TBL_Cr;
 namespace datalog {
 
 // What the Internet page knows of a connection when it ends.
-struct FinishedConnection {
-    QDateTime end;           // local time
-    std::uint32_t seconds = 0;
-    QString userName;
-    std::uint64_t bytesSent = 0;
-    std::uint64_t bytesReceived = 0;
-};
+using FinishedConnection = ConnectionRecord;
 
 // The user name goes into the record's text in at most this many bytes of
 // UTF-8, never cut inside a character.

@@ -76,11 +76,11 @@ ConnectionRecord ConnectionStatistics::finish(std::uint32_t nowMs, const QDateTi
     ConnectionRecord record;
     if (!started_)
         return record;
-    record.endTime = endTime;
-    record.connectedSeconds = (nowMs - startTick_) / 1000;
+    record.end = endTime;
+    record.seconds = (nowMs - startTick_) / 1000;
     record.userName = userName_;
-    record.totalSent = totalSent_;
-    record.totalReceived = totalReceived_;
+    record.bytesSent = totalSent_;
+    record.bytesReceived = totalReceived_;
     return record;
 }
 

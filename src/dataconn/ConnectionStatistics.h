@@ -14,11 +14,11 @@
 
 // What a finished connection leaves in the connection log.
 struct ConnectionRecord {
-    QDateTime endTime;          // local time
-    std::uint32_t connectedSeconds = 0;
+    QDateTime end;              // local time
+    std::uint32_t seconds = 0;  // connected
     QString userName;
-    std::uint64_t totalSent = 0;
-    std::uint64_t totalReceived = 0;
+    std::uint64_t bytesSent = 0;
+    std::uint64_t bytesReceived = 0;
 };
 
 class ConnectionStatistics {

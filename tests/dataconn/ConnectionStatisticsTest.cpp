@@ -68,16 +68,16 @@ TEST(ConnectionStatistics, FinishHandsTheTotalsAndTheTimeToTheLog)
     ConnectionStatistics statistics;
     EXPECT_FALSE(statistics.started());
     const QDateTime end(QDate(2026, 12, 12), QTime(10, 0, 0));
-    EXPECT_EQ(statistics.finish(kStart, end).connectedSeconds, 0u);
+    EXPECT_EQ(statistics.finish(kStart, end).seconds, 0u);
 
     statistics.start(kStart, QStringLiteral("alice"));
     statistics.sample(4096, 8192, kStart + 61000);
     const ConnectionRecord record = statistics.finish(kStart + 61999, end);
-    EXPECT_EQ(record.connectedSeconds, 61u);
+    EXPECT_EQ(record.seconds, 61u);
     EXPECT_EQ(record.userName, QStringLiteral("alice"));
-    EXPECT_EQ(record.totalSent, 4096u);
-    EXPECT_EQ(record.totalReceived, 8192u);
-    EXPECT_EQ(record.endTime, end);
+    EXPECT_EQ(record.bytesSent, 4096u);
+    EXPECT_EQ(record.bytesReceived, 8192u);
+    EXPECT_EQ(record.end, end);
     statistics.reset();
     EXPECT_FALSE(statistics.started());
     EXPECT_EQ(statistics.totalSent(), 0u);

@@ -83,7 +83,17 @@ MecCode MecCardDevice::readFieldSizes()
     return ::readFieldSizes();
 }
 
-MecCode MecCardDevice::setModemPara(const std::string& pdpType, const std::string& apn, const std::string& pdpAddress)
+MecCode MecCardDevice::setModemPara(const ModemParameters& parameters)
 {
-    return MEC_SetModemPara(pdpType.c_str(), apn.c_str(), pdpAddress.c_str());
+    const MecCode context = MEC_SetModemPara(parameters.pdpType.toLatin1().constData(),
+                                             parameters.apn.toUtf8().constData(),
+                                             parameters.pdpAddress.toLatin1().constData());
+    if (context != 0 || !parameters.hasCredentials)
+        return context;
+    // A card without +CGAUTH (4) still dials: pppd offers the credentials
+    // to the network itself.
+    const MecCode auth = MEC_SetModemAuth(static_cast<std::uint8_t>(parameters.authProtocol),
+                                          parameters.userName.toUtf8().constData(),
+                                          parameters.password.toUtf8().constData());
+    return auth == 4 ? 0 : auth;
 }

@@ -4,6 +4,7 @@
 // so that the machine is tested with a recorder of the calls; MecCardDevice
 // passes them to the device-control library.
 
+#include "dataconn/ModemParameters.h"
 #include "device/MecApi.h"
 
 #include <cstdint>
@@ -49,8 +50,9 @@ public:
     // The field limits of every storage read again (the contact and
     // message limits).
     virtual MecCode readFieldSizes() = 0;
-    // The card's packet-data context from the default connection profile.
-    virtual MecCode setModemPara(const std::string& pdpType, const std::string& apn, const std::string& pdpAddress) = 0;
+    // The card's packet-data context from the default connection profile,
+    // with its authentication where the profile keeps credentials.
+    virtual MecCode setModemPara(const ModemParameters& parameters) = 0;
 };
 
 class MecCardDevice final : public CardDevice {
@@ -76,5 +78,5 @@ public:
     MecCode poweroff() override;
     MecCode setCheckCard(bool enabled) override;
     MecCode readFieldSizes() override;
-    MecCode setModemPara(const std::string& pdpType, const std::string& apn, const std::string& pdpAddress) override;
+    MecCode setModemPara(const ModemParameters& parameters) override;
 };

@@ -6,6 +6,7 @@
 // windows). The main window implements it; tests record it.
 
 #include "business/CardState.h"
+#include "dataconn/ModemParameters.h"
 
 #include <QString>
 
@@ -54,7 +55,7 @@ public:
     virtual bool callBusy() const = 0;
     // Keeps the SIM's PIN request state in the settings record.
     virtual void savePinEnabled(bool enabled) = 0;
-    // The default connection profile's PDP type, APN and PDP address for
-    // the card; false when "defaultcfg.ran" cannot be read.
-    virtual bool readModemParameters(std::string* pdpType, std::string* apn, std::string* pdpAddress) = 0;
+    // What the card is given of the default connection profile; none when
+    // "defaultcfg.ran" cannot be read.
+    virtual std::optional<ModemParameters> defaultModemParameters() = 0;
 };

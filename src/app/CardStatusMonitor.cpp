@@ -392,14 +392,14 @@ void CardStatusMonitor::enterReady()
 
 void CardStatusMonitor::pushModemParameters()
 {
-    std::string pdpType, apn, pdpAddress;
-    if (!host_.readModemParameters(&pdpType, &apn, &pdpAddress)) {
+    const std::optional<ModemParameters> parameters = host_.defaultModemParameters();
+    if (!parameters) {
         host_.showMessage(langText("Main_FileError_STR") + QStringLiteral("defaultcfg.ran"), 2);
         // Without the profile the card keeps the context it has: blank
         // values would wipe an APN that works.
         return;
     }
-    device_.setModemPara(pdpType, apn, pdpAddress);
+    device_.setModemPara(*parameters);
 }
 
 void CardStatusMonitor::enterNetLockCheck(bool online)

@@ -12,6 +12,8 @@
 #include "config/AllConfigFile.h"
 #include "dataconn/ProfileStore.h"
 #include "dataconn/Ui_data_connectform.h"
+#include "dataconn/Ui_datalogform.h"
+#include "dataconn/Ui_set_netsub.h"
 #include "network/Ui_unlockfrm.h"
 #include "sms/Ui_newmsgfrm.h"
 
@@ -39,7 +41,11 @@ class WindowMessage;
 // the tray icon and its menu. It brings the card up and watches it (through
 // CardStatusMonitor), tells the user about events, and owns the program's
 // exit. The other windows plug into its operations (ShowNewMessage, ...).
-class TMainform : public QWidget, private CardStatusHost, private InternetPageHost {
+class TMainform : public QWidget,
+                  private CardStatusHost,
+                  private InternetPageHost,
+                  private DataLogHost,
+                  private ProfilePageHost {
     Q_OBJECT
 public:
     static constexpr int StartScreenMs = 10000;
@@ -103,8 +109,9 @@ public:
     // The data connection's state as the Internet page has it now (the
     // WM_DATA_STATE messages follow it).
     int currentDataState() const;
-    // Shows one page in the content panel, hiding the others.
-    void showPage(QWidget* page);
+    // Shows one page in the content panel, hiding the others; it fills the
+    // panel unless given its own place there.
+    void showPage(QWidget* page, const QRect& place = QRect());
     const SMS_RECORD* newMessageRecord() const { return newSmsRecord_.get(); }
     TNewMsgForm* callPopup() const { return callPopup_; }
     TPasswordDlg* pinDialog() const { return pinDialog_; }
@@ -161,6 +168,8 @@ public:
     TImButton* StkButton;
     TImButton* HelpButton;
     TData_connectform* Data_connectform = nullptr;
+    TDataLogForm* DataLogForm = nullptr;
+    TSet_netsub* Set_netsub = nullptr;
     TYbBackImage* YbBackImage;
     QWidget* Mainpanel;
     QLabel* Label_Welcom;
@@ -226,7 +235,7 @@ private:
     int dataConnectionState() const override { return dataState_; }
     bool callBusy() const override;
     void savePinEnabled(bool enabled) override;
-    bool readModemParameters(std::string* pdpType, std::string* apn, std::string* pdpAddress) override;
+    std::optional<ModemParameters> defaultModemParameters() override;
 
     // InternetPageHost (Ui_mainfrm_pages.cpp).
     bool servicePresent() const override { return monitor_.servicePresent(); }
@@ -234,7 +243,16 @@ private:
     void showInternetDisconnected() override { ShowInternetDisconnected(); }
     void openConnectionLog() override;
     QList<QObject*> dataStateListeners() const override;
+    // DataLogHost.
+    void showInternetPage() override { showPage(Data_connectform); }
+    // ProfilePageHost: the settings menu marks its page buttons when it comes.
+    void settingsPageShown(int) override {}
+    bool cardReady() const override { return cardState() == Ready; }
+    void pushDefaultProfile(const DialProfile& profile) override;
     void buildPages();
+    // The connection log keeps its records in the business layer, which
+    // exists once the card is started.
+    void buildLogPage();
     void updateDialupService();
 
     // Window messages (Ui_mainfrm_events.cpp).

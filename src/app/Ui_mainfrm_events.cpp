@@ -299,6 +299,7 @@ void TMainform::EnableTools()
     for (TImButton* b : {FirstpageButton, CallButton, CallhisButton})
         b->setEnabled(true);
     InternetButton->setEnabled(Data_connectform != nullptr);
+    ConfigButton->setEnabled(Set_netsub != nullptr);
     StkButton->setEnabled(cardState() == Ready);
     Menu_PowerOff->setEnabled(false);
     Menu_Offline->setEnabled(true);

@@ -1,9 +1,10 @@
 // The pages of the main window's content panel and what they ask of it:
-// the Internet page and its connection log.
+// the Internet page, its connection log and the connection profiles.
 
 #include "app/Ui_mainfrm.h"
 
 #include "app/DialupChoice.h"
+#include "business/TBL_base.h"
 #include "config/ResStringManager.h"
 #include "dataconn/ProfileStore.h"
 #include "widgets/TImButton.h"
@@ -24,9 +25,31 @@ void TMainform::buildPages()
     Data_connectform->hide();
     InternetButton->setEnabled(true);
     connect(InternetButton, &TImButton::clicked, this, [this] { showPage(Data_connectform); });
+
+    // The profile list is a page of the settings area; until the settings
+    // menu beside it exists, the settings button opens it on its own.
+    Set_netsub = new TSet_netsub(*profiles_, this, Mainpanel);
+    Set_netsub->hide();
+    ConfigButton->setEnabled(true);
+    connect(ConfigButton, &TImButton::clicked, this, [this] {
+        showPage(Set_netsub, QRect(TSet_netsub::Left, TSet_netsub::Top, TSet_netsub::Width, TSet_netsub::Height));
+    });
 }
 
-void TMainform::showPage(QWidget* page)
+void TMainform::buildLogPage()
+{
+    TBL_base* business = businessRoot();
+    if (!business)
+        return;
+    DataLogForm = new TDataLogForm(business->cr(), this, Mainpanel);
+    DataLogForm->hide();
+    Data_connectform->setConnectionLogWriter([this](const ConnectionRecord& connection) {
+        if (DataLogForm)
+            DataLogForm->WriteConnectionLog(connection);
+    });
+}
+
+void TMainform::showPage(QWidget* page, const QRect& place)
 {
     if (!page)
         return;
@@ -35,7 +58,7 @@ void TMainform::showPage(QWidget* page)
     for (QWidget* other : Mainpanel->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         if (other != page)
             other->hide();
-    page->setGeometry(0, 0, Mainpanel->width(), Mainpanel->height());
+    page->setGeometry(place.isNull() ? Mainpanel->rect() : place);
     page->show();
     page->raise();
 }
@@ -45,21 +68,28 @@ int TMainform::currentDataState() const
     return Data_connectform ? Data_connectform->connectionState() : dataState_;
 }
 
-bool TMainform::readModemParameters(std::string* pdpType, std::string* apn, std::string* pdpAddress)
+std::optional<ModemParameters> TMainform::defaultModemParameters()
 {
-    if (!profiles_)
-        return false;
-    QString type, name, address;
-    if (profiles_->readModemParameters(&type, &name, &address) != ProfileResult::Ok)
-        return false;
-    *pdpType = type.toStdString();
-    *apn = name.toStdString();
-    *pdpAddress = address.toStdString();
-    return true;
+    ModemParameters parameters;
+    if (!profiles_ || profiles_->readModemParameters(&parameters) != ProfileResult::Ok)
+        return std::nullopt;
+    return parameters;
 }
 
 void TMainform::openConnectionLog()
 {
+    if (!DataLogForm)
+        return;
+    showPage(DataLogForm);
+    DataLogForm->OpenLog();
+}
+
+void TMainform::pushDefaultProfile(const DialProfile& profile)
+{
+    const std::optional<ModemParameters> parameters = modemParametersOf(profile);
+    // A profile the card must not be sent keeps the card's context.
+    if (parameters && device_)
+        device_->setModemPara(*parameters);
 }
 
 QList<QObject*> TMainform::dataStateListeners() const

@@ -300,20 +300,18 @@ ProfileResult ProfileStore::readDefaultFile(DialProfile* profile) const
     return ProfileResult::Damaged;
 }
 
-ProfileResult ProfileStore::readModemParameters(QString* pdpType, QString* apn, QString* pdpAddress) const
+ProfileResult ProfileStore::readModemParameters(ModemParameters* parameters) const
 {
     DialProfile p{};
     if (const ProfileResult read = readDefaultFile(&p); read != ProfileResult::Ok)
         return read;
-    const std::optional<ModemParameters> parameters = modemParametersOf(p);
-    if (!parameters) {
+    const std::optional<ModemParameters> read = modemParametersOf(p);
+    if (!read) {
         qWarning("%s: the default profile's PDP type, APN or address is not understood",
                  qPrintable(path(DefaultFile)));
         return ProfileResult::Damaged;
     }
-    *pdpType = parameters->pdpType;
-    *apn = parameters->apn;
-    *pdpAddress = parameters->pdpAddress;
+    *parameters = *read;
     return ProfileResult::Ok;
 }
 

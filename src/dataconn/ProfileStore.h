@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dataconn/DialProfile.h"
+#include "dataconn/ModemParameters.h"
 
 #include <QString>
 #include <QStringList>
@@ -90,11 +91,10 @@ public:
     // page shows its name); all zero unless Ok.
     ProfileResult readDefaultFile(DialProfile* profile) const;
 
-    // What the card is given from "defaultcfg.ran": the PDP type, the APN
-    // (empty when the network assigns it) and the PDP address (empty when
-    // the network assigns it). Damaged when the record holds something the
-    // card must not be sent.
-    ProfileResult readModemParameters(QString* pdpType, QString* apn, QString* pdpAddress) const;
+    // What the card is given from "defaultcfg.ran": the packet context and
+    // the profile's stored credentials. Damaged when the record holds
+    // something the card must not be sent.
+    ProfileResult readModemParameters(ModemParameters* parameters) const;
 
     // The credential prompt before a dial: `profile` (the default with new
     // user name, password and save flag) becomes the default and replaces

@@ -51,9 +51,12 @@ struct ScriptedDevice : CardDevice {
     MecCode poweroff() override { return call("poweroff"); }
     MecCode setCheckCard(bool enabled) override { return call("setCheckCard", enabled ? "1" : "0"); }
     MecCode readFieldSizes() override { return call("readFieldSizes"); }
-    MecCode setModemPara(const std::string& type, const std::string& apn, const std::string& address) override
+    MecCode setModemPara(const ModemParameters& p) override
     {
-        return call("setModemPara", type + "," + apn + "," + address);
+        std::string args = (p.pdpType + QLatin1Char(',') + p.apn + QLatin1Char(',') + p.pdpAddress).toStdString();
+        if (p.hasCredentials)
+            args += "," + std::to_string(p.authProtocol) + "," + p.userName.toStdString();
+        return call("setModemPara", args);
     }
 };
 
@@ -89,12 +92,14 @@ struct RecordingHost : CardStatusHost {
     int dataConnectionState() const override { return dataState; }
     bool callBusy() const override { return busyCall; }
     void savePinEnabled(bool enabled) override { pinEnabledSaved = enabled; }
-    bool readModemParameters(std::string* type, std::string* apn, std::string* address) override
+    std::optional<ModemParameters> defaultModemParameters() override
     {
-        *type = "IP";
-        *apn = modemApn;
-        address->clear();
-        return modemParametersReadable;
+        if (!modemParametersReadable)
+            return std::nullopt;
+        ModemParameters p;
+        p.pdpType = QStringLiteral("IP");
+        p.apn = QString::fromStdString(modemApn);
+        return p;
     }
     std::string modemApn = "internet";
     bool modemParametersReadable = true;

@@ -49,9 +49,10 @@ TEST(FactoryProfiles, TheShippedFilesHoldTheBuiltInProfileAsTheDefault)
     EXPECT_EQ(profileText(p.AuthType), "PAP");
     EXPECT_EQ(profileText(p.UserName), "");
     EXPECT_TRUE(store.isDefault(QStringLiteral("Internet")));
-    QString type, apn, address;
-    EXPECT_EQ(store.readModemParameters(&type, &apn, &address), ProfileResult::Ok);
-    EXPECT_EQ(type, "IP");
+    ModemParameters read;
+    EXPECT_EQ(store.readModemParameters(&read), ProfileResult::Ok);
+    EXPECT_EQ(read.pdpType, "IP");
+    EXPECT_FALSE(read.hasCredentials);
 }
 
 TEST(FactoryProfiles, ADescriptionThatWouldNotPassTheDialogIsRefused)

@@ -419,15 +419,15 @@ TEST(ProfileStore, ModemParametersOfTheDefaultProfile)
         c.change(p);
         dir.write("defaultcfg.ran", bytesOf({p}));
         ProfileStore store;
-        QString type, apn, address;
-        EXPECT_EQ(store.readModemParameters(&type, &apn, &address), c.expected) << c.what;
-        EXPECT_EQ(type, QString::fromLatin1(c.type)) << c.what;
-        EXPECT_EQ(apn, QString::fromLatin1(c.apn)) << c.what;
-        EXPECT_EQ(address, QString::fromLatin1(c.address)) << c.what;
+        ModemParameters read;
+        EXPECT_EQ(store.readModemParameters(&read), c.expected) << c.what;
+        EXPECT_EQ(read.pdpType, QString::fromLatin1(c.type)) << c.what;
+        EXPECT_EQ(read.apn, QString::fromLatin1(c.apn)) << c.what;
+        EXPECT_EQ(read.pdpAddress, QString::fromLatin1(c.address)) << c.what;
     }
     TempFolder empty;
-    QString type, apn, address;
-    EXPECT_EQ(ProfileStore().readModemParameters(&type, &apn, &address), ProfileResult::CannotOpen);
+    ModemParameters none;
+    EXPECT_EQ(ProfileStore().readModemParameters(&none), ProfileResult::CannotOpen);
 }
 
 TEST(ModemParameters, WhatTheCardIsGivenOfAProfile)

@@ -1,3 +1,4 @@
+#include "SysfsTree.h"
 #include "platform/dialup/ModemPortFinder.h"
 
 #include <gtest/gtest.h>
@@ -13,67 +14,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// A sysfs tree laid out as the kernel lays out USB serial ports: the
-// interface directories below the USB device, each usb-serial port below its
-// interface (<if>/ttyUSBn/tty/ttyUSBn), each ACM tty below <if>/tty, and
-// /sys/class/tty/<name> a link into the device tree.
-class SysfsTree {
-public:
-    explicit SysfsTree(const fs::path& root) : root_(root) {}
-
-    fs::path root() const { return root_; }
-
-    fs::path usbDevice(const std::string& name) const
-    {
-        const fs::path dir = root_ / "devices/pci0000:00/0000:00:14.0/usb1" / name;
-        fs::create_directories(dir);
-        write(dir / "idVendor", "12d1\n");
-        return dir;
-    }
-
-    fs::path interface(const fs::path& device, int number, const std::string& cls,
-                       const std::string& subClass = "ff") const
-    {
-        const fs::path dir = device / (device.filename().string() + ":1." + std::to_string(number));
-        fs::create_directories(dir);
-        write(dir / "bInterfaceNumber", "0" + std::to_string(number) + "\n");
-        write(dir / "bInterfaceClass", cls + "\n");
-        write(dir / "bInterfaceSubClass", subClass + "\n");
-        return dir;
-    }
-
-    void usbSerialPort(const fs::path& interface, const std::string& tty) const
-    {
-        const fs::path port = interface / tty;
-        const fs::path classDir = port / "tty" / tty;
-        fs::create_directories(classDir);
-        fs::create_directory_symlink("../../../" + tty, classDir / "device");
-        link(classDir, tty);
-    }
-
-    void acmPort(const fs::path& interface, const std::string& tty) const
-    {
-        const fs::path classDir = interface / "tty" / tty;
-        fs::create_directories(classDir);
-        fs::create_directory_symlink("../../../" + interface.filename().string(), classDir / "device");
-        link(classDir, tty);
-    }
-
-private:
-    static void write(const fs::path& file, const std::string& text)
-    {
-        std::ofstream(file) << text;
-    }
-
-    void link(const fs::path& classDir, const std::string& tty) const
-    {
-        fs::create_directories(root_ / "class/tty");
-        fs::create_directory_symlink(classDir, root_ / "class/tty" / tty);
-    }
-
-    fs::path root_;
-};
 
 struct FinderCase {
     const char* name;

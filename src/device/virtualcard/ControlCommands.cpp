@@ -461,6 +461,10 @@ std::string ControlCommands::stateSummary()
     for (const Phonebook& book : m.card().phonebooks)
         books[q(book.name)] = static_cast<int>(book.entries.size());
     o["phonebooks"] = books;
+    QJsonObject contexts;
+    for (const auto& [cid, context] : m.card().contexts)
+        contexts[QString::number(cid)] = QJsonArray{q(context.type), q(context.apn), q(context.address)};
+    o["contexts"] = contexts;
     // What the card was told of each context's authentication, the password
     // included: a test checks it arrived as it was given.
     QJsonObject auths;

@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -160,7 +161,8 @@ void StatisticsTick(benchmark::State& state)
     page.setDialupService(std::make_unique<dialup::VirtualDialer>(card.card.modemPath(), card.card.controlPath()));
     page.cardStateChanged(Ready);
     page.ImButtonConnectClick();
-    for (int i = 0; i < 500 && page.connectionState() != TData_connectform::Connected; ++i)
+    const QDeadlineTimer deadline(10000);
+    while (page.connectionState() != TData_connectform::Connected && !deadline.hasExpired())
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     if (!card.started || page.connectionState() != TData_connectform::Connected) {
         state.SkipWithError("the page did not connect");

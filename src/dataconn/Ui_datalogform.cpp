@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kColumns = 7;
@@ -26,6 +28,8 @@ constexpr const char* kColumnKeys[kColumns] = {
     "DATALOG_MSG_STR_DataReceive",
     "DATALOG_MSG_STR_DataTransport",
 };
+constexpr int kMinimumNameWidth = 60;
+constexpr int kCellPadding = 12;
 constexpr int kListTop = 8;
 constexpr int kListHeight = 240;
 constexpr int kTotalsTop = kListTop + kListHeight + 10;
@@ -101,6 +105,7 @@ TDataLogForm::TDataLogForm(TBL_Cr& calls, DataLogHost* host, QWidget* parent)
     header->setSortIndicatorShown(false);
     for (int column = 0; column < kColumns; ++column)
         header->resizeSection(column, kColumnWidths[column]);
+    fitColumns();
     connect(header, &QHeaderView::sectionClicked, this, &TDataLogForm::ListViewDataLogColumnClick);
     connect(ListViewDataLog, &QTreeWidget::itemSelectionChanged, this, &TDataLogForm::updateButtons);
 
@@ -132,6 +137,26 @@ void TDataLogForm::applySkin()
     applySkinTo(DeleteButton, "DATACONNECTLOG.DELETEBUTTON");
     applySkinTo(ClearAllButton, "DATACONNECTLOG.CLEARALLBUTTON");
     applySkinTo(ReturnButton, "DATACONNECTLOG.RETURNBUTTON");
+}
+
+void TDataLogForm::fitColumns()
+{
+    // The widths above suit one narrow font. The times, durations and
+    // amounts get what their widest text needs in the font in use, and the
+    // user name what is left, between a narrow column and its own width.
+    const QFontMetrics metrics = ListViewDataLog->fontMetrics();
+    const auto fit = [&](int column, const QString& widest) {
+        const int needed = std::max(metrics.horizontalAdvance(widest),
+                                    metrics.horizontalAdvance(langText(kColumnKeys[column])))
+                           + kCellPadding;
+        ListViewDataLog->header()->resizeSection(column, needed);
+        return needed;
+    };
+    const QString time = QStringLiteral("0000-00-00  00:00:00");
+    const QString amount = QStringLiteral("1023.99MB");
+    const int taken = fit(2, time) + fit(3, time) + fit(4, QStringLiteral("00:00:00")) + fit(5, amount) + fit(6, amount);
+    const int left = ListViewDataLog->width() - 2 * ListViewDataLog->frameWidth() - taken;
+    ListViewDataLog->header()->resizeSection(1, std::max(kMinimumNameWidth, std::min(kColumnWidths[1], left)));
 }
 
 void TDataLogForm::setTexts()

@@ -82,6 +82,7 @@ protected:
 
 private:
     void setTexts();
+    void fitColumns();
     void applySkin();
     void purge();
     void sortList();

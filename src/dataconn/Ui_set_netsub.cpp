@@ -11,6 +11,8 @@
 #include "widgets/TImButton.h"
 
 #include <QLabel>
+
+#include <algorithm>
 #include <QLineEdit>
 #include <QListWidget>
 
@@ -18,6 +20,7 @@ namespace {
 constexpr int kButtonLeft = 340;
 constexpr int kButtonWidth = 72;
 constexpr int kButtonHeight = 24;
+constexpr int kButtonPadding = 10;
 
 ProfileDialogRunner& dialogRunner()
 {
@@ -38,6 +41,9 @@ TImButton* makeButton(QWidget* parent, const char* name, const char* key, int to
 {
     auto* button = make<TImButton>(parent, name, {kButtonLeft, top, kButtonWidth, kButtonHeight});
     button->setText(langText(key));
+    // A language's longer caption widens its button rather than being cut.
+    const int fitting = button->fontMetrics().horizontalAdvance(button->text()) + 2 * kButtonPadding;
+    button->resize(std::max(kButtonWidth, fitting), kButtonHeight);
     return button;
 }
 } // namespace

@@ -60,9 +60,22 @@ TEST_F(DataLogForm, ShowsItsTextsAndAListLikeAReport)
     EXPECT_EQ(host.captions, QStringList{"Connection log"});
     QTreeWidget* list = form.ListViewDataLog;
     EXPECT_EQ(list->columnCount(), 7);
-    const int widths[7] = {0, 103, 118, 118, 80, 92, 92};
-    for (int c = 0; c < 7; ++c)
-        EXPECT_EQ(list->columnWidth(c), widths[c]) << c;
+    // Times, durations and amounts show whole in the font in use, and the
+    // columns fit the list without a sideways scroll.
+    EXPECT_EQ(list->columnWidth(0), 0);
+    const QFontMetrics metrics = list->fontMetrics();
+    const char* const widest[7] = {nullptr, nullptr, "2026-12-13  23:59:59", "2026-12-13  23:59:59", "99:59:59",
+                                   "1023.99MB", "1023.99MB"};
+    int total = 0;
+    for (int c = 1; c < 7; ++c) {
+        total += list->columnWidth(c);
+        if (widest[c]) {
+            EXPECT_GT(list->columnWidth(c), metrics.horizontalAdvance(QString::fromLatin1(widest[c]))) << c;
+        }
+    }
+    EXPECT_GE(list->columnWidth(1), 60);
+    EXPECT_LE(list->columnWidth(1), 103);
+    EXPECT_LE(total, list->viewport()->width());
     EXPECT_EQ(list->headerItem()->text(1), "User name");
     EXPECT_EQ(list->headerItem()->text(6), "Sent");
     EXPECT_EQ(list->selectionBehavior(), QAbstractItemView::SelectRows);

@@ -5,6 +5,7 @@
 //
 //     QT_QPA_PLATFORM=offscreen build/bench/dialup_bench
 
+#include "InternetProfile.h"
 #include "dataconn/ProfileStore.h"
 #include "dataconn/Ui_data_connectform.h"
 #include "device/virtualcard/VirtualCard.h"
@@ -142,14 +143,7 @@ void StatisticsTick(benchmark::State& state)
     const QString previous = QDir::currentPath();
     QDir::setCurrent(folder.path());
     ProfileStore store(QStringLiteral("."));
-    DialProfile profile{};
-    setProfileText(profile.Name, QStringLiteral("Internet"));
-    setProfileText(profile.DialNum, QStringLiteral("*99#"));
-    setProfileFlag(profile.IsAutoGetAPN, true);
-    setProfileFlag(profile.IsAutoGetDNS, true);
-    setProfileFlag(profile.IsAutoGetPDP, true);
-    setProfileText(profile.pdpType, QStringLiteral("IP"));
-    setProfileText(profile.AuthType, QStringLiteral("PAP"));
+    const DialProfile profile = internetProfile();
     store.appendProfile(profile);
     store.writeDefaultProfile(profile);
     store.loadDefaultProfiles();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "InternetProfile.h"
 #include "dataconn/ProfileStore.h"
 
 #include <QFile>
@@ -12,16 +13,7 @@ inline void writeShippedProfiles()
     ProfileStore store(QStringLiteral("."));
     if (QFile::exists(store.path(ProfileStore::ProfilesFile)))
         return;
-    DialProfile profile{};
-    setProfileText(profile.Name, QStringLiteral("Internet"));
-    setProfileText(profile.DialNum, QStringLiteral("*99#"));
-    setProfileFlag(profile.IsAutoGetAPN, true);
-    setProfileFlag(profile.IsAutoGetDNS, true);
-    setProfileFlag(profile.IsAutoGetPDP, true);
-    setProfileText(profile.pdpType, QStringLiteral("IP"));
-    setProfileText(profile.AuthType, QStringLiteral("PAP"));
-    setProfileFlag(profile.askUserAndPass, false);
-    setProfileFlag(profile.SaveuserAndPass, false);
+    const DialProfile profile = internetProfile();
     ASSERT_EQ(store.appendProfile(profile), ProfileResult::Ok);
     ASSERT_EQ(store.writeDefaultProfile(profile), ProfileResult::Ok);
 }

@@ -4,6 +4,7 @@
 // line and the credential prompt. The dialer's reports reach the page as
 // window messages; the statistics clock is the test's.
 
+#include "InternetProfile.h"
 #include "MessageBoxRecording.h"
 #include "SysfsTree.h"
 #include "TempFolder.h"
@@ -67,14 +68,7 @@ protected:
 
     void writeDefault(bool ask, const QString& user, const QString& password)
     {
-        DialProfile p{};
-        setProfileText(p.Name, QStringLiteral("Internet"));
-        setProfileText(p.DialNum, QStringLiteral("*99#"));
-        setProfileFlag(p.IsAutoGetAPN, true);
-        setProfileFlag(p.IsAutoGetDNS, true);
-        setProfileFlag(p.IsAutoGetPDP, true);
-        setProfileText(p.pdpType, QStringLiteral("IP"));
-        setProfileText(p.AuthType, QStringLiteral("PAP"));
+        DialProfile p = internetProfile();
         setProfileFlag(p.askUserAndPass, ask);
         setProfileFlag(p.SaveuserAndPass, !ask);
         setProfileText(p.UserName, user);

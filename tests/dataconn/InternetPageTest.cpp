@@ -6,6 +6,7 @@
 
 #include "InternetProfile.h"
 #include "MessageBoxRecording.h"
+#include "PtyModem.h"
 #include "SysfsTree.h"
 #include "TempFolder.h"
 #include "dataconn/ProfileStore.h"
@@ -13,6 +14,7 @@
 #include "dataconn/Ui_data_connectform.h"
 #include "platform/dialup/DialErrors.h"
 #include "platform/dialup/PppdDialer.h"
+#include "platform/dialup/VirtualDialer.h"
 #include "widgets/TImButton.h"
 
 #include <QCoreApplication>
@@ -205,6 +207,36 @@ TEST_F(InternetPage, ADroppedLineEndsTheConnectionAndIsLogged)
     EXPECT_FALSE(page->ImButtonConnect->isEnabled());
     ASSERT_TRUE(pumpUntil([&] { return page->dialupService()->status() == dialup::LinkStatus::NoConnection; }));
     EXPECT_EQ(logged.size(), 2u);
+}
+
+TEST_F(InternetPage, ACancelledDialEndsQuietly)
+{
+    writeDefault(false, QStringLiteral("web"), QStringLiteral("secret"));
+
+    // pppd still dialling.
+    ::setenv("FAKE_PPPD_MODE", "dial-forever", 1);
+    openPage();
+    page->ImButtonConnectClick();
+    ASSERT_TRUE(pumpUntil([&] { return fs::exists(root / "control/pid"); }));
+    page->ImButtonConnectClick();
+    EXPECT_EQ(page->connectionState(), TData_connectform::Canceling);
+    ASSERT_TRUE(reach(TData_connectform::Disconnected));
+    EXPECT_EQ(page->dialupService()->status(), dialup::LinkStatus::NoConnection);
+
+    // The virtual card's modem port before it answers the dial.
+    enginetest::PtyModem modem;
+    page->setDialupService(std::make_unique<dialup::VirtualDialer>(modem.path(), "/nonexistent/control"));
+    page->ImButtonConnectClick();
+    ASSERT_EQ(modem.command(), "ATD*99#");
+    page->ImButtonConnectClick();
+    ASSERT_TRUE(reach(TData_connectform::Disconnected));
+    // The dialer's last report is handled too: nothing changes with it.
+    ASSERT_TRUE(pumpUntil([&] { return page->EnableConnBtn.isActive() || page->ImButtonConnect->isEnabled(); }));
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+    EXPECT_EQ(page->connectionState(), TData_connectform::Disconnected);
+
+    EXPECT_TRUE(boxes.boxes.empty()) << "a cancel the user asked for is no error: " << lastBox().toStdString();
+    EXPECT_TRUE(logged.empty());
 }
 
 TEST_F(InternetPage, TheCredentialPrompt)

@@ -162,6 +162,19 @@ TEST_F(InternetPage, ConnectsCountsTheTrafficAndLogsTheConnection)
     EXPECT_EQ(logged[0].bytesSent, 4100u);
     EXPECT_EQ(logged[0].bytesReceived, 20200u);
     EXPECT_TRUE(boxes.boxes.empty()) << lastBox().toStdString();
+
+    // The entry's files, the password among them, go once the line is down.
+    const auto entryFiles = [&] {
+        int count = 0;
+        for ([[maybe_unused]] const auto& file : fs::directory_iterator(root / "ppp"))
+            ++count;
+        return count;
+    };
+    EXPECT_GT(entryFiles(), 0);
+    ASSERT_TRUE(page->CheckConnStatus.isActive());
+    page->CheckConnStatusTimer();
+    EXPECT_EQ(entryFiles(), 0);
+    EXPECT_FALSE(page->CheckConnStatus.isActive());
 }
 
 TEST_F(InternetPage, PppdsFailuresAreToldInTheirOwnWords)

@@ -163,7 +163,27 @@ struct MEC_CALL_ENTRY {
     std::uint8_t unused3;
 };
 
+// One call of the card's call list (+CLCC), 64 bytes.
+struct MEC_CALL_INFO {
+    std::int32_t index;       // the card's call id (+CLCC <idx>, 1..7); the +CHLD=1x/2x codes name it
+    std::int32_t direction;   // 0 dialled here, 1 came in
+    std::int32_t state;       // mecCallState: 0 active, 1 held, 2 dialling, 3 alerting, 4 incoming, 5 waiting
+    std::int32_t mode;        // 0 voice, 1 data, 2 fax, 9 unknown
+    std::int32_t multiparty;  // 1 in a conference
+    std::int32_t numberType;  // 145 international, 129 otherwise, 0 no number
+    char number[40];          // NUL-terminated; empty when withheld
+};
+
+// What MEC_SendCLCCCmd fills: 1284 bytes.
+struct MEC_CALL_LIST {
+    std::int32_t count;  // listed calls, 0..20
+    MEC_CALL_INFO calls[20];
+};
+
 #pragma pack(pop)
+static_assert(sizeof(MEC_CALL_INFO) == 64);
+static_assert(offsetof(MEC_CALL_INFO, state) == 8);
+static_assert(sizeof(MEC_CALL_LIST) == 1284);
 static_assert(sizeof(MEC_SMS_RECORD) == 500);
 static_assert(offsetof(MEC_SMS_RECORD, storedTime) == 136);
 static_assert(offsetof(MEC_SMS_RECORD, receivedTime) == 154);
@@ -225,6 +245,36 @@ constexpr std::uint8_t Received = 2;
 constexpr std::uint8_t Dialled = 3;
 constexpr std::uint8_t ConnectionLog = 4;
 } // namespace mecCall
+
+namespace mecCallState {
+constexpr std::int32_t Active = 0;
+constexpr std::int32_t Held = 1;
+constexpr std::int32_t Dialling = 2;
+constexpr std::int32_t Alerting = 3;
+constexpr std::int32_t Incoming = 4;
+constexpr std::int32_t Waiting = 5;
+} // namespace mecCallState
+
+// The outcome of a dial, the wParam of DevDialResult (3032): 0 the dialled
+// call ended before it was answered (the far end rejected it), 1 answered;
+// the others are failures.
+namespace mecDial {
+constexpr int Ended = 0;
+constexpr int Answered = 1;
+constexpr int Busy = 2;
+constexpr int NoAnswer = 3;
+constexpr int Failed = 4;
+} // namespace mecDial
+
+// The emergency numbers MEC_GetEmergencyCall fills: 16 NUL-terminated
+// entries of 36 bytes, unused ones empty.
+constexpr int MecEmergencyEntries = 16;
+constexpr int MecEmergencyEntrySize = 36;
+constexpr int MecEmergencyListSize = MecEmergencyEntries * MecEmergencyEntrySize;  // 576
+
+// MEC_GetMicMuteState's answers.
+constexpr MecCode MecMicMuted = 7312;
+constexpr MecCode MecMicNotMuted = 7313;
 
 // --- callbacks ---------------------------------------------------------
 
@@ -395,6 +445,48 @@ MecCode MEC_SaveCallEntry(MEC_CALL_ENTRY* record);
 MecCode MEC_DeleteCallEntry(std::uint32_t entryId, std::uint8_t storage);
 MecCode MEC_ClearCallEntries(std::uint8_t kind, std::uint8_t storage);
 MecCode MEC_GetCallEntryCount(std::uint8_t kind, std::uint8_t storage, std::uint32_t* count);
+
+// --- voice -------------------------------------------------------------
+//
+// The calls themselves are followed by the library (the card's RING, +CLIP,
+// +CCWA, NO CARRIER, BUSY, NO ANSWER, and its call list polled while a call
+// exists), which tells the program through CallCallComing (a ringing or
+// waiting call, with its number; again on every RING) and the messages
+// DevCallReleased, DevCallAnswered, DevCallIdle, DevCallMissed and
+// DevDialResult posted to the registered window.
+
+// ATD<number>; — digits, '*', '#', '+' (first only); anything else fails
+// with 5 before a command is sent. 0 when the card took the dial; its
+// outcome comes as DevDialResult. reserved may be null and is not written.
+MecCode MEC_Dial(const char* number, std::uint8_t* reserved);
+// ATA. result: 1 connected, 2 failed.
+MecCode MEC_Answer(std::uint8_t* result);
+// Every call released: +CHUP, ATH on a card without it.
+MecCode MEC_Hangup();
+// The dial in progress given up.
+MecCode MEC_ATDAbort();
+// +CHLD: 0, 1, 2, 3, 10 + id (+CHLD=1x), 20 + id (+CHLD=2x); other codes
+// fail with 5.
+MecCode MEC_SendCHLDCommand(std::int32_t code);
+// The card's call list; list is zeroed and filled.
+MecCode MEC_SendCLCCCmd(MEC_CALL_LIST* list);
+// One DTMF tone (+VTS): 0-9, '*', '#', 'A'-'D'; others fail with 5.
+MecCode MEC_SetDTMF(char tone);
+// The SIM's emergency numbers (EF_ECC), with 112 and 911 when the SIM has
+// none or cannot be read; list holds MecEmergencyListSize bytes.
+MecCode MEC_GetEmergencyCall(char* list);
+// present: 0 when no earphone is plugged in (a card that cannot tell says 1).
+MecCode MEC_CheckEarPhone(std::uint8_t* present);
+// The card's loudspeaker level (+CLVL) as the raw 0..255 value.
+MecCode MEC_ReadEarPhoneVol(std::int32_t* raw);
+// position 0..5 as the volume bar has it.
+MecCode MEC_SetEarphoneVol(std::int32_t position);
+// position 0..3.
+MecCode MEC_SetMicrophoneVol(std::int32_t position);
+// MecMicMuted or MecMicNotMuted; anything else is a failure.
+MecCode MEC_GetMicMuteState();
+// 1 mute, 0 unmute (+CMUT).
+MecCode MEC_SetMicMute(std::uint8_t mute);
 
 // --- backup ------------------------------------------------------------
 

@@ -39,3 +39,20 @@ std::uint16_t TBL_Cr::GetCallEntryCount(std::uint8_t kind, std::uint8_t storage,
 {
     return count ? library_.getCallEntryCount(kind, storage, count) : mec::BadArgument;
 }
+
+std::uint16_t TBL_Cr::LoadCallEntries(std::uint8_t kind, std::uint8_t storage, std::vector<MEC_CALL_ENTRY>& records,
+                                      std::size_t limit)
+{
+    std::vector<MEC_CALL_ENTRY> found;
+    MEC_CALL_ENTRY r{};
+    r.storage = storage;
+    std::uint16_t code = GetFirstCallEntry(kind, &r);
+    while (code == mec::Ok && found.size() < limit) {
+        found.push_back(r);
+        code = GetNextCallEntry(&r);
+    }
+    if (code != mec::Ok && code != mec::NoRecord)
+        return code;
+    records = std::move(found);
+    return mec::Ok;
+}

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <utility>
+#include <vector>
 
 // The library's call-entry operations as the business layer calls them.
 // The program uses mecCrLibrary(); a test may hand in operations of its own.
@@ -37,6 +38,12 @@ public:
     std::uint16_t DeleteCallEntry(std::uint32_t entryId, std::uint8_t storage);
     std::uint16_t ClearCallEntries(std::uint8_t kind, std::uint8_t storage);
     std::uint16_t GetCallEntryCount(std::uint8_t kind, std::uint8_t storage, std::uint32_t* count);
+
+    // Every entry of a kind in a storage, oldest first, at most `limit` (a
+    // library that walks on and on is stopped there): 0, also when there are
+    // none; otherwise the library's code and `records` untouched.
+    std::uint16_t LoadCallEntries(std::uint8_t kind, std::uint8_t storage, std::vector<MEC_CALL_ENTRY>& records,
+                                  std::size_t limit);
 
 private:
     CrLibrary library_;

@@ -23,9 +23,9 @@ TBL_sms::Limits messageLimits(const TBLSet& settings, std::uint8_t storage, int 
             either(l.entry[pblimit::MessageCapacity], fallback.capacity)};
 }
 
-// The name a message's number has in the phonebook: the PC's first, then
-// the card's, then the SIM's.
-std::string contactName(TBL_pb& pb, const std::string& number)
+} // namespace
+
+std::string contactNameOf(const TBL_pb& pb, const std::string& number)
 {
     for (std::uint8_t storage : {pbstorage::Pc, pbstorage::Card, pbstorage::Sim}) {
         MEC_CONTACT_RECORD found{};
@@ -35,8 +35,6 @@ std::string contactName(TBL_pb& pb, const std::string& number)
     }
     return {};
 }
-
-} // namespace
 
 // Created in the order field limits, messages, phonebook, call records,
 // files, engineering; destroyed messages, phonebook, call records, field
@@ -50,7 +48,7 @@ TBL_base::TBL_base()
     TBLSet* settings = settings_.get();
     TBL_pb* pb = pb_.get();
     sms_->setLimits([settings](std::uint8_t storage, int kind) { return messageLimits(*settings, storage, kind); });
-    sms_->setContactLookup([pb](const std::string& number) { return contactName(*pb, number); });
+    sms_->setContactLookup([pb](const std::string& number) { return contactNameOf(*pb, number); });
     char characters[32];
     if (settings_->NumberCharacters(characters) > 0)
         sms_->setNumberCharacters(characters);

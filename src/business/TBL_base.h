@@ -43,6 +43,10 @@ private:
     std::unique_ptr<TBL_NorvEng> engineering_;
 };
 
+// The name a number has in the phonebook: the PC's contact first, then the
+// card's, then the SIM's; empty when none has it.
+std::string contactNameOf(const TBL_pb& pb, const std::string& number);
+
 // The codes of the business layer's own start-up.
 namespace bl {
 constexpr std::uint16_t RootNotCreated = 4001;

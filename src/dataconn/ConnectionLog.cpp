@@ -187,18 +187,7 @@ int compareRows(const Row& a, const Row& b, int column)
 
 bool ConnectionLog::load(std::vector<MEC_CALL_ENTRY>& records) const
 {
-    std::vector<MEC_CALL_ENTRY> found;
-    MEC_CALL_ENTRY r{};
-    r.storage = mecsms::Pc;
-    std::uint16_t code = calls_.GetFirstCallEntry(mecCall::ConnectionLog, &r);
-    while (code == mec::Ok && found.size() < static_cast<std::size_t>(MaxRecords)) {
-        found.push_back(r);
-        code = calls_.GetNextCallEntry(&r);
-    }
-    if (code != mec::Ok && code != mec::NoRecord)
-        return false;
-    records = std::move(found);
-    return true;
+    return calls_.LoadCallEntries(mecCall::ConnectionLog, mecsms::Pc, records, MaxRecords) == mec::Ok;
 }
 
 bool ConnectionLog::write(const datalog::FinishedConnection& connection)

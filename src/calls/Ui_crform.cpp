@@ -1,0 +1,324 @@
+#include "calls/Ui_crform.h"
+
+#include "app/Ui_messagebox.h"
+#include "business/TBL_Cr.h"
+#include "config/ResStringManager.h"
+#include "device/MecCodes.h"
+#include "skin/FaceManager.h"
+#include "widgets/DesignColors.h"
+#include "widgets/TImButton.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QTreeWidget>
+
+namespace {
+
+constexpr int kColumns = 5;
+// Column 0 only carries the row; 1-4 name, number, date and time, duration.
+constexpr int kColumnWidths[kColumns] = {1, 100, 100, 120, 100};
+constexpr const char* kColumnKeys[kColumns] = {
+    nullptr,
+    "CALLRECORDS_LAB_STR_CR_Name",
+    "CALLRECORDS_LAB_STR_CR_CallNumber",
+    "CALLRECORDS_LAB_STR_CR_DateTime",
+    "CALLRECORDS_LAB_STR_CR_TimeLength",
+};
+constexpr int kCellPadding = 12;
+// The kind buttons stand in a column on the left, the list beside them.
+constexpr int kKindLeft = 20;
+constexpr int kKindTop = 20;
+constexpr int kKindWidth = 140;
+constexpr int kKindHeight = 32;
+constexpr int kListLeft = 183;
+constexpr int kListTop = 10;
+constexpr int kListWidth = 567;
+constexpr int kListHeight = 320;
+constexpr int kCountTop = kListTop + kListHeight + 6;
+constexpr int kActionsTop = kCountTop + 28;
+constexpr int kActionWidth = 100;
+constexpr int kActionHeight = 24;
+constexpr int kWarningIcon = 4;
+// A library that walks on and on is stopped here; a kind holds 50.
+constexpr std::size_t kMaxRows = 1000;
+
+TImButton* makeButton(QWidget* parent, const char* name, QRect place)
+{
+    auto* button = new TImButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(place);
+    return button;
+}
+
+} // namespace
+
+CallRecordItem::CallRecordItem(const callrecords::Row& row, const int& sortColumn)
+    : row_(row), sortColumn_(sortColumn)
+{
+    setText(0, row_.caption);
+    for (int i = 0; i < row_.subItems.size(); ++i)
+        setText(i + 1, row_.subItems[i]);
+}
+
+bool CallRecordItem::operator<(const QTreeWidgetItem& other) const
+{
+    // Only call records are in the list.
+    return callrecords::compareRows(row_, static_cast<const CallRecordItem&>(other).row_, sortColumn_) < 0;
+}
+
+TCrForm::TCrForm(TBL_Cr& calls, CallRecordsHost* host, QWidget* parent)
+    : QWidget(parent), calls_(calls), host_(host)
+{
+    setObjectName(QStringLiteral("TCrForm"));
+    setGeometry(0, 0, Width, Height);
+    setAutoFillBackground(true);
+    QPalette back = palette();
+    back.setColor(QPalette::Window, design::Background);
+    setPalette(back);
+    buildControls();
+    applySkin();
+    setTexts();
+    updateButtons();
+}
+
+void TCrForm::buildControls()
+{
+    const auto kindButton = [&](const char* name, int row, std::uint8_t kind) {
+        TImButton* b = makeButton(this, name, {kKindLeft, kKindTop + row * (kKindHeight + 12), kKindWidth, kKindHeight});
+        connect(b, &TImButton::clicked, this, [this, kind] { ShowKind(kind); });
+        return b;
+    };
+    CRMissed = kindButton("CRMissed", 0, mecCall::Missed);
+    CRReceived = kindButton("CRReceived", 1, mecCall::Received);
+    CRDialled = kindButton("CRDialled", 2, mecCall::Dialled);
+
+    LvCallRecord = new QTreeWidget(this);
+    LvCallRecord->setObjectName(QStringLiteral("LvCallRecord"));
+    LvCallRecord->setGeometry(kListLeft, kListTop, kListWidth, kListHeight);
+    LvCallRecord->setColumnCount(kColumns);
+    LvCallRecord->setRootIsDecorated(false);
+    LvCallRecord->setItemsExpandable(false);
+    LvCallRecord->setUniformRowHeights(true);
+    LvCallRecord->setAllColumnsShowFocus(true);
+    LvCallRecord->setSelectionBehavior(QAbstractItemView::SelectRows);
+    LvCallRecord->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // A report view with grid lines.
+    LvCallRecord->setStyleSheet(QStringLiteral(
+        "QTreeWidget::item { border-right: 1px solid #d8d8d8; border-bottom: 1px solid #d8d8d8; }"));
+    QHeaderView* header = LvCallRecord->header();
+    header->setMinimumSectionSize(0);
+    header->setStretchLastSection(false);
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(false);
+    // The widths suit one narrow font; the date and time are shown whole in
+    // the font in use.
+    const int timeWidth = LvCallRecord->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00  00:00:00"))
+                          + kCellPadding;
+    for (int column = 0; column < kColumns; ++column)
+        header->resizeSection(column, column == 3 ? std::max(kColumnWidths[3], timeWidth) : kColumnWidths[column]);
+    connect(header, &QHeaderView::sectionClicked, this, &TCrForm::LvCallRecordColumnClick);
+    connect(LvCallRecord, &QTreeWidget::itemSelectionChanged, this, &TCrForm::updateButtons);
+
+    RecordSaved = new QLabel(this);
+    RecordSaved->setObjectName(QStringLiteral("RecordSaved"));
+    RecordSaved->setGeometry(kListLeft, kCountTop, kListWidth, 20);
+
+    const auto action = [&](const char* name, int index, void (TCrForm::*handler)()) {
+        TImButton* b = makeButton(this, name, {kListLeft + index * (kActionWidth + 8), kActionsTop, kActionWidth,
+                                               kActionHeight});
+        connect(b, &TImButton::clicked, this, handler);
+        return b;
+    };
+    CRDialling = action("CRDialling", 0, &TCrForm::CRDiallingClick);
+    CRNewMsg = action("CRNewMsg", 1, &TCrForm::CRNewMsgClick);
+    CRSaveNumber = action("CRSaveNumber", 2, &TCrForm::CRSaveNumberClick);
+    CRDelete = action("CRDelete", 3, &TCrForm::CRDeleteClick);
+    CRClear = action("CRClear", 4, &TCrForm::CRClearClick);
+}
+
+void TCrForm::applySkin()
+{
+    ScopedOthersSkin skin;
+    applySkinTo(CRMissed, "CR.CRMISSED");
+    applySkinTo(CRReceived, "CR.CRRECEIVED");
+    applySkinTo(CRDialled, "CR.CRDIALLED");
+    applySkinTo(CRDialling, "CR.CRDIALLING");
+    applySkinTo(CRNewMsg, "CR.CRNEWMSG");
+    applySkinTo(CRSaveNumber, "CR.CRSAVENUMBER");
+    applySkinTo(CRDelete, "CR.CRDELETE");
+    applySkinTo(CRClear, "CR.CRCLEAR");
+}
+
+void TCrForm::setTexts()
+{
+    CRMissed->setText(langText("CALLRECORDS_BTN_STR_CRMissed"));
+    CRReceived->setText(langText("CALLRECORDS_BTN_STR_CRReceived"));
+    CRDialled->setText(langText("CALLRECORDS_BTN_STR_CRDialed"));
+    CRDialling->setText(langText("CALLRECORDS_BTN_STR_CRDial"));
+    CRNewMsg->setText(langText("CALLRECORDS_BTN_STR_CREditMsg"));
+    CRSaveNumber->setText(langText("CALLRECORDS_BTN_STR_CRSaveNumber"));
+    CRDelete->setText(langText("CALLRECORDS_BTN_STR_CRDeleltNumber"));
+    CRClear->setText(langText("CALLRECORDS_BTN_STR_CRClear"));
+    QStringList captions;
+    for (const char* key : kColumnKeys)
+        captions << (key ? langText(key) : QString());
+    LvCallRecord->setHeaderLabels(captions);
+}
+
+void TCrForm::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (host_)
+        savedCaption_ = host_->caption();
+    ShowKind(kind_);
+}
+
+void TCrForm::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (host_)
+        host_->setCaption(savedCaption_);
+}
+
+void TCrForm::ShowKind(std::uint8_t kind)
+{
+    if (kind < mecCall::Missed || kind > mecCall::Dialled)
+        return;
+    kind_ = kind;
+    const QString caption = callrecords::captionOf(kind);
+    setWindowTitle(caption);
+    if (host_) {
+        host_->setCaption(caption);
+        if (kind == mecCall::Missed)
+            host_->clearMissedCall();
+    }
+    reload();
+}
+
+void TCrForm::reload()
+{
+    updateCount();
+    LvCallRecord->clear();
+    std::vector<MEC_CALL_ENTRY> records;
+    calls_.LoadCallEntries(kind_, mecsms::Pc, records, kMaxRows);
+    for (const MEC_CALL_ENTRY& record : records)
+        addRow(record);
+    sortList();
+    updateButtons();
+}
+
+void TCrForm::addRow(const MEC_CALL_ENTRY& record)
+{
+    const QString number = callrecords::numberOf(record);
+    const QString name = host_ && !number.isEmpty() ? host_->contactName(number) : QString();
+    LvCallRecord->addTopLevelItem(new CallRecordItem(callrecords::rowOf(record, name), sortColumn_));
+}
+
+void TCrForm::updateCount()
+{
+    std::uint32_t count = 0;
+    calls_.GetCallEntryCount(kind_, mecsms::Pc, &count);
+    RecordSaved->setText(callrecords::countText(count, kind_));
+}
+
+void TCrForm::updateButtons()
+{
+    const callrecords::Buttons b =
+        callrecords::buttonsFor(LvCallRecord->topLevelItemCount(), static_cast<int>(LvCallRecord->selectedItems().size()));
+    CRDialling->setEnabled(b.dial);
+    CRNewMsg->setEnabled(b.newMessage);
+    CRSaveNumber->setEnabled(b.saveNumber);
+    CRDelete->setEnabled(b.remove);
+    CRClear->setEnabled(b.clear);
+}
+
+void TCrForm::sortList()
+{
+    LvCallRecord->sortItems(sortColumn_, sortDirection_ > 0 ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+void TCrForm::LvCallRecordColumnClick(int column)
+{
+    sortColumn_ = column;
+    sortDirection_ = -sortDirection_;
+    sortList();
+}
+
+QList<CallRecordItem*> TCrForm::selectedRows() const
+{
+    // In list order, as the user sees them.
+    QList<CallRecordItem*> rows;
+    for (int i = 0; i < LvCallRecord->topLevelItemCount(); ++i)
+        if (LvCallRecord->topLevelItem(i)->isSelected())
+            rows.append(static_cast<CallRecordItem*>(LvCallRecord->topLevelItem(i)));
+    return rows;
+}
+
+void TCrForm::AddCallRecord(std::uint8_t kind, const QDateTime& start, const QString& number)
+{
+    std::optional<MEC_CALL_ENTRY> record = callrecords::recordOf(kind, start, number, now_());
+    if (!record)
+        return;
+    calls_.SaveCallEntry(&*record);
+    if (kind != kind_)
+        return;
+    addRow(*record);
+    sortList();
+    updateCount();
+    updateButtons();
+}
+
+void TCrForm::CRDiallingClick()
+{
+    const QList<CallRecordItem*> rows = selectedRows();
+    if (rows.size() == 1 && host_)
+        host_->dialNumber(callrecords::numberOf(rows.front()->row().record));
+}
+
+void TCrForm::CRSaveNumberClick()
+{
+    const QList<CallRecordItem*> rows = selectedRows();
+    if (rows.size() == 1 && host_)
+        host_->saveNumber(callrecords::numberOf(rows.front()->row().record));
+}
+
+void TCrForm::CRNewMsgClick()
+{
+    QStringList numbers;
+    for (const CallRecordItem* row : selectedRows())
+        numbers << callrecords::numberOf(row->row().record);
+    if (!numbers.isEmpty() && host_)
+        host_->writeMessage(numbers.join(QLatin1Char(';')));
+}
+
+void TCrForm::CRDeleteClick()
+{
+    const QList<CallRecordItem*> rows = selectedRows();
+    if (rows.isEmpty())
+        return;
+    if (Ask(this, langText("CALLRECORDS_MSG_STR_CRDeleteCallRecordsWarning"), kWarningIcon) != 1)
+        return;
+    QList<CallRecordItem*> deleted;
+    for (CallRecordItem* row : rows)
+        if (calls_.DeleteCallEntry(row->row().record.entryId, mecsms::Pc) == mec::Ok)
+            deleted.append(row);
+    // A record the library keeps stays in the list.
+    qDeleteAll(deleted);
+    updateCount();
+    if (kind_ == mecCall::Missed && LvCallRecord->topLevelItemCount() == 0 && host_)
+        host_->clearMissedCall();
+    updateButtons();
+}
+
+void TCrForm::CRClearClick()
+{
+    if (Ask(this, langText("CALLRECORDS_MSG_STR_CRClearCallRecordsWarning"), kWarningIcon) != 1)
+        return;
+    if (calls_.ClearCallEntries(kind_, mecsms::Pc) == mec::Ok) {
+        LvCallRecord->clear();
+        if (kind_ == mecCall::Missed && host_)
+            host_->clearMissedCall();
+    }
+    updateCount();
+    updateButtons();
+}

@@ -323,7 +323,7 @@ void TMainform::FormCreate()
     connect(sleep_, &SleepInhibitor::aboutToSleep, this, [this] { monitor_.suspending(); render(); });
     connect(sleep_, &SleepInhibitor::wokeUp, this, [this] { monitor_.resumed(); render(); });
     startCard();
-    buildLogPage();
+    buildRecordPages();
     render();
     Timer_Start.start();
     Timer_UpdateTrayHint.start();

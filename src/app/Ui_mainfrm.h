@@ -9,6 +9,7 @@
 #include "app/Ui_passworddlg.h"
 #include "business/CardState.h"
 #include "business/SmsRecord.h"
+#include "calls/Ui_crform.h"
 #include "config/AllConfigFile.h"
 #include "dataconn/ProfileStore.h"
 #include "dataconn/Ui_data_connectform.h"
@@ -45,7 +46,8 @@ class TMainform : public QWidget,
                   private CardStatusHost,
                   private InternetPageHost,
                   private DataLogHost,
-                  private ProfilePageHost {
+                  private ProfilePageHost,
+                  private CallRecordsHost {
     Q_OBJECT
 public:
     static constexpr int StartScreenMs = 10000;
@@ -170,6 +172,7 @@ public:
     TData_connectform* Data_connectform = nullptr;
     TDataLogForm* DataLogForm = nullptr;
     TSet_netsub* Set_netsub = nullptr;
+    TCrForm* CrForm = nullptr;
     TYbBackImage* YbBackImage;
     QWidget* Mainpanel;
     QLabel* Label_Welcom;
@@ -249,10 +252,18 @@ private:
     void settingsPageShown(int) override {}
     bool cardReady() const override { return cardState() == Ready; }
     void pushDefaultProfile(const DialProfile& profile) override;
+    // CallRecordsHost: the call window, the phonebook and the message
+    // editor take these once they exist; until then nothing happens.
+    QString caption() const override;
+    void clearMissedCall() override { ClearMissedCall(); }
+    void dialNumber(const QString&) override {}
+    void saveNumber(const QString&) override {}
+    void writeMessage(const QString&) override {}
+    QString contactName(const QString& number) override;
     void buildPages();
-    // The connection log keeps its records in the business layer, which
-    // exists once the card is started.
-    void buildLogPage();
+    // The connection log and the call records keep their records in the
+    // business layer, which exists once the card is started.
+    void buildRecordPages();
     void updateDialupService();
 
     // Window messages (Ui_mainfrm_events.cpp).

@@ -235,8 +235,14 @@ void TMainform::ClearMissedCall()
 
 void TMainform::ImImage_IncomingCallClick()
 {
-    // The call records open here once they exist.
-    ClearMissedCall();
+    // The missed calls come to the front; showing them clears the indicator.
+    if (!CrForm) {
+        ClearMissedCall();
+        return;
+    }
+    CrForm->hide();
+    CrForm->setKind(mecCall::Missed);
+    showPage(CrForm);
 }
 
 void TMainform::Timer_IncomingCallTimer()

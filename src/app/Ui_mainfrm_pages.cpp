@@ -1,5 +1,6 @@
 // The pages of the main window's content panel and what they ask of it:
-// the Internet page, its connection log and the connection profiles.
+// the Internet page, its connection log, the connection profiles and the
+// call records.
 
 #include "app/Ui_mainfrm.h"
 
@@ -36,11 +37,17 @@ void TMainform::buildPages()
     });
 }
 
-void TMainform::buildLogPage()
+void TMainform::buildRecordPages()
 {
     TBL_base* business = businessRoot();
     if (!business)
         return;
+    CrForm = new TCrForm(business->cr(), this, Mainpanel);
+    CrForm->hide();
+    CallhisButton->show();
+    CallhisButton->setEnabled(true);
+    connect(CallhisButton, &TImButton::clicked, this, [this] { showPage(CrForm); });
+
     DataLogForm = new TDataLogForm(business->cr(), this, Mainpanel);
     DataLogForm->hide();
     Data_connectform->setConnectionLogWriter([this](const ConnectionRecord& connection) {
@@ -82,6 +89,17 @@ void TMainform::openConnectionLog()
         return;
     showPage(DataLogForm);
     DataLogForm->OpenLog();
+}
+
+QString TMainform::caption() const
+{
+    return Label_Caption->text();
+}
+
+QString TMainform::contactName(const QString& number)
+{
+    TBL_base* business = businessRoot();
+    return business ? QString::fromStdString(contactNameOf(business->pb(), number.toStdString())) : QString();
 }
 
 void TMainform::pushDefaultProfile(const DialProfile& profile)

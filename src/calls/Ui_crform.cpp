@@ -184,7 +184,7 @@ void TCrForm::ShowKind(std::uint8_t kind)
 {
     if (kind < mecCall::Missed || kind > mecCall::Dialled)
         return;
-    kind_ = kind;
+    setKind(kind);
     const QString caption = callrecords::captionOf(kind);
     setWindowTitle(caption);
     if (host_) {
@@ -193,6 +193,12 @@ void TCrForm::ShowKind(std::uint8_t kind)
             host_->clearMissedCall();
     }
     reload();
+}
+
+void TCrForm::setKind(std::uint8_t kind)
+{
+    if (kind >= mecCall::Missed && kind <= mecCall::Dialled)
+        kind_ = kind;
 }
 
 void TCrForm::reload()

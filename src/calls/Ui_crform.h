@@ -61,6 +61,9 @@ public:
 
     // Shows the list of a kind (1 missed, 2 received, 3 dialled), read anew.
     void ShowKind(std::uint8_t kind);
+    // The kind the page shows when it is shown next (hidden and shown again,
+    // it reads its list anew).
+    void setKind(std::uint8_t kind);
     // A finished call: stored (a refused save is not reported), and listed
     // when its kind is shown. Nothing without a start time.
     void AddCallRecord(std::uint8_t kind, const QDateTime& start, const QString& number);

@@ -63,7 +63,8 @@ public:
     // The pause after the card went online is over: the emergency numbers.
     void OnlineSettled();
 
-    // The call records' "call", and the two big buttons.
+    // The call records' "call", and the two big buttons (the window
+    // focuses the number field first).
     void DialNumber(const QString& number);
     void DialAction();
     void HangupAction();

@@ -261,6 +261,10 @@ bool CallSituationMachine::releaseOne(int slot)
 {
     CallRoles& r = slots_.roles;
     const std::uint8_t role = r.roleOf(slot);
+    if (!role && slots_.inUse(slot)) {
+        release(slot);  // a call no role names any more: only its record is left
+        return true;
+    }
     const bool member = role == RoleMemberA || role == RoleMemberB;
     const int other = role == RoleMemberA ? r.memberB : r.memberA;
     int* otherBecomes = nullptr;

@@ -297,6 +297,13 @@ TEST(CallReleased, TheCardsCallListNamesTheCallThatWent)
         EXPECT_EQ(bench.library.calls, Strings{"callList"});
     }
 
+    // A call that lost its place is still saved when the card drops it.
+    CallBench stray(stateOf(S::Active, {{"111", RoleCurrent, 1}, {"999", 0, 9}}), Ready);
+    stray.library.callListed = {{1, 0}};
+    stray.machine.CallReleased();
+    EXPECT_EQ(describe(stray.machine), "Active: current=111");
+    EXPECT_EQ(stray.host.recordTexts(), Strings{"3:999"});
+
     // A list that cannot be read: the current call, as without the list.
     CallBench bench(typicalState(S::HeldActive), Ready);
     bench.library.callListFailures = 5;

@@ -1,4 +1,4 @@
-// The parts the machine is built from: the slots, the dial string and its
+// What the machine is built from: the slots, the dial string and its
 // number check, the emergency list, the situation codes.
 
 #include "calls/CallSituation.h"

@@ -1,0 +1,3 @@
+#include "calls/CallLog.h"
+
+Q_LOGGING_CATEGORY(callsLog, "datacard.calls")

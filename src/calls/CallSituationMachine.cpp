@@ -1,0 +1,427 @@
+#include "calls/CallSituationMachine.h"
+
+#include "business/CardState.h"
+#include "calls/CallLog.h"
+#include "device/MecApi.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace {
+using S = CallSituation;
+constexpr int DataConnecting = 1;
+
+// The shown call: the one whose duration the window displays.
+int shownSlot(CallSituation situation, const CallRoles& r)
+{
+    switch (situation) {
+    case S::Active:
+    case S::ActiveWaiting:
+    case S::HeldActive:
+    case S::HeldActiveWaiting:
+    case S::ConferenceHeldActive: return r.current;
+    case S::Conference:
+    case S::HeldConferenceActive: return r.memberA;
+    default: return -1;
+    }
+}
+
+// The situation an incoming call leads to; the ringing situations stay (the
+// same call rings again); nothing where a further call cannot be taken.
+std::optional<CallSituation> withIncoming(CallSituation situation)
+{
+    switch (situation) {
+    case S::Idle: return S::Incoming;
+    case S::Active: return S::ActiveWaiting;
+    case S::Held: return S::HeldIncoming;
+    case S::HeldActive: return S::HeldActiveWaiting;
+    case S::Conference: return S::ConferenceWaiting;
+    case S::ConferenceHeld: return S::ConferenceHeldIncoming;
+    default: return isRinging(situation) ? std::optional(situation) : std::nullopt;
+    }
+}
+
+// The situation once the incoming call is connected (it becomes current).
+std::optional<CallSituation> answered(CallSituation situation)
+{
+    switch (situation) {
+    case S::Incoming: return S::Active;
+    case S::HeldIncoming: return S::HeldActive;
+    case S::ConferenceHeldIncoming: return S::ConferenceHeldActive;
+    default: return std::nullopt;
+    }
+}
+
+// The situation once the incoming call is gone.
+CallSituation withoutIncoming(CallSituation situation)
+{
+    switch (situation) {
+    case S::Incoming: return S::Idle;
+    case S::ActiveWaiting: return S::Active;
+    case S::HeldIncoming: return S::Held;
+    case S::HeldActiveWaiting: return S::HeldActive;
+    case S::ConferenceWaiting: return S::Conference;
+    case S::ConferenceHeldIncoming: return S::ConferenceHeld;
+    default: return situation;
+    }
+}
+} // namespace
+
+CallSituationMachine::CallSituationMachine(CallLibrary& library, CallHost& host, CallState start)
+    : library_(library)
+    , host_(host)
+    , situation_(start.situation)
+    , shown_(start.situation)
+    , slots_(start.callSlots)
+{
+    tmrDial.setSingleShot(true);
+    tmrDial.setInterval(DialTimeoutMs);
+    QObject::connect(&tmrDial, &QTimer::timeout, &tmrDial, [this] { tmrDialTimer(); });
+    slots_.roles.shown = shownSlot(situation_, slots_.roles);
+}
+
+// --- showing and the slots ----------------------------------------------
+
+void CallSituationMachine::setSituation(CallSituation situation)
+{
+    situation_ = situation;
+    CallRoles& r = slots_.roles;
+    const std::uint8_t used = rolesOf(situation);
+    for (CallRole role : {RoleCurrent, RoleHeld, RoleIncoming, RoleMemberA, RoleMemberB})
+        if (!(used & role))
+            r.of(role) = -1;
+}
+
+void CallSituationMachine::show(CallSituation situation)
+{
+    setSituation(situation);
+    ++shows_;
+    // The earphone went to level 2 for the dial; it comes back however the
+    // dial ends.
+    if (earphoneSaved_ && situation != S::Dialling) {
+        earphoneSaved_ = false;
+        host_.restoreEarphoneLevel();
+    }
+    if (situation == S::Dialling)
+        dial_.sendingEnabled = true;
+    if (situation == S::Idle || situation == S::ConferenceHeld)
+        dial_.sendingEnabled = false;
+    if (situation == S::Idle) {
+        tmrDial.stop();
+        if (dial_.pending && !dial_.paused)
+            host_.stopDtmfSender();
+        dial_.dropSuffix();
+        slots_.clearAll();
+        rejected_ = false;
+        emergencyCall_ = false;
+    } else {
+        for (int i = 0; i < CallSlots::Count; ++i)
+            if (slots_.inUse(i) && !slots_.roles.roleOf(i))
+                qCWarning(callsLog) << "call slot" << i << "has no role in" << situationName(situation);
+    }
+    slots_.roles.shown = shownSlot(situation, slots_.roles);
+    if (situation == S::Active && slots_.roles.shown >= 0 && slots_.at(slots_.roles.shown).duration == 0)
+        tickRemainderMs_ = 0;
+    host_.situationShown(situation);
+    shown_ = situation;
+}
+
+void CallSituationMachine::release(int index)
+{
+    if (!slots_.inUse(index))
+        return;
+    CallSlot& slot = slots_.at(index);
+    if (slot.status == callStatus::SettingUp)
+        slot.startTime = CallTime::of(host_.now());
+    if (rejected_) {
+        rejected_ = false;
+        slot.kind = mecCall::Received;
+    }
+    host_.saveCallRecord(slot.kind, slot.startTime.toDateTime(), slot.numberText());
+    slots_.clear(index);
+}
+
+void CallSituationMachine::releaseAsReceived(int index)
+{
+    if (!slots_.inUse(index))
+        return;
+    rejected_ = true;
+    release(index);
+}
+
+void CallSituationMachine::releaseConference()
+{
+    release(slots_.roles.memberA);
+    release(slots_.roles.memberB);
+    slots_.roles.memberA = slots_.roles.memberB = -1;
+}
+
+void CallSituationMachine::releaseEveryCall()
+{
+    CallRoles& r = slots_.roles;
+    for (int* role : {&r.current, &r.held, &r.incoming}) {
+        release(*role);
+        *role = -1;
+    }
+    releaseConference();
+}
+
+void CallSituationMachine::connect(int index, std::uint8_t kind)
+{
+    if (!slots_.inUse(index))
+        return;
+    CallSlot& slot = slots_.at(index);
+    slot.kind = kind;
+    slot.status = callStatus::Connected;
+    slot.startTime = CallTime::of(host_.now());
+    slot.duration = 0;
+}
+
+QString CallSituationMachine::lookupName(const QString& number) const
+{
+    return number == QLatin1String("0") ? QString() : host_.contactName(number);
+}
+
+void CallSituationMachine::dropSuffix()
+{
+    if (dial_.pending && !dial_.paused)
+        host_.stopDtmfSender();
+    dial_.dropSuffix();
+}
+
+std::optional<std::uint32_t> CallSituationMachine::shownDuration() const
+{
+    const int shown = slots_.roles.shown;
+    if (!slots_.inUse(shown) || slots_.at(shown).status != callStatus::Connected)
+        return std::nullopt;
+    return slots_.at(shown).duration;
+}
+
+std::vector<QString> CallSituationMachine::memberTexts() const
+{
+    std::vector<QString> texts;
+    for (int member : {slots_.roles.memberA, slots_.roles.memberB})
+        if (slots_.inUse(member))
+            texts.push_back(slots_.at(member).displayText());
+    return texts;
+}
+
+// --- incoming calls --------------------------------------------------------
+
+void CallSituationMachine::IncomingCall(const QString& number)
+{
+    const std::optional<CallSituation> next = withIncoming(situation_);
+    if (!next) {
+        qCDebug(callsLog) << "incoming call ignored in" << situationName(situation_);
+        return;
+    }
+    if (!number.isEmpty() && slots_.holdsNumber(number))
+        return;  // that call is known already
+    const QString name = number.isEmpty() ? host_.text("CALL_MEMO_STR_NONUM") : lookupName(number);
+
+    // A call that already has its slot rings again: its number may only
+    // now be known (a ring without a number leaves a known one alone).
+    CallRoles& r = slots_.roles;
+    if (r.incoming >= 0) {
+        if (!number.isEmpty() || slots_.at(r.incoming).numberText().isEmpty())
+            slots_.setTexts(r.incoming, number, name);
+    } else {
+        const std::optional<int> slot = slots_.take(number, name, mecCall::Missed);
+        if (!slot) {
+            host_.warn("CALL_MSG_STR_OVER_MAXCALLNUM", 1);
+            return;
+        }
+        r.incoming = *slot;
+    }
+    situation_ = *next;
+    // While a data connection is being set up the window stays hidden.
+    if (host_.dataState() == DataConnecting)
+        return;
+
+    const bool repeated = isRinging(shown_);
+    host_.showCallsPage();
+    const QString fieldText = slots_.at(r.incoming).displayText();
+    host_.setNumberFieldText(fieldText);
+    if (shown_ != situation_)
+        show(situation_);
+    host_.showIncomingCall(fieldText, repeated);
+}
+
+void CallSituationMachine::answer()
+{
+    if (situation_ == S::Incoming) {
+        const std::uint64_t before = shows_;
+        checkEarphone();
+        if (shows_ != before)
+            return;  // the call changed while the warning was open
+    }
+    host_.stopRinging();
+    std::uint8_t result = 0;
+    if (const MecCode code = library_.answer(result)) {
+        qCWarning(callsLog) << "answer refused, code" << code;
+        return;
+    }
+    learnCallIds();
+    CallRoles& r = slots_.roles;
+    if (result == 1) {
+        const int incoming = r.incoming;
+        r.current = incoming;
+        r.incoming = -1;
+        connect(incoming, mecCall::Received);
+        show(*answered(situation_));
+        return;
+    }
+    const int incoming = r.incoming;
+    if (slots_.inUse(incoming))
+        slots_.at(incoming).kind = mecCall::Received;
+    release(incoming);
+    r.incoming = -1;
+    show(withoutIncoming(situation_));
+    if (result == 2)
+        host_.warn("CALL_MSG_STR_ANSWERFAILED", 2);
+}
+
+void CallSituationMachine::CallAnswered()
+{
+    const std::optional<CallSituation> next = answered(situation_);
+    CallRoles& r = slots_.roles;
+    // Only a ringing call that nobody has answered yet; the card may report
+    // the answer that answer() has already taken in.
+    if (!next || r.incoming < 0) {
+        qCDebug(callsLog) << "call answered by the card ignored in" << situationName(situation_);
+        return;
+    }
+    learnCallIds();
+    host_.stopRinging();
+    r.current = r.incoming;
+    r.incoming = -1;
+    connect(r.current, mecCall::Received);
+    show(*next);
+}
+
+void CallSituationMachine::IncomingEnded()
+{
+    answerIgnored_ = true;
+    CallRoles& r = slots_.roles;
+    if (r.incoming < 0) {
+        qCDebug(callsLog) << "end of a ringing call ignored in" << situationName(situation_);
+        return;
+    }
+    host_.showMissedCall();
+    release(r.incoming);
+    r.incoming = -1;
+    show(withoutIncoming(situation_));
+}
+
+// --- calls that end --------------------------------------------------------
+
+void CallSituationMachine::CallReleased()
+{
+    answerIgnored_ = true;
+    dropSuffix();
+    std::vector<int> gone = releasedByCallList();
+    if (gone.empty()) {
+        if (const int slot = releasedByRole(); slot >= 0)
+            gone.push_back(slot);
+        else
+            qCWarning(callsLog) << "a call ended in" << situationName(situation_) << "but none can be named";
+    }
+    for (int slot : gone)
+        if (!releaseOne(slot))
+            qCWarning(callsLog) << "ended call in slot" << slot << "has no place in" << situationName(situation_);
+    show(situation_);
+}
+
+// Which call the card no longer lists: those with a known id that are gone,
+// or else the one call without an id when the list names nothing new.
+std::vector<int> CallSituationMachine::releasedByCallList()
+{
+    if (cardState_ != Ready)
+        return {};
+    MEC_CALL_LIST list{};
+    if (!readCallList(list))
+        return {};
+    auto listed = [&list](int id) {
+        for (int i = 0; i < list.count; ++i)
+            if (list.calls[i].index == id)
+                return true;
+        return false;
+    };
+    std::vector<int> gone;
+    std::vector<int> unnamed;
+    for (int i = 0; i < CallSlots::Count; ++i) {
+        if (!slots_.inUse(i))
+            continue;
+        const int id = slots_.at(i).callId;
+        if (id < 0)
+            unnamed.push_back(i);
+        else if (!listed(id))
+            gone.push_back(i);
+    }
+    if (!gone.empty())
+        return gone;
+    bool newcomer = false;
+    for (int i = 0; i < list.count; ++i)
+        newcomer = newcomer || slots_.withCallId(list.calls[i].index) < 0;
+    if (unnamed.size() == 1 && !newcomer)
+        return unnamed;
+    return {};
+}
+
+// Without the card's word: the current call, or the only call that is
+// neither current nor a conference member.
+int CallSituationMachine::releasedByRole() const
+{
+    const CallRoles& r = slots_.roles;
+    if (r.current >= 0)
+        return r.current;
+    switch (situation_) {
+    case S::Incoming: return r.incoming;
+    case S::Held:
+    case S::HeldIncoming: return r.held;
+    default: return -1;
+    }
+}
+
+void CallSituationMachine::AllCallsIdle()
+{
+    endEveryCall();
+}
+
+// The card has no call any more: whatever is still tracked is saved.
+void CallSituationMachine::endEveryCall()
+{
+    dropSuffix();
+    tmrDial.stop();
+    releaseEveryCall();
+    show(S::Idle);
+}
+
+// --- the call timer and the DTMF sender's reports -------------------------
+
+std::optional<std::uint32_t> CallSituationMachine::CallTimerTick(qint64 elapsedMs)
+{
+    const qint64 total = tickRemainderMs_ + std::max<qint64>(elapsedMs, 0);
+    const auto seconds = static_cast<std::uint32_t>(std::min<qint64>(total / 1000, UINT32_MAX));
+    tickRemainderMs_ = total % 1000;
+    const CallRoles& r = slots_.roles;
+    std::vector<int> timed{r.current, r.held};
+    if (hasConference(situation_)) {
+        timed.push_back(r.memberA);
+        timed.push_back(r.memberB);
+    }
+    for (int index : timed)
+        if (slots_.inUse(index) && slots_.at(index).status == callStatus::Connected)
+            slots_.at(index).duration += seconds;
+    return shownDuration();
+}
+
+void CallSituationMachine::dtmfPausedAtWait()
+{
+    dial_.paused = true;
+}
+
+void CallSituationMachine::dtmfSuffixSent()
+{
+    dial_.dropSuffix();
+}

@@ -17,10 +17,18 @@ constexpr const char* Usage =
 
 // A caller's number as the network gives it: digits, '+' first when
 // international, as long as a dial may be.
+constexpr std::size_t MaxDigits = 40;
+
 bool isCallerNumber(const std::string& text)
 {
-    constexpr std::size_t MaxDigits = 40;
     return isAddressText(text) && text.size() <= MaxDigits + 1;
+}
+
+// A number as the client dials it, the key of its own plan.
+bool isDialledNumber(const std::string& text)
+{
+    return !text.empty() && text.size() <= MaxDigits + 1
+        && text.find_first_not_of("0123456789*#+") == std::string::npos;
 }
 
 }  // namespace
@@ -35,11 +43,11 @@ std::string ControlCommands::voiceCall(const std::string& args)
         // A number first names the plan for that number only.
         const bool forNumber = !w[1].empty() && (std::isdigit(static_cast<unsigned char>(w[1][0])) || w[1][0] == '+'
                                                  || w[1][0] == '*' || w[1][0] == '#');
-        std::string spec;
+        std::string planText;
         for (std::size_t i = forNumber ? 2 : 1; i < w.size(); ++i)
-            spec += (spec.empty() ? "" : " ") + control::lower(w[i]);
-        const auto plan = parseDialPlan(spec);
-        if (!plan)
+            planText += (planText.empty() ? "" : " ") + control::lower(w[i]);
+        const auto plan = parseDialPlan(planText);
+        if (!plan || (forNumber && !isDialledNumber(w[1])))
             return Usage;
         VoiceSettings& settings = modem_.card().voice;
         if (!forNumber) {

@@ -63,8 +63,9 @@ public:
 private:
     void startPlan(std::uint64_t serial, const std::string& number);
     void stopTimers(std::vector<std::uint64_t>& timers);
-    // The dial's outcome: the held ATD's result, or an unsolicited code
-    // when OK was given at once (nothing for an answered call).
+    // What the dial, or the call in the foreground, came to: the held ATD's
+    // result, or an unsolicited code when OK was given at once (nothing for
+    // an answered call).
     void dialOutcome(Final result);
     void ended(Ending ending);
     // After every change: an incoming call rings, a call that no longer

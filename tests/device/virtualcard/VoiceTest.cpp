@@ -19,11 +19,11 @@ namespace {
 using Lines = std::vector<std::string>;
 using Edit = std::function<void(QJsonObject&)>;
 
-void setKey(QJsonObject& root, const char* section, const char* key, const QJsonValue& value)
+void setKey(QJsonObject& root, const char* group, const char* key, const QJsonValue& value)
 {
-    QJsonObject o = root[section].toObject();
+    QJsonObject o = root[group].toObject();
     o[key] = value;
-    root[section] = o;
+    root[group] = o;
 }
 
 // The default scenario with the PIN off, so that the card registers as it
@@ -502,6 +502,16 @@ TEST_F(Voice, ACharacterAbandonsADialThatWaitsForItsOutcome)
     }
     EXPECT_EQ(control("call busy"), "OK");
     EXPECT_EQ(unsolicited(), Lines{"BUSY"});
+
+    // The line drops while the dial waits: the dial is given up with it.
+    port.send("ATD10086;\r");
+    const auto dialling = std::chrono::steady_clock::now() + 3s;
+    while (state()["calls"].toArray().isEmpty() && std::chrono::steady_clock::now() < dialling) {
+    }
+    ASSERT_EQ(control("fault drop"), "OK");
+    EXPECT_TRUE(state()["calls"].toArray().isEmpty());
+    ASSERT_TRUE(port.open(card.ptyPath()));
+    EXPECT_EQ(at("AT+CLCC"), Lines{"OK"});
 }
 
 TEST_F(Voice, OkAtOnceAndTheClientEndsTheDial)
@@ -577,7 +587,7 @@ TEST_F(Voice, ControlCommandsAndState)
 {
     start();
     for (const char* bad : {"call", "call in", "call in 12ab", "call in +", "call answer 9", "call hangup",
-                            "call hangup x", "call plan", "call plan ring 5", "call plan answer", "call dance"})
+                            "call hangup x", "call plan", "call plan ring 5", "call plan answer", "call plan 10a86 busy", "call dance"})
         EXPECT_TRUE(control(bad).starts_with("ERROR")) << bad;
     EXPECT_EQ(control("call hangup all"), "ERROR no call");
     EXPECT_EQ(control("call hangup 3"), "ERROR no call 3");
@@ -625,6 +635,42 @@ TEST(VoiceTimers, CallsThatEndTakeTheirTimersWithThem)
     EXPECT_TRUE(modem.nextDeadline());
     ASSERT_TRUE(modem.voice().cancel());
     EXPECT_FALSE(modem.nextDeadline());
+}
+
+TEST(VoiceResultCodes, FollowAtvAndAtq)
+{
+    std::string error;
+    auto state = virtualcard::parseScenario(scenario([](QJsonObject& root) {
+        root["voice"] = QJsonObject{{"dialPlan", "busy"}, {"alertingMs", 600000}, {"ringMs", 600000}};
+    }), &error);
+    ASSERT_TRUE(state) << error;
+    virtualcard::Modem modem(std::move(*state));
+    std::string out;
+    modem.sink = [&](std::string_view bytes) { out += bytes; };
+    modem.input("ATE0\rATV0\rAT+CLIP=1\r");
+    // Numeric codes (V.250): 0 OK, 2 RING, 3 NO CARRIER, 7 BUSY, 8 NO ANSWER.
+    const auto dial = [&](virtualcard::DialPlan::Action action) {
+        modem.card().voice.dialPlan = {action, 0};
+        out.clear();
+        modem.input("ATD10086;\r");
+        modem.runTimers(virtualcard::Clock::now() + 100ms);
+        return out;
+    };
+    EXPECT_EQ(dial(virtualcard::DialPlan::Action::Busy), "0\r7\r");
+    EXPECT_EQ(dial(virtualcard::DialPlan::Action::NoAnswer), "0\r8\r");
+    EXPECT_EQ(dial(virtualcard::DialPlan::Action::Reject), "0\r3\r");
+    out.clear();
+    std::string why;
+    ASSERT_EQ(modem.voice().incoming("10010", &why), 1) << why;
+    EXPECT_EQ(out, "2\r+CLIP: \"10010\",129\r\n");
+    out.clear();
+    modem.input("ATA\r");
+    ASSERT_TRUE(modem.voice().hangUp(1));
+    EXPECT_EQ(out, "0\r3\r");
+    // ATQ1: no result codes at all, the dial's outcome included.
+    modem.input("ATQ1\r");
+    EXPECT_EQ(dial(virtualcard::DialPlan::Action::Busy), "");
+    EXPECT_TRUE(modem.voice().calls().empty());
 }
 
 TEST(VoiceScenario, KeysAndLimits)

@@ -308,7 +308,8 @@ int milliseconds(const QJsonObject& o, const char* key, int fallback, int min)
 {
     const int ms = num(o, key, fallback);
     if (ms < min || ms > DialPlan::MaxMs)
-        throw ScenarioError{std::string(key) + " must be " + std::to_string(min) + ".." + std::to_string(DialPlan::MaxMs)};
+        throw ScenarioError{std::string(key) + " must be " + std::to_string(min) + ".."
+                            + std::to_string(DialPlan::MaxMs)};
     return ms;
 }
 

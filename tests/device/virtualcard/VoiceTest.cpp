@@ -587,7 +587,8 @@ TEST_F(Voice, ControlCommandsAndState)
 {
     start();
     for (const char* bad : {"call", "call in", "call in 12ab", "call in +", "call answer 9", "call hangup",
-                            "call hangup x", "call plan", "call plan ring 5", "call plan answer", "call plan 10a86 busy", "call dance"})
+                            "call hangup x", "call plan", "call plan ring 5", "call plan answer",
+                            "call plan 10a86 busy", "call dance"})
         EXPECT_TRUE(control(bad).starts_with("ERROR")) << bad;
     EXPECT_EQ(control("call hangup all"), "ERROR no call");
     EXPECT_EQ(control("call hangup 3"), "ERROR no call 3");

@@ -58,8 +58,9 @@ const char* cmsText(int code);
 struct Final {
     // Deferred: the handler has scheduled its own completion (a slow +COPS=?);
     // Prompt: it waits for a PDU after "> "; Silent: no answer at all (a
-    // fault asked for it).
-    enum class Kind { Ok, Error, Cme, Cms, Deferred, Prompt, Silent };
+    // fault asked for it). NoCarrier, Busy and NoAnswer end a dial or ATA
+    // (V.250 call progress); Ring is only ever sent unsolicited.
+    enum class Kind { Ok, Error, Cme, Cms, Deferred, Prompt, Silent, NoCarrier, Busy, NoAnswer, Ring };
     Kind kind = Kind::Ok;
     int code = 0;
 
@@ -70,7 +71,17 @@ struct Final {
     static Final deferred() { return {Kind::Deferred, 0}; }
     static Final prompt() { return {Kind::Prompt, 0}; }
     static Final silent() { return {Kind::Silent, 0}; }
-    bool failed() const { return kind == Kind::Error || kind == Kind::Cme || kind == Kind::Cms; }
+    static Final noCarrier() { return {Kind::NoCarrier, 0}; }
+    static Final busy() { return {Kind::Busy, 0}; }
+    static Final noAnswer() { return {Kind::NoAnswer, 0}; }
+    static Final ring() { return {Kind::Ring, 0}; }
+    // Whether the result ends the command line: an error or a call that did
+    // not come about.
+    bool failed() const
+    {
+        return kind == Kind::Error || kind == Kind::Cme || kind == Kind::Cms || kind == Kind::NoCarrier
+            || kind == Kind::Busy || kind == Kind::NoAnswer;
+    }
 };
 
 }  // namespace virtualcard

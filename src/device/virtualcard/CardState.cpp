@@ -70,6 +70,12 @@ int Phonebook::firstFree() const
     return 0;
 }
 
+const DialPlan& VoiceSettings::planFor(const std::string& number) const
+{
+    const auto it = numberPlans.find(number);
+    return it == numberPlans.end() ? dialPlan : it->second;
+}
+
 MessageStore* CardState::messageStore(const std::string& name)
 {
     for (MessageStore& store : messageStores) {

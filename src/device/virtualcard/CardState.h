@@ -6,6 +6,8 @@
 // replug like the non-volatile memory of a real card (only the modem's
 // Session and Settings start afresh at power-up).
 
+#include "device/virtualcard/DialPlan.h"
+
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -172,6 +174,35 @@ struct Quirks {
     // ATD*99# fails (NO CARRIER): the card has no default context and takes
     // only the form with the cid, ATD*99***<cid>#.
     bool dialNeedsCid = false;
+    // +CHUP answers ERROR: the card has only ATH to end calls.
+    bool noChup = false;
+    // +CLCC gives a withheld number as an empty one (,"",128) instead of
+    // leaving the number fields out.
+    bool clccEmptyNumber = false;
+    // A voice dial keeps its final result until the call comes about (OK
+    // when answered, BUSY, NO ANSWER, NO CARRIER), as a V.250 dial does;
+    // any character meanwhile abandons it. Otherwise OK comes at once.
+    bool dialWaitsForOutcome = false;
+};
+
+// The voice side of the scenario: what the far ends of dialled calls do,
+// the card's clock for calls, the loudspeaker.
+struct VoiceSettings {
+    static constexpr std::size_t MaxNumberPlans = 64;
+    static constexpr int MaxLevel = 255;
+    static constexpr int MinRingMs = 100;   // a ring without pause would flood the line
+
+    DialPlan dialPlan;                              // for every number without its own
+    std::map<std::string, DialPlan> numberPlans;    // by the number as dialled
+    int alertingMs = 1000;    // from the dial until the far end rings
+    int ringMs = 3000;        // between two RINGs of an incoming call
+    // +CLVL: the range of a common UMTS stick, 0 to 5.
+    int levelMin = 0;
+    int levelMax = 5;
+    int level = 3;
+    bool waitingService = true;   // call waiting on in the network (+CCWA <mode>)
+
+    const DialPlan& planFor(const std::string& number) const;
 };
 
 // The traffic a data call carries while it is up, in bytes per second each
@@ -197,6 +228,7 @@ struct CardState {
     int nextMessageReference = 0;
     bool startOnline = true;                    // +CFUN at power-up
     DataRates dataRates;                        // of a call on the modem port
+    VoiceSettings voice;
     Quirks quirks;
 
     MessageStore* messageStore(const std::string& name);

@@ -2,7 +2,9 @@
 
 #include "device/pdu/Hex.h"
 #include "device/pdu/Pdu.h"
+#include "device/virtualcard/ControlWords.h"
 #include "device/virtualcard/MessageFactory.h"
+#include "device/virtualcard/VoiceLine.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,6 +14,10 @@
 #include <sstream>
 
 namespace virtualcard {
+
+using control::lower;
+using control::number;
+using control::words;
 
 namespace {
 
@@ -29,37 +35,6 @@ std::string firstWord(const std::string& text, std::string& rest)
     const std::size_t restStart = end == std::string::npos ? std::string::npos : text.find_first_not_of(' ', end);
     rest = restStart == std::string::npos ? std::string() : text.substr(restStart);
     return word;
-}
-
-std::vector<std::string> words(const std::string& text)
-{
-    std::istringstream in(text);
-    std::vector<std::string> out;
-    std::string w;
-    while (in >> w)
-        out.push_back(w);
-    return out;
-}
-
-std::optional<int> number(const std::string& text, int min, int max)
-{
-    if (text.empty() || text.size() > 9)
-        return std::nullopt;
-    for (const char c : text) {
-        if (!std::isdigit(static_cast<unsigned char>(c)))
-            return std::nullopt;
-    }
-    const int v = std::stoi(text);
-    if (v < min || v > max)
-        return std::nullopt;
-    return v;
-}
-
-std::string lower(std::string s)
-{
-    for (char& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
 }
 
 std::string json(const QJsonValue& value)
@@ -140,8 +115,8 @@ std::string ControlCommands::execute(std::string_view lineView)
     std::string args;
     const std::string command = lower(firstWord(std::string(lineView), args));
     if (command == "help") {
-        return "OK sms flash smspdu report signal battery network operator unplug plug fault outbox data state "
-               "shutdown";
+        return "OK sms flash smspdu report signal battery network operator unplug plug fault outbox data call "
+               "state shutdown";
     }
     if (command == "sms")
         return incoming(args, std::nullopt);
@@ -200,6 +175,8 @@ std::string ControlCommands::execute(std::string_view lineView)
         return outbox(args);
     if (command == "data")
         return dataCall(args);
+    if (command == "call")
+        return voiceCall(args);
     if (command == "state")
         return stateSummary();
     if (command == "shutdown") {
@@ -481,6 +458,15 @@ std::string ControlCommands::stateSummary()
     call["upRate"] = static_cast<double>(data_.rates().up);
     call["downRate"] = static_cast<double>(data_.rates().down);
     o["data"] = call;
+    QJsonArray calls;
+    for (const Call& c : m.voice().calls().calls()) {
+        calls.append(QJsonObject{{"idx", c.index}, {"dir", c.dir}, {"stat", static_cast<int>(c.stat)},
+                                 {"mpty", c.multiparty ? 1 : 0}, {"number", q(c.number)}});
+    }
+    o["calls"] = calls;
+    o["dtmf"] = q(m.voice().tones());
+    o["clvl"] = m.card().voice.level;
+    o["cmut"] = m.muted() ? 1 : 0;
     return "OK " + json(o);
 }
 

@@ -21,6 +21,11 @@ void Context::prompt(PromptHandler then)
     modem.promptCommand(std::move(then));
 }
 
+void Context::hold(Continuation abandon)
+{
+    modem.holdCommand(std::move(abandon));
+}
+
 void Dispatcher::on(const std::string& name, Form form, Handler handler)
 {
     handlers_[{name, static_cast<int>(form)}] = std::move(handler);

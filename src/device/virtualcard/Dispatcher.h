@@ -44,6 +44,9 @@ public:
     void defer(int ms, Continuation then);
     // Show "> " and wait for text up to Ctrl-Z or Esc: return Final::prompt().
     void prompt(PromptHandler then);
+    // Finish when Modem::finishHeld says, or with what abandon gives when
+    // the client sends anything first: return Final::deferred().
+    void hold(Continuation abandon);
 
 private:
     std::optional<std::vector<Arg>> args_;
@@ -67,5 +70,6 @@ void registerNetwork(Dispatcher& dispatcher);
 void registerMessages(Dispatcher& dispatcher);
 void registerSending(Dispatcher& dispatcher);
 void registerPhonebook(Dispatcher& dispatcher);
+void registerVoice(Dispatcher& dispatcher);
 
 }  // namespace virtualcard

@@ -1,5 +1,7 @@
 #include "device/virtualcard/Modem.h"
 
+#include "device/virtualcard/VoiceLine.h"
+
 #include <cctype>
 #include <cstdio>
 
@@ -32,6 +34,8 @@ Modem::Modem(CardState initial)
     registerMessages(*dispatcher_);
     registerSending(*dispatcher_);
     registerPhonebook(*dispatcher_);
+    registerVoice(*dispatcher_);
+    voice_ = std::make_unique<VoiceLine>(*this);
     powerOn();
 }
 
@@ -51,6 +55,7 @@ void Modem::powerOff()
 {
     ++epoch_;
     timers_.clear();
+    voice_->powerOff();
     resetInput();
     queuedUrcs_.clear();
     cnmiBuffer_.clear();
@@ -67,6 +72,17 @@ void Modem::lineDropped()
         promptText_.clear();
         busy_ = false;
         commands_.clear();
+    }
+    if (abandon_) {
+        // As a dropped DTR: the dial in progress is given up; nobody hears
+        // how it ended.
+        auto abandon = std::move(abandon_);
+        abandon_ = nullptr;
+        Context ctx(*this, commands_.at(next_));
+        abandon(ctx);
+        busy_ = false;
+        commands_.clear();
+        next_ = 0;
     }
     line_.clear();
     overflow_ = false;
@@ -85,17 +101,31 @@ void Modem::resetInput()
     promptOverflow_ = false;
     continuation_ = nullptr;
     promptHandler_ = nullptr;
+    abandon_ = nullptr;
 }
 
 // ---------------------------------------------------------------- timers
 
-void Modem::schedule(int ms, std::function<void()> fn)
+Modem::TimerId Modem::schedule(int ms, std::function<void()> fn)
 {
     const unsigned epoch = epoch_;
-    timers_.emplace(Clock::now() + std::chrono::milliseconds(ms), [this, epoch, fn = std::move(fn)] {
-        if (epoch == epoch_)
-            fn();
-    });
+    const TimerId id = nextTimer_++;
+    timers_.emplace(Clock::now() + std::chrono::milliseconds(ms),
+                    std::pair{id, [this, epoch, fn = std::move(fn)] {
+                                  if (epoch == epoch_)
+                                      fn();
+                              }});
+    return id;
+}
+
+void Modem::cancel(TimerId id)
+{
+    for (auto it = timers_.begin(); it != timers_.end(); ++it) {
+        if (it->second.first == id) {
+            timers_.erase(it);
+            return;
+        }
+    }
 }
 
 std::optional<Clock::time_point> Modem::nextDeadline() const
@@ -108,7 +138,7 @@ std::optional<Clock::time_point> Modem::nextDeadline() const
 void Modem::runTimers(Clock::time_point now)
 {
     while (!timers_.empty() && timers_.begin()->first <= now) {
-        auto fn = std::move(timers_.begin()->second);
+        auto fn = std::move(timers_.begin()->second.second);
         timers_.erase(timers_.begin());
         fn();
     }
@@ -119,6 +149,12 @@ void Modem::runTimers(Clock::time_point now)
 void Modem::input(std::string_view bytes)
 {
     for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (busy_ && mode_ == Mode::Command && abandon_) {
+            // Any character abandons a dial that waits for its outcome
+            // (V.250); the character itself is dropped.
+            abandonHeld();
+            continue;
+        }
         if (busy_ && mode_ == Mode::Command) {
             // A command is still running (a slow answer, +COPS=?): what the
             // client types meanwhile waits its turn, as in a real card's
@@ -332,6 +368,29 @@ void Modem::deferCommand(int ms, Continuation then)
     });
 }
 
+void Modem::holdCommand(Continuation abandon)
+{
+    abandon_ = std::move(abandon);
+}
+
+void Modem::finishHeld(Final result)
+{
+    if (!abandon_ || next_ >= commands_.size())
+        return;
+    abandon_ = nullptr;
+    Context ctx(*this, commands_[next_]);
+    completeStep(result, ctx);
+}
+
+void Modem::abandonHeld()
+{
+    auto abandon = std::move(abandon_);
+    abandon_ = nullptr;
+    Context ctx(*this, commands_.at(next_));
+    const Final result = abandon(ctx);
+    completeStep(result, ctx);
+}
+
 void Modem::promptCommand(PromptHandler then)
 {
     promptHandler_ = std::move(then);
@@ -357,8 +416,8 @@ void Modem::finishLine(Final result)
     }
     auto queued = std::move(queuedUrcs_);
     queuedUrcs_.clear();
-    for (const auto& lines : queued)
-        emitUrc(lines);
+    for (const Urc& urc : queued)
+        emitUrc(urc);
     if (!pendingInput_.empty()) {
         std::string pending;
         pending.swap(pendingInput_);
@@ -398,9 +457,11 @@ void Modem::emitInfo(const std::vector<std::string>& lines)
     emit(out);
 }
 
-void Modem::emitUrc(const std::vector<std::string>& lines)
+void Modem::emitUrc(const Urc& urc)
 {
-    emitInfo(lines);
+    if (urc.result && !settings_.quiet)
+        emit(finalText(*urc.result));
+    emitInfo(urc.lines);
 }
 
 std::string Modem::finalText(const Final& result) const
@@ -425,6 +486,22 @@ std::string Modem::finalText(const Final& result) const
         text += settings_.cmee == 2 && words ? std::string(words) : std::to_string(result.code);
         return settings_.verbose ? "\r\n" + text + "\r\n" : text + "\r\n";
     }
+    case Final::Kind::NoCarrier:
+        text = "NO CARRIER";
+        numeric = 3;
+        break;
+    case Final::Kind::Busy:
+        text = "BUSY";
+        numeric = 7;
+        break;
+    case Final::Kind::NoAnswer:
+        text = "NO ANSWER";
+        numeric = 8;
+        break;
+    case Final::Kind::Ring:
+        text = "RING";
+        numeric = 2;
+        break;
     default:
         text = "ERROR";
         numeric = 4;
@@ -445,13 +522,23 @@ void Modem::urc(std::vector<std::string> lines, UrcKind kind)
         cnmiBuffer_.push_back(std::move(lines));
         return;
     }
+    queueUrc({std::nullopt, std::move(lines)});
+}
+
+void Modem::urcResult(Final result, std::vector<std::string> lines)
+{
+    queueUrc({result, std::move(lines)});
+}
+
+void Modem::queueUrc(Urc urc)
+{
     if (busy_ || mode_ == Mode::Prompt) {
         if (queuedUrcs_.size() >= MaxQueuedUrcs)
             queuedUrcs_.erase(queuedUrcs_.begin());
-        queuedUrcs_.push_back(std::move(lines));
+        queuedUrcs_.push_back(std::move(urc));
         return;
     }
-    emitUrc(lines);
+    emitUrc(urc);
 }
 
 void Modem::cnmiModeChanged()

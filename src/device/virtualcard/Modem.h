@@ -32,6 +32,8 @@
 
 namespace virtualcard {
 
+class VoiceLine;
+
 using Clock = std::chrono::steady_clock;
 
 // Settings a client changes and ATZ / power-up put back.
@@ -52,6 +54,9 @@ struct Settings {
     int csms = 0;
     std::array<std::string, 3> messageStores{"SM", "SM", "SM"};  // +CPMS mem1..mem3
     std::string phonebook = "SM";
+    int clip = 0;   // +CLIP: the caller's number after each RING
+    int crc = 0;    // +CRC: +CRING: VOICE instead of RING
+    int ccwa = 0;   // +CCWA <n>: the waiting call announced
     std::array<int, 13> sRegisters{0, 0, 43, 13, 10, 8, 2, 50, 2, 6, 14, 95, 50};
 };
 
@@ -62,6 +67,7 @@ struct Session {
     int copsMode = 0;             // 0 automatic, 1 manual, 2 deregistered
     Clock::time_point simBusyUntil{};
     bool ackPending = false;      // +CNMA expected
+    bool muted = false;           // +CMUT
 };
 
 // A message a client sent with +CMGS/+CMSS, as the network received it.
@@ -109,7 +115,12 @@ public:
     // Bytes straight onto the line, past the framing (line noise).
     void sendRaw(std::string_view bytes) { emit(bytes); }
     void runTimers(Clock::time_point now);
-    void schedule(int ms, std::function<void()> fn);
+    // fn runs on the card's thread after ms, unless the card is pulled out
+    // first or the timer is cancelled (a timer that has run or gone is
+    // cancelled quietly).
+    using TimerId = std::uint64_t;
+    TimerId schedule(int ms, std::function<void()> fn);
+    void cancel(TimerId id);
 
     // Command lines taken since the card started, across replugs: each line
     // with the AT prefix and each "A/" repeat, however many commands it holds;
@@ -165,11 +176,25 @@ public:
     // Unsolicited results. Message indications obey +CNMI <mode>.
     enum class UrcKind { Plain, Message };
     void urc(std::vector<std::string> lines, UrcKind kind = UrcKind::Plain);
+    // A result code sent unsolicited (RING, NO CARRIER, BUSY), in the form
+    // ATV and ATQ ask for, with lines after it (+CLIP).
+    void urcResult(Final result, std::vector<std::string> lines = {});
     void cnmiModeChanged();
+
+    // The voice calls and what they do in time.
+    VoiceLine& voice() { return *voice_; }
+    const VoiceLine& voice() const { return *voice_; }
+    bool muted() const { return session_.muted; }
+    void setMuted(bool muted) { session_.muted = muted; }
 
     // Used by Context.
     void deferCommand(int ms, Continuation then);
     void promptCommand(PromptHandler then);
+    // A command whose result comes with finishHeld; any byte from the client
+    // meanwhile abandons it (V.250) and abandon gives the result instead.
+    void holdCommand(Continuation abandon);
+    bool holdingCommand() const { return static_cast<bool>(abandon_); }
+    void finishHeld(Final result);
 
     // Control: delivers an incoming SMS-DELIVER (service-centre address +
     // TPDU). Returns what happened in words ("stored SM 3", "+CMT").
@@ -180,6 +205,12 @@ public:
 
 private:
     enum class Mode { Command, Prompt };
+    // An unsolicited code waiting for the end of a command: a result code
+    // and, or, lines.
+    struct Urc {
+        std::optional<Final> result;
+        std::vector<std::string> lines;
+    };
 
     void commandByte(char c);
     void promptByte(char c);
@@ -191,7 +222,9 @@ private:
     void finishLine(Final result);
     void emit(std::string_view bytes);
     void emitInfo(const std::vector<std::string>& lines);
-    void emitUrc(const std::vector<std::string>& lines);
+    void emitUrc(const Urc& urc);
+    void queueUrc(Urc urc);
+    void abandonHeld();
     std::string finalText(const Final& result) const;
     void resetInput();
     void startSession();   // settings and session as at power-up
@@ -215,14 +248,17 @@ private:
     bool promptOverflow_ = false;
     Continuation continuation_;
     PromptHandler promptHandler_;
-    std::vector<std::vector<std::string>> queuedUrcs_;   // while a command runs
+    Continuation abandon_;
+    std::vector<Urc> queuedUrcs_;   // while a command runs
     std::vector<std::vector<std::string>> cnmiBuffer_;   // +CNMI mode 0
     bool capturing_ = false;
     std::string capture_;
-    std::multimap<Clock::time_point, std::function<void()>> timers_;
+    std::multimap<Clock::time_point, std::pair<TimerId, std::function<void()>>> timers_;
+    TimerId nextTimer_ = 1;
     unsigned epoch_ = 0;
     Registration lastCs_;
     Registration lastPs_;
+    std::unique_ptr<VoiceLine> voice_;
 };
 
 }  // namespace virtualcard

@@ -4,6 +4,8 @@
 
 #include "device/virtualcard/Modem.h"
 
+#include "device/virtualcard/VoiceLine.h"
+
 namespace virtualcard {
 
 void Modem::startSession()
@@ -21,6 +23,8 @@ void Modem::startSession()
 void Modem::setFunctionality(int fun, bool restart)
 {
     if (restart) {
+        // The card starts again: its calls are gone with the old session.
+        voice_->powerOff();
         const int copsMode = session_.copsMode;
         settings_ = Settings{};
         session_ = Session{};
@@ -68,6 +72,7 @@ void Modem::networkChanged()
     };
     report(false, lastCs_);
     report(true, lastPs_);
+    voice_->serviceChanged();
 }
 
 void Modem::recordSent(OutboxEntry entry)

@@ -9,6 +9,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+
 namespace virtualcard {
 
 namespace {
@@ -116,6 +118,15 @@ void loadSim(const QJsonObject& o, Sim& sim)
     sim.pinAttempts = num(o, "pinAttempts", sim.pinMaxAttempts);
     sim.pukAttempts = num(o, "pukAttempts", sim.pukMaxAttempts);
     sim.emergencyNumbers = strings(o, "emergencyNumbers", {"112", "911"});
+    // EF_ECC holds each number in three BCD bytes.
+    constexpr std::size_t MaxEmergencyNumbers = 16;
+    if (sim.emergencyNumbers.size() > MaxEmergencyNumbers)
+        throw ScenarioError{"at most " + std::to_string(MaxEmergencyNumbers) + " emergency numbers"};
+    for (const std::string& number : sim.emergencyNumbers) {
+        if (number.empty() || number.size() > 6
+            || number.find_first_not_of("0123456789*#") != std::string::npos)
+            throw ScenarioError{"emergency number \"" + number + "\" must be 1 to 6 of 0-9, * and #"};
+    }
     sim.busyMs = num(o, "busyMs", 0);
 }
 
@@ -285,6 +296,52 @@ void loadContexts(const QJsonArray& contexts, CardState& state)
     }
 }
 
+DialPlan dialPlan(const std::string& text)
+{
+    const auto plan = parseDialPlan(text);
+    if (!plan)
+        throw ScenarioError{"dial plan \"" + text + "\" must be answer <ms>, busy, noanswer <ms>, reject or manual"};
+    return *plan;
+}
+
+int milliseconds(const QJsonObject& o, const char* key, int fallback, int min)
+{
+    const int ms = num(o, key, fallback);
+    if (ms < min || ms > DialPlan::MaxMs)
+        throw ScenarioError{std::string(key) + " must be " + std::to_string(min) + ".."
+                            + std::to_string(DialPlan::MaxMs)};
+    return ms;
+}
+
+void loadVoice(const QJsonObject& o, VoiceSettings& voice)
+{
+    voice.dialPlan = dialPlan(str(o, "dialPlan", dialPlanText(voice.dialPlan)));
+    const QJsonObject plans = o.value("numberPlans").toObject();
+    if (static_cast<std::size_t>(plans.size()) > VoiceSettings::MaxNumberPlans)
+        throw ScenarioError{"at most " + std::to_string(VoiceSettings::MaxNumberPlans) + " number plans"};
+    for (auto it = plans.begin(); it != plans.end(); ++it) {
+        if (!it.value().isString())
+            throw ScenarioError{"numberPlans: the plan of " + it.key().toStdString() + " must be a string"};
+        voice.numberPlans[it.key().toStdString()] = dialPlan(it.value().toString().toStdString());
+    }
+    voice.alertingMs = milliseconds(o, "alertingMs", voice.alertingMs, 0);
+    voice.ringMs = milliseconds(o, "ringMs", voice.ringMs, VoiceSettings::MinRingMs);
+    const QJsonValue range = o.value("levelRange");
+    if (!range.isUndefined() && !range.isNull()) {
+        const QJsonArray bounds = range.toArray();
+        if (bounds.size() != 2 || !bounds[0].isDouble() || !bounds[1].isDouble())
+            throw ScenarioError{"levelRange must be [min, max]"};
+        voice.levelMin = bounds[0].toInt();
+        voice.levelMax = bounds[1].toInt();
+        if (voice.levelMin < 0 || voice.levelMax > VoiceSettings::MaxLevel || voice.levelMin > voice.levelMax)
+            throw ScenarioError{"levelRange must lie in 0.." + std::to_string(VoiceSettings::MaxLevel)};
+    }
+    voice.level = num(o, "level", std::clamp(voice.level, voice.levelMin, voice.levelMax));
+    if (voice.level < voice.levelMin || voice.level > voice.levelMax)
+        throw ScenarioError{"level must lie in levelRange"};
+    voice.waitingService = flag(o, "waiting", true);
+}
+
 void loadDataRates(const QJsonObject& o, DataRates& rates)
 {
     const auto rate = [&](const char* key, std::uint64_t fallback) {
@@ -322,6 +379,7 @@ std::optional<CardState> parseScenario(const std::string& json, std::string* err
         loadPhonebooks(root.value("phonebooks").toArray(), state);
         loadContexts(root.value("contexts").toArray(), state);
         loadDataRates(root.value("data").toObject(), state.dataRates);
+        loadVoice(root.value("voice").toObject(), state.voice);
         const QJsonObject quirks = root.value("quirks").toObject();
         state.quirks.registersWithoutZeros = flag(quirks, "registersWithoutZeros", false);
         state.quirks.bareAtAnswersError = flag(quirks, "bareAtAnswersError", false);
@@ -352,6 +410,9 @@ std::optional<CardState> parseScenario(const std::string& json, std::string* err
             throw ScenarioError{"connectRate must be 0 or a rate in bit/s"};
         state.quirks.connectRate = static_cast<std::uint64_t>(connectRate);
         state.quirks.dialNeedsCid = flag(quirks, "dialNeedsCid", false);
+        state.quirks.noChup = flag(quirks, "noChup", false);
+        state.quirks.clccEmptyNumber = flag(quirks, "clccEmptyNumber", false);
+        state.quirks.dialWaitsForOutcome = flag(quirks, "dialWaitsForOutcome", false);
     } catch (const ScenarioError& e) {
         if (error)
             *error = e.what;

@@ -166,6 +166,77 @@ TEST_F(VirtualCardEngine, GarbageFromTheCardIsDropped)
     EXPECT_GE(engine.stats().droppedLines, 1u);
 }
 
+TEST_F(VirtualCardEngine, VoiceCallsReadThroughTheEngine)
+{
+    enterPin();
+    // What the card says of its calls on its own, as the engine hands it on.
+    std::mutex m;
+    std::condition_variable cv;
+    std::vector<std::string> heard;
+    for (const char* prefix : {"RING", "+CLIP:", "+CCWA:", "BUSY", "NO CARRIER"}) {
+        engine.addUrcHandler(prefix, [&](const at::Urc& u) {
+            std::lock_guard lock(m);
+            heard.push_back(u.line);
+            cv.notify_all();
+        });
+    }
+    const auto hear = [&](std::size_t count) {
+        std::unique_lock lock(m);
+        cv.wait_for(lock, 2s, [&] { return heard.size() >= count; });
+        std::vector<std::string> got;
+        got.swap(heard);
+        return got;
+    };
+    const auto callList = [&] {
+        const AtResult r = at("AT+CLCC", {"+CLCC:"});
+        std::vector<at::CurrentCall> calls;
+        EXPECT_EQ(r.outcome, Outcome::Ok);
+        EXPECT_TRUE(at::parseClcc(r.lines, calls));
+        return calls;
+    };
+    ASSERT_EQ(card.control("call plan manual"), "OK manual");
+    ASSERT_EQ(at("AT+CLIP=1;+CCWA=1").outcome, Outcome::Ok);
+
+    // A dial the far end turns down: OK at once, BUSY later.
+    ASSERT_EQ(at("ATD10086;").outcome, Outcome::Ok);
+    ASSERT_EQ(card.control("call busy"), "OK");
+    EXPECT_EQ(hear(1), std::vector<std::string>{"BUSY"});
+    EXPECT_TRUE(callList().empty());
+
+    // Answered, then a second caller waits and is taken.
+    ASSERT_EQ(at("ATD10086;").outcome, Outcome::Ok);
+    ASSERT_EQ(card.control("call answer"), "OK");
+    EXPECT_EQ(callList(), (std::vector<at::CurrentCall>{{1, 0, 0, 0, 0, "10086", 129, ""}}));
+    ASSERT_EQ(card.control("call in +8613912345678"), "OK 2");
+    std::vector<std::string> lines = hear(1);
+    at::WaitingCall waiting;
+    ASSERT_EQ(lines.size(), 1u);
+    ASSERT_TRUE(at::parseCcwa(lines[0], waiting)) << lines[0];
+    EXPECT_EQ(waiting, (at::WaitingCall{"+8613912345678", 145, 1, "", -1}));
+    ASSERT_EQ(at("AT+CHLD=2").outcome, Outcome::Ok);
+    EXPECT_EQ(callList(), (std::vector<at::CurrentCall>{{1, 0, 1, 0, 0, "10086", 129, ""},
+                                                        {2, 1, 0, 0, 0, "+8613912345678", 145, ""}}));
+    // The far end of the active call hangs up: NO CARRIER, the held call stays.
+    ASSERT_EQ(card.control("call hangup 2"), "OK");
+    EXPECT_EQ(hear(1), std::vector<std::string>{"NO CARRIER"});
+    EXPECT_EQ(callList().size(), 1u);
+    ASSERT_EQ(at("AT+CHUP").outcome, Outcome::Ok);
+
+    // A withheld caller rings; ATA takes the call, a second ATA finds none.
+    ASSERT_EQ(card.control("call in withheld"), "OK 1");
+    lines = hear(2);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "RING");
+    at::CallerId caller;
+    ASSERT_TRUE(at::parseClip(lines[1], caller)) << lines[1];
+    EXPECT_EQ(caller, (at::CallerId{"", 128, "", 1}));
+    EXPECT_EQ(callList(), (std::vector<at::CurrentCall>{{1, 1, 4, 0, 0, "", -1, ""}}));
+    EXPECT_EQ(at("ATA").outcome, Outcome::Ok);
+    EXPECT_EQ(at("ATA").outcome, Outcome::NoCarrier);
+    EXPECT_EQ(at("AT+VTS=5").outcome, Outcome::Ok);
+    EXPECT_NE(card.control("state").find("\"dtmf\":\"5\""), std::string::npos);
+}
+
 TEST(VirtualCardResync, AfterASilentCommandTheNextOneGetsItsOwnAnswer)
 {
     // Cards answer ATS3? with "013" or, some of them, "13".

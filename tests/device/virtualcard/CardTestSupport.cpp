@@ -130,7 +130,8 @@ bool hasFinalResult(const std::string& text)
     std::size_t end;
     while ((end = text.find("\r\n", start)) != std::string::npos) {
         const std::string line = text.substr(start, end - start);
-        if (line == "OK" || line == "ERROR" || line.starts_with("+CME ERROR:") || line.starts_with("+CMS ERROR:"))
+        if (line == "OK" || line == "ERROR" || line.starts_with("+CME ERROR:") || line.starts_with("+CMS ERROR:")
+            || line == "NO CARRIER" || line == "BUSY" || line == "NO ANSWER")
             return true;
         start = end + 2;
     }

@@ -49,7 +49,8 @@ private:
     int fd_ = -1;
 };
 
-// Whether text holds a complete final result code or the text prompt.
+// Whether text holds a complete final result code or the text prompt; the
+// results of a call (NO CARRIER, BUSY, NO ANSWER) count.
 bool hasFinalResult(const std::string& text);
 // The answer as lines, without empty ones and without the CR LF framing.
 std::vector<std::string> lines(const std::string& answer);

@@ -59,6 +59,7 @@ DeviceLibrary::DeviceLibrary()
     });
     reports_.install();
     messageReports_.install();
+    calls_.install();
 }
 
 DeviceLibrary::~DeviceLibrary()
@@ -116,6 +117,7 @@ MecCode DeviceLibrary::startup()
     present_ = connect();
     if (present_)
         logDeviceEvent("card found at " + portPath());
+    calls_.start();
     watcher_ = std::thread([this] { watch(); });
     return present_ ? mec::Ok : mec::NoCard;
 }
@@ -134,6 +136,7 @@ MecCode DeviceLibrary::shutdown()
     started_ = false;
     present_ = false;
     engine_.close();
+    calls_.stop();
     // Nothing reaches the program after shut-down: a report already on its
     // way finds no callback, and one running now is waited for (briefly:
     // it may be blocked on the very window thread that shuts down).
@@ -258,6 +261,7 @@ bool DeviceLibrary::connect()
         reportProbes_ = true;
         messages_.newSession();
         contacts_.newSession();
+        calls_.newSession();
     } else if (report) {
         logDeviceEvent("no card; the library looks again every 0.5 s");
         reportProbes_ = false;
@@ -318,6 +322,7 @@ void DeviceLibrary::cardGone()
     reportProbes_ = true;
     if (!present_.exchange(false))
         return;
+    calls_.cardGone();
     notifyState(2);
 }
 

@@ -19,14 +19,6 @@ std::string shortened(const std::string& text)
     return text.size() > 200 ? text.substr(0, 200) + "..." : text;
 }
 
-// A refusal that says the card has no such command, not that it cannot
-// answer now.
-bool refusedAsUnknown(const at::AtResult& result)
-{
-    return result.outcome == at::Outcome::Error
-        || (result.outcome == at::Outcome::CmeError && (result.code == 4 || result.code < 0));
-}
-
 } // namespace
 
 CallReports::~CallReports()
@@ -36,20 +28,26 @@ CallReports::~CallReports()
 
 void CallReports::install()
 {
-    const auto add = [this](const char* prefix, std::function<void(const at::Urc&)> handler) {
-        library_.engine().addUrcHandler(prefix, [this, handler = std::move(handler)](const at::Urc& u) {
+    const auto add = [this](const char* prefix, std::function<void(const at::Urc&)> handler, bool latest = false) {
+        auto onEventThread = [this, handler = std::move(handler)](const at::Urc& u) {
             eventThread_ = std::this_thread::get_id();
             handler(u);
-        });
+        };
+        if (latest)
+            library_.engine().addLatestUrcHandler(prefix, std::move(onEventThread));
+        else
+            library_.engine().addUrcHandler(prefix, std::move(onEventThread));
     };
+    // A ring repeats what the last one said: one still waiting is replaced
+    // by the next, so a card that floods rings costs a few callbacks.
     const auto ring = [this](const at::Urc& u) {
         if (at::isVoiceRing(u.line))
             lineSaid(calls::CardSaid::Ring);
     };
-    add("RING", ring);
-    add("+CRING:", ring);
-    add("+CLIP:", [this](const at::Urc& u) { callerLine(u, false); });
-    add("+CCWA:", [this](const at::Urc& u) { callerLine(u, true); });
+    add("RING", ring, true);
+    add("+CRING:", ring, true);
+    add("+CLIP:", [this](const at::Urc& u) { callerLine(u, false); }, true);
+    add("+CCWA:", [this](const at::Urc& u) { callerLine(u, true); }, true);
     const struct {
         const char* line;
         calls::CardSaid said;
@@ -231,7 +229,7 @@ bool CallReports::onList(const at::AtResult& result)
             return false;
         std::vector<at::CurrentCall> listed;
         if (!result.ok()) {
-            if (refusedAsUnknown(result) && ++listRefusals_ == kListRefusalsForListless) {
+            if (mayBeUnknownCommand(result) && ++listRefusals_ == kListRefusalsForListless) {
                 logDeviceEvent("the card does not list its calls (AT+CLCC " + std::string(at::outcomeName(result.outcome))
                                + "): calls are followed by what the card says");
                 events = tracker_.becomeListless();

@@ -45,6 +45,12 @@ MecCode codeOf(const at::AtResult& result)
     }
 }
 
+bool mayBeUnknownCommand(const at::AtResult& result)
+{
+    return result.outcome == at::Outcome::Error || (result.outcome == at::Outcome::CmeError && result.code == 4)
+        || (result.outcome == at::Outcome::CmsError && result.code == 303);
+}
+
 DeviceLibrary& DeviceLibrary::instance()
 {
     static DeviceLibrary library;

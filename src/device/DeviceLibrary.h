@@ -143,3 +143,6 @@ private:
 
 // The library's code for a command's result.
 MecCode codeOf(const at::AtResult& result);
+// A failure that may mean the card does not know the command: a plain
+// ERROR, or "operation not supported".
+bool mayBeUnknownCommand(const at::AtResult& result);

@@ -52,13 +52,6 @@ std::optional<calls::CardSaid> progressOf(at::Outcome outcome)
     }
 }
 
-// A refusal that says the card has no such command.
-bool refusedAsUnknown(const at::AtResult& result)
-{
-    return result.outcome == at::Outcome::Error
-        || (result.outcome == at::Outcome::CmeError && (result.code == 4 || result.code < 0));
-}
-
 // Every call released: +CHUP, or V.250's ATH on a card without it (learned
 // once per session).
 MecCode hangUpAll()
@@ -69,7 +62,7 @@ MecCode hangUpAll()
         const at::AtResult result = lib().run(chup);
         if (result.ok())
             return mec::Ok;
-        if (!refusedAsUnknown(result))
+        if (!mayBeUnknownCommand(result))
             return lib().failureCode(chup, result);
         calls.noteChupRefused();
     }

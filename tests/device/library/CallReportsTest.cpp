@@ -6,7 +6,10 @@
 #include "LogCapture.h"
 #include "VoiceCard.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -25,7 +28,11 @@ const char* const active = "\r\n+CLCC: 1,1,0,0,0,\"+4917612345\",145";
 
 TEST_F(CallReportsTest, EveryRingCallsTheCallbackWithTheCallersNumber)
 {
+    const std::size_t from = mark();
     ASSERT_EQ(MEC_NetcardStart(), mec::Ok);
+    const Strings setUp = sentSince(from);
+    for (const char* report : {"AT+CLIP=1", "AT+CCWA=1", "AT+CRC=1"})
+        EXPECT_NE(std::find(setUp.begin(), setUp.end(), report), setUp.end()) << report << " is asked for";
     answers.setCalls(incoming);
     const struct {
         const char* lines;
@@ -261,6 +268,30 @@ TEST_F(CallReportsTest, ACallbackThatCallsTheLibraryDoesNotHangIt)
     ASSERT_TRUE(pollNow());
     EXPECT_TRUE(posted().empty()) << "answered by the program";
     EXPECT_EQ(MEC_Hangup(), mec::Ok);
+}
+
+std::atomic<int> slowRings{0};
+
+// A window that takes its time over each ring.
+void slowRing(const char*)
+{
+    ++slowRings;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+TEST_F(CallReportsTest, AFloodOfRingsCostsAFewCallbacks)
+{
+    slowRings = 0;
+    MEC_SetCallBackCallCallComing(slowRing, 0);
+    answers.setCalls(incoming);
+    std::string burst;
+    for (int i = 0; i < 500; ++i)
+        burst += "\r\nRING\r\n\r\n+CLIP: \"+4917612345\",145\r\n";
+    ASSERT_TRUE(card->send(burst));
+    ASSERT_TRUE(waitFor([] { return slowRings > 0; }));
+    ASSERT_TRUE(DeviceLibrary::instance().engine().waitForCallbacks(std::chrono::seconds(5)));
+    EXPECT_LE(slowRings, 20);
+    EXPECT_EQ(MEC_Hangup(), mec::Ok) << "the card still answers";
 }
 
 } // namespace

@@ -45,6 +45,12 @@ MecCode codeOf(const at::AtResult& result)
     }
 }
 
+bool mayBeUnknownCommand(const at::AtResult& result)
+{
+    return result.outcome == at::Outcome::Error || (result.outcome == at::Outcome::CmeError && result.code == 4)
+        || (result.outcome == at::Outcome::CmsError && result.code == 303);
+}
+
 DeviceLibrary& DeviceLibrary::instance()
 {
     static DeviceLibrary library;
@@ -59,6 +65,7 @@ DeviceLibrary::DeviceLibrary()
     });
     reports_.install();
     messageReports_.install();
+    calls_.install();
 }
 
 DeviceLibrary::~DeviceLibrary()
@@ -116,6 +123,7 @@ MecCode DeviceLibrary::startup()
     present_ = connect();
     if (present_)
         logDeviceEvent("card found at " + portPath());
+    calls_.start();
     watcher_ = std::thread([this] { watch(); });
     return present_ ? mec::Ok : mec::NoCard;
 }
@@ -134,6 +142,7 @@ MecCode DeviceLibrary::shutdown()
     started_ = false;
     present_ = false;
     engine_.close();
+    calls_.stop();
     // Nothing reaches the program after shut-down: a report already on its
     // way finds no callback, and one running now is waited for (briefly:
     // it may be blocked on the very window thread that shuts down).
@@ -258,6 +267,7 @@ bool DeviceLibrary::connect()
         reportProbes_ = true;
         messages_.newSession();
         contacts_.newSession();
+        calls_.newSession();
     } else if (report) {
         logDeviceEvent("no card; the library looks again every 0.5 s");
         reportProbes_ = false;
@@ -318,6 +328,7 @@ void DeviceLibrary::cardGone()
     reportProbes_ = true;
     if (!present_.exchange(false))
         return;
+    calls_.cardGone();
     notifyState(2);
 }
 

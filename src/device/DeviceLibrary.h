@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/at/AtEngine.h"
+#include "device/CallReports.h"
 #include "device/CardConfig.h"
 #include "device/CardContacts.h"
 #include "device/CardMessages.h"
@@ -51,6 +52,7 @@ public:
     CardContacts& contacts() { return contacts_; }
     PcContacts& pcContacts() { return pcContacts_; }
     pcstore::CallEntryTable& callEntries() { return callEntries_; }
+    CallReports& calls() { return calls_; }
     pcstore::Database& database() { return database_; }
 
     // Whether the card's errors carry numbers: false once it refused
@@ -105,6 +107,7 @@ private:
     NetworkReports reports_{*this};
     CardMessages messages_;
     MessageReports messageReports_{*this};
+    CallReports calls_{*this};
     CardContacts contacts_;
     // What the library keeps on the PC.
     pcstore::Database database_;
@@ -140,3 +143,6 @@ private:
 
 // The library's code for a command's result.
 MecCode codeOf(const at::AtResult& result);
+// A failure that may mean the card does not know the command: a plain
+// ERROR, or "operation not supported".
+bool mayBeUnknownCommand(const at::AtResult& result);

@@ -472,8 +472,9 @@ MecCode MEC_SendCHLDCommand(std::int32_t code);
 MecCode MEC_SendCLCCCmd(MEC_CALL_LIST* list);
 // One DTMF tone (+VTS): 0-9, '*', '#', 'A'-'D'; others fail with 5.
 MecCode MEC_SetDTMF(char tone);
-// The SIM's emergency numbers (EF_ECC), with 112 and 911 when the SIM has
-// none or cannot be read; list holds MecEmergencyListSize bytes.
+// The SIM's emergency numbers (EF_ECC), then 112 and 911, which every
+// telephone takes as emergency numbers: alone when the SIM has none or
+// cannot be read. list holds MecEmergencyListSize bytes; always 0.
 MecCode MEC_GetEmergencyCall(char* list);
 // present: 0 when no earphone is plugged in (a card that cannot tell says 1).
 MecCode MEC_CheckEarPhone(std::uint8_t* present);
@@ -481,7 +482,8 @@ MecCode MEC_CheckEarPhone(std::uint8_t* present);
 MecCode MEC_ReadEarPhoneVol(std::int32_t* raw);
 // position 0..5 as the volume bar has it.
 MecCode MEC_SetEarphoneVol(std::int32_t position);
-// position 0..3.
+// position 0..3. No standard command sets the microphone's gain: 4 (not
+// supported), nothing sent.
 MecCode MEC_SetMicrophoneVol(std::int32_t position);
 // MecMicMuted or MecMicNotMuted; anything else is a failure.
 MecCode MEC_GetMicMuteState();

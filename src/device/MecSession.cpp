@@ -60,8 +60,13 @@ MecCode MEC_NetcardStart()
         if (const MecCode code = runOk(command))
             return code;
     // Reports a card may lack; without them the program polls instead.
-    for (const char* optional : {"AT+CGREG=2", "AT+CMGF=0", "AT+CNMI=2,1,0,2,0", "AT+CLIP=1", "AT+CCWA=1",
-                                 "AT+CUSD=1"})
+    for (const char* optional : {"AT+CGREG=2", "AT+CMGF=0", "AT+CNMI=2,1,0,2,0"})
+        runOk(optional);
+    // The caller's number after each RING; without it a ring is told
+    // without waiting for one.
+    lib().calls().noteCallerIdReports(runOk("AT+CLIP=1") == mec::Ok);
+    // Waiting calls, rings that say their kind (+CRING: VOICE), USSD.
+    for (const char* optional : {"AT+CCWA=1", "AT+CRC=1", "AT+CUSD=1"})
         runOk(optional);
     return mec::Ok;
 }

@@ -18,14 +18,6 @@ DeviceLibrary& lib()
     return DeviceLibrary::instance();
 }
 
-// A failure that may mean the card does not know the command: a plain
-// ERROR, or "operation not supported".
-bool mayBeUnknownCommand(const at::AtResult& result)
-{
-    return result.outcome == at::Outcome::Error || (result.outcome == at::Outcome::CmeError && result.code == 4)
-        || (result.outcome == at::Outcome::CmsError && result.code == 303);
-}
-
 // An identification answer without prefix (+CGMR, +CGMM); some cards put
 // the command's name in front, and such a line is the answer too, not an
 // unsolicited code.

@@ -225,9 +225,12 @@ void TCall_managerform::applySkin()
     applySkinTo(SpicalDTMF, "CALLMANAGER.SPICALDTMF");
     applySkinTo(MuteCheckBox, "CALLMANAGER.MUTECHECKBOX");
     applySkinTo(Memo1, "CALLMANAGER.MEMO1");
-    for (int digit = 0; digit <= 9; ++digit)
-        applySkinTo(ImButton[static_cast<std::size_t>(digit)],
-                    (QByteArrayLiteral("CALLMANAGER.IMBUTTON") + QByteArray::number(digit)).constData());
+    static constexpr std::array<const char*, 10> DigitSections{
+        "CALLMANAGER.IMBUTTON0", "CALLMANAGER.IMBUTTON1", "CALLMANAGER.IMBUTTON2", "CALLMANAGER.IMBUTTON3",
+        "CALLMANAGER.IMBUTTON4", "CALLMANAGER.IMBUTTON5", "CALLMANAGER.IMBUTTON6", "CALLMANAGER.IMBUTTON7",
+        "CALLMANAGER.IMBUTTON8", "CALLMANAGER.IMBUTTON9"};
+    for (std::size_t digit = 0; digit < DigitSections.size(); ++digit)
+        applySkinTo(ImButton[digit], DigitSections[digit]);
     applySkinTo(ImButtonStar, "CALLMANAGER.IMBUTTONSTAR");
     applySkinTo(ImButtonHash, "CALLMANAGER.IMBUTTONHASH");
     applySkinTo(ImButtonDelete, "CALLMANAGER.IMBUTTONDELETE");
@@ -387,7 +390,8 @@ void TCall_managerform::showCallsPage()
     if (host_)
         host_->showCallsPage();
     show();
-    raise();
+    if (parentWidget())
+        raise();  // above the other pages of the main panel
     Memo1->end(false);
     repaint();
 }

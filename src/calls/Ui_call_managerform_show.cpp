@@ -32,6 +32,10 @@ void TCall_managerform::situationShown(CallSituation situation)
     // A choice made for the situation before is void.
     if (choice_)
         choice_->reject();
+    // A new dial's suffix replaced the one being sent for the call before;
+    // it waits for its own call's answer.
+    if (isDialling(situation))
+        sender_.stop();
     drawSituation(situation);
 }
 

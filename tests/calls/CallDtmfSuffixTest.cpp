@@ -114,6 +114,25 @@ TEST(DtmfSuffix, ReleasedBeforeItsFirstToneNothingIsSent)
     EXPECT_FALSE(w.dtmfSender().running());
 }
 
+TEST(DtmfSuffix, AFurtherDialWaitsForItsOwnAnswer)
+{
+    CallWindowBench b;
+    TCall_managerform& w = answeredDial(b, QStringLiteral("111P9"));
+    ASSERT_TRUE(w.dtmfSender().PauseTimer.isActive());
+    w.machine().sendHoldCommand(2);  // the first call waits on hold, its suffix with it
+    w.DialNumber(QStringLiteral("222P5"));
+    EXPECT_EQ(w.machine().CallSituationNow(), S::HeldDialling);
+    EXPECT_FALSE(w.dtmfSender().PauseTimer.isActive());
+    w.dtmfSender().PauseTimerTimer();
+    EXPECT_TRUE(b.library.callsOf("dtmf").empty()) << "no tone before the new call is answered";
+
+    w.DialResult(mecDial::Answered);
+    b.deliver();
+    w.dtmfSender().PauseTimerTimer();
+    EXPECT_EQ(b.library.callsOf("dtmf"), std::vector<std::string>{"dtmf(5)"});
+    EXPECT_EQ(b.field(), "2225");
+}
+
 TEST(DtmfSuffix, APlusIsShownButNotSent)
 {
     CallWindowBench b;

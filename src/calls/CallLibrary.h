@@ -26,4 +26,16 @@ public:
     virtual MecCode checkEarphone(std::uint8_t& present) = 0;
     // list holds MecEmergencyListSize bytes.
     virtual MecCode emergencyList(char* list) = 0;
+
+    // The keypad and the audio controls.
+    // One DTMF tone: 0-9, '*' or '#'.
+    virtual MecCode setDtmf(char tone) = 0;
+    // The loudspeaker level as the card has it, raw 0..255.
+    virtual MecCode readEarphoneVolume(std::int32_t& raw) = 0;
+    // Bar positions: earphone 0..5, microphone 0..3.
+    virtual MecCode setEarphoneVolume(std::int32_t position) = 0;
+    virtual MecCode setMicrophoneVolume(std::int32_t position) = 0;
+    // MecMicMuted or MecMicNotMuted; anything else is a failure.
+    virtual MecCode micMuteState() = 0;
+    virtual MecCode setMicMute(bool mute) = 0;
 };

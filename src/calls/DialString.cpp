@@ -8,6 +8,11 @@ bool isDialCharacter(QChar c)
     return (u >= u'0' && u <= u'9') || u == u'*' || u == u'#' || u == u'+' || u == u'P' || u == u'W';
 }
 
+bool isToneCharacter(QChar c)
+{
+    return isDialCharacter(c) && c != u'+' && c != u'P' && c != u'W';
+}
+
 NumberCheck checkNumber(const QString& text)
 {
     if (text.isEmpty())

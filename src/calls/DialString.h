@@ -8,6 +8,9 @@
 
 // 0-9, '*', '#', '+', 'P' and 'W' (upper case only).
 bool isDialCharacter(QChar c);
+// A dial character that is a DTMF tone of its own: 0-9, '*' and '#'. '+',
+// 'P' and 'W' are no tones.
+bool isToneCharacter(QChar c);
 
 enum class NumberCheck {
     Valid,

@@ -13,3 +13,9 @@ MecCode MecCallLibrary::sendChld(std::int32_t code) { return MEC_SendCHLDCommand
 MecCode MecCallLibrary::callList(MEC_CALL_LIST& list) { return MEC_SendCLCCCmd(&list); }
 MecCode MecCallLibrary::checkEarphone(std::uint8_t& present) { return MEC_CheckEarPhone(&present); }
 MecCode MecCallLibrary::emergencyList(char* list) { return MEC_GetEmergencyCall(list); }
+MecCode MecCallLibrary::setDtmf(char tone) { return MEC_SetDTMF(tone); }
+MecCode MecCallLibrary::readEarphoneVolume(std::int32_t& raw) { return MEC_ReadEarPhoneVol(&raw); }
+MecCode MecCallLibrary::setEarphoneVolume(std::int32_t position) { return MEC_SetEarphoneVol(position); }
+MecCode MecCallLibrary::setMicrophoneVolume(std::int32_t position) { return MEC_SetMicrophoneVol(position); }
+MecCode MecCallLibrary::micMuteState() { return MEC_GetMicMuteState(); }
+MecCode MecCallLibrary::setMicMute(bool mute) { return MEC_SetMicMute(mute ? 1 : 0); }

@@ -13,4 +13,10 @@ public:
     MecCode callList(MEC_CALL_LIST& list) override;
     MecCode checkEarphone(std::uint8_t& present) override;
     MecCode emergencyList(char* list) override;
+    MecCode setDtmf(char tone) override;
+    MecCode readEarphoneVolume(std::int32_t& raw) override;
+    MecCode setEarphoneVolume(std::int32_t position) override;
+    MecCode setMicrophoneVolume(std::int32_t position) override;
+    MecCode micMuteState() override;
+    MecCode setMicMute(bool mute) override;
 };

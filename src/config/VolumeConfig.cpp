@@ -40,6 +40,11 @@ VolumeConfig::Levels VolumeConfig::clamped(const Levels& levels)
     return out;
 }
 
+bool VolumeConfig::exists() const
+{
+    return QFileInfo::exists(path_);
+}
+
 VolumeConfig::Levels VolumeConfig::read() const
 {
     Bytes bytes{};

@@ -22,6 +22,8 @@ public:
     // created with 2, 2, 2 first. A file that is not 12 bytes is damaged:
     // it is kept aside (RecordFile::keepAside) and made afresh with 2, 2, 2.
     Levels read() const;
+    // The file is there (read() would not have to make it).
+    bool exists() const;
     // Writes all three levels (each within its range) when any of them
     // differs from the file.
     bool write(const Levels& levels) const;

@@ -30,6 +30,8 @@ struct RecordingLibrary final : CallLibrary {
     int callListCount = -1;        // what the list claims; -1: as many as listed
     int callListFailures = 0;      // the first this many queries fail
     std::vector<std::string> emergency{"112", "911"};
+    std::int32_t earphoneRaw = 111;  // the card's loudspeaker level: position 2
+    MecCode muteState = MecMicNotMuted;
 
     MecCode code(const std::string& operation) const
     {
@@ -90,6 +92,46 @@ struct RecordingLibrary final : CallLibrary {
         for (std::size_t i = 0; i < emergency.size(); ++i)
             std::strncpy(list + i * MecEmergencyEntrySize, emergency[i].c_str(), MecEmergencyEntrySize);
         return code("emergencyList");
+    }
+    MecCode setDtmf(char tone) override
+    {
+        calls.push_back(std::string("dtmf(") + tone + ")");
+        return code("dtmf");
+    }
+    MecCode readEarphoneVolume(std::int32_t& raw) override
+    {
+        calls.push_back("readEarphone");
+        raw = earphoneRaw;
+        return code("readEarphone");
+    }
+    MecCode setEarphoneVolume(std::int32_t position) override
+    {
+        calls.push_back("earphone(" + std::to_string(position) + ")");
+        return code("earphone");
+    }
+    MecCode setMicrophoneVolume(std::int32_t position) override
+    {
+        calls.push_back("microphone(" + std::to_string(position) + ")");
+        return code("microphone");
+    }
+    MecCode micMuteState() override
+    {
+        calls.push_back("muteState");
+        return muteState;
+    }
+    MecCode setMicMute(bool mute) override
+    {
+        calls.push_back(mute ? "mute(1)" : "mute(0)");
+        return code("mute");
+    }
+    // The calls whose text starts with this.
+    std::vector<std::string> callsOf(const std::string& prefix) const
+    {
+        std::vector<std::string> out;
+        for (const std::string& c : calls)
+            if (c.rfind(prefix, 0) == 0)
+                out.push_back(c);
+        return out;
     }
 };
 

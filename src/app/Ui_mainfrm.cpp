@@ -1,5 +1,8 @@
 #include "app/Ui_mainfrm.h"
 
+#include "app/CallWindowLink.h"
+#include "calls/CallLibrary.h"
+
 #include "app/DesktopSound.h"
 #include "app/Logo.h"
 #include "app/Ui_messagebox.h"

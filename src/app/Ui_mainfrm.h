@@ -26,7 +26,10 @@
 #include <memory>
 #include <vector>
 
+class CallLibrary;
+class CallWindowLink;
 class QAction;
+class TCall_managerform;
 class QLabel;
 class QMenu;
 class QSystemTrayIcon;
@@ -173,6 +176,7 @@ public:
     TDataLogForm* DataLogForm = nullptr;
     TSet_netsub* Set_netsub = nullptr;
     TCrForm* CrForm = nullptr;
+    TCall_managerform* Call_managerform = nullptr;
     TYbBackImage* YbBackImage;
     QWidget* Mainpanel;
     QLabel* Label_Welcom;
@@ -256,11 +260,16 @@ private:
     // editor take these once they exist; until then nothing happens.
     QString caption() const override;
     void clearMissedCall() override { ClearMissedCall(); }
-    void dialNumber(const QString&) override {}
+    void dialNumber(const QString& number) override;
     void saveNumber(const QString&) override {}
     void writeMessage(const QString&) override {}
     QString contactName(const QString& number) override;
     void buildPages();
+    // The call window (Ui_mainfrm_calls.cpp).
+    void buildCallWindow();
+    // The library's call messages go to the call window; false for others.
+    bool handleCallMessage(WindowMessage& message);
+    void closeCallPopup();
     // The connection log and the call records keep their records in the
     // business layer, which exists once the card is started.
     void buildRecordPages();
@@ -300,6 +309,8 @@ private:
 
     std::unique_ptr<CardDevice> device_;
     std::unique_ptr<ProfileStore> profiles_;
+    std::unique_ptr<CallLibrary> callLibrary_;
+    std::unique_ptr<CallWindowLink> callLink_;
     std::string dataPortKey_;
     CardStatusMonitor monitor_;
     std::array<std::unique_ptr<QTimer>, static_cast<std::size_t>(MonitorTimer::Count)> monitorTimers_;

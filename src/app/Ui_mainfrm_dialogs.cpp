@@ -5,6 +5,8 @@
 
 #include "app/Ui_mainfrm.h"
 
+#include "calls/Ui_call_managerform.h"
+
 #include "app/AboutVersions.h"
 #include "app/Ui_aboutbox.h"
 #include "app/Ui_messagebox.h"
@@ -165,9 +167,17 @@ void TMainform::showNewEventPopup(int kind, const QString& text, bool aboveCallP
         connect(popup, &TNewMsgForm::released, this, &TMainform::releaseNewMessagePopup);
     } else {
         callPopup_ = popup;
-        // Answering and rejecting belong to the call manager, which takes
-        // these signals when it comes; the popup closes either way.
-        connect(popup, &TNewMsgForm::acceptCall, this, &TMainform::restoreFromTray);
+        // Answering and rejecting are the call window's buttons; the popup
+        // closes either way.
+        connect(popup, &TNewMsgForm::acceptCall, this, [this] {
+            restoreFromTray();
+            if (Call_managerform)
+                Call_managerform->DialAction();
+        });
+        connect(popup, &TNewMsgForm::rejectCall, this, [this] {
+            if (Call_managerform)
+                Call_managerform->HangupAction();
+        });
         popup->setAttribute(Qt::WA_DeleteOnClose);
     }
     placePopup(popup, aboveCallPopup);

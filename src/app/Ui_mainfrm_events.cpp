@@ -35,6 +35,10 @@ bool TMainform::event(QEvent* event)
 
 void TMainform::handleMessage(WindowMessage& message)
 {
+    if (handleCallMessage(message)) {
+        render();
+        return;
+    }
     switch (message.message()) {
     case wm::WM_CARD_STATE: {
         const CardState before = monitor_.cardState();
@@ -302,8 +306,9 @@ void TMainform::DisableTools()
 void TMainform::EnableTools()
 {
     // The buttons whose windows do not exist yet stay disabled.
-    for (TImButton* b : {FirstpageButton, CallButton, CallhisButton})
-        b->setEnabled(true);
+    FirstpageButton->setEnabled(true);
+    CallButton->setEnabled(Call_managerform != nullptr);
+    CallhisButton->setEnabled(CrForm != nullptr);
     InternetButton->setEnabled(Data_connectform != nullptr);
     ConfigButton->setEnabled(Set_netsub != nullptr);
     StkButton->setEnabled(cardState() == Ready);

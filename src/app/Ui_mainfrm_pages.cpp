@@ -5,6 +5,7 @@
 #include "app/Ui_mainfrm.h"
 
 #include "app/DialupChoice.h"
+#include "calls/Ui_call_managerform.h"
 #include "business/TBL_base.h"
 #include "config/ResStringManager.h"
 #include "dataconn/ProfileStore.h"
@@ -44,6 +45,8 @@ void TMainform::buildRecordPages()
         return;
     CrForm = new TCrForm(business->cr(), this, Mainpanel);
     CrForm->hide();
+    buildCallWindow();
+    Call_managerform->setCallRecords(CrForm);
     CallhisButton->show();
     CallhisButton->setEnabled(true);
     connect(CallhisButton, &TImButton::clicked, this, [this] { showPage(CrForm); });

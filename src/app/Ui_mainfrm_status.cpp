@@ -4,6 +4,8 @@
 
 #include "app/Ui_mainfrm.h"
 
+#include "calls/Ui_call_managerform.h"
+
 #include "app/Ui_messagebox.h"
 #include "config/ResStringManager.h"
 #include "platform/SleepInhibitor.h"
@@ -101,6 +103,8 @@ void TMainform::tellWindows(CardState state)
         updateDialupService();
     if (Data_connectform)
         Data_connectform->cardStateChanged(state);
+    if (Call_managerform)
+        Call_managerform->CardStateChanged(static_cast<int>(state));
 }
 
 void TMainform::clearEventIndications()

@@ -10,7 +10,7 @@ class CallWindowLink final : public CallWindowHost {
 public:
     explicit CallWindowLink(TMainform& main) : main_(main) {}
 
-    void showCallsPage() override { main_.showPage(main_.Call_managerform); }
+    void showCallsPage() override { main_.showCallsPage(); }
     void showIncomingCall(const QString& text, bool repeated) override { main_.ShowIncomingCall(text, repeated); }
     void stopRinging() override { main_.StopRinging(); }
     void showMissedCall() override { main_.ShowMissedCall(); }

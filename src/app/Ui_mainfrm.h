@@ -117,6 +117,8 @@ public:
     // Shows one page in the content panel, hiding the others; it fills the
     // panel unless given its own place there.
     void showPage(QWidget* page, const QRect& place = QRect());
+    // The call window in the main panel, its caption in the title area.
+    void showCallsPage();
     const SMS_RECORD* newMessageRecord() const { return newSmsRecord_.get(); }
     TNewMsgForm* callPopup() const { return callPopup_; }
     TPasswordDlg* pinDialog() const { return pinDialog_; }

@@ -6,6 +6,7 @@
 #include "app/CallWindowLink.h"
 
 #include "calls/MecCallLibrary.h"
+#include "config/ResStringManager.h"
 #include "calls/Ui_call_managerform.h"
 #include "platform/WindowMessage.h"
 #include "widgets/TImButton.h"
@@ -18,7 +19,13 @@ void TMainform::buildCallWindow()
     Call_managerform->hide();
     CallButton->show();
     CallButton->setEnabled(true);
-    connect(CallButton, &TImButton::clicked, this, [this] { showPage(Call_managerform); });
+    connect(CallButton, &TImButton::clicked, this, &TMainform::showCallsPage);
+}
+
+void TMainform::showCallsPage()
+{
+    showPage(Call_managerform);
+    setCaption(langText("Main_Calls_BTN_STR"));
 }
 
 void TMainform::dialNumber(const QString& number)

@@ -225,6 +225,11 @@ void TCall_managerform::applySkin()
     applySkinTo(SpicalDTMF, "CALLMANAGER.SPICALDTMF");
     applySkinTo(MuteCheckBox, "CALLMANAGER.MUTECHECKBOX");
     applySkinTo(Memo1, "CALLMANAGER.MEMO1");
+    // The skin paints the number field dark; its text is light, or the
+    // number cannot be read.
+    QPalette field = Memo1->palette();
+    field.setColor(QPalette::Text, Qt::white);
+    Memo1->setPalette(field);
     static constexpr std::array<const char*, 10> DigitSections{
         "CALLMANAGER.IMBUTTON0", "CALLMANAGER.IMBUTTON1", "CALLMANAGER.IMBUTTON2", "CALLMANAGER.IMBUTTON3",
         "CALLMANAGER.IMBUTTON4", "CALLMANAGER.IMBUTTON5", "CALLMANAGER.IMBUTTON6", "CALLMANAGER.IMBUTTON7",

@@ -61,6 +61,7 @@ TEST_F(MainformCalls, DialAnsweredTonesHangUpAndOneDialledRecord)
     startReady();
     main->CallButton->click();
     ASSERT_TRUE(calls()->isVisible());
+    EXPECT_EQ(main->Label_Caption->text(), langText("Main_Calls_BTN_STR"));
     calls()->Memo1->setText(QStringLiteral("10086"));
     calls()->DialAction();
     EXPECT_EQ(situation(), 1) << "dialling";

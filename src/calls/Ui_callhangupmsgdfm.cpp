@@ -12,11 +12,14 @@
 
 #include <QLabel>
 
+#include <algorithm>
+
 namespace {
 const QString ItemPrefix = QStringLiteral("MyButton");
 constexpr int kButtonLeft = 25;
 constexpr int kButtonWidth = 150;
 constexpr int kButtonHeight = 24;
+constexpr int kCaptionPadding = 12;
 // The system's button face colour behind the item captions.
 const QColor kButtonFace(0xF0, 0xF0, 0xF0);
 
@@ -36,10 +39,16 @@ TCallHangupMsgDfm::TCallHangupMsgDfm(const QStringList& items, QWidget* owner)
     : QDialog(owner, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Dialog)
 {
     setObjectName(QStringLiteral("TCallHangupMsgDfm"));
+    // A caption longer than the buttons are wide widens them and the window
+    // rather than being cut.
+    int buttonWidth = kButtonWidth;
+    for (const QString& item : items.mid(0, MaxItems))
+        buttonWidth = std::max(buttonWidth, fontMetrics().horizontalAdvance(item) + 2 * kCaptionPadding);
+    const int width = std::max(static_cast<int>(Width), buttonWidth + 2 * kButtonLeft);
 
     CallHangupTitle = new TYbBackImage(this);
     CallHangupTitle->setObjectName(QStringLiteral("CallHangupTitle"));
-    CallHangupTitle->setGeometry(0, 0, Width, TitleHeight);
+    CallHangupTitle->setGeometry(0, 0, width, TitleHeight);
     CallHangupTitle->setAutoFillBackground(true);
     QPalette titlePalette = CallHangupTitle->palette();
     titlePalette.setColor(QPalette::Window, design::Accent);
@@ -53,19 +62,19 @@ TCallHangupMsgDfm::TCallHangupMsgDfm(const QStringList& items, QWidget* owner)
 
     ImImage_Close = new TImImage(CallHangupTitle);
     ImImage_Close->setObjectName(QStringLiteral("ImImage_Close"));
-    ImImage_Close->setGeometry(Width - 19, 4, 16, 16);
+    ImImage_Close->setGeometry(width - 19, 4, 16, 16);
     ImImage_Close->setText(QStringLiteral("\u00D7"));
     connect(ImImage_Close, &TImImage::clicked, this, &QDialog::reject);
 
     ImPanel2 = new TImPanel(this);
     ImPanel2->setObjectName(QStringLiteral("ImPanel2"));
-    ImPanel2->setGeometry(0, TitleHeight, Width, 2 * Gap + kButtonHeight);
+    ImPanel2->setGeometry(0, TitleHeight, width, 2 * Gap + kButtonHeight);
     CallHangupBack = new TYbBackImage(ImPanel2);
     CallHangupBack->setObjectName(QStringLiteral("CallHangupBack"));
 
     CancelButton = new TImButton(ImPanel2);
     CancelButton->setObjectName(QStringLiteral("CancelButton"));
-    CancelButton->setGeometry(kButtonLeft, Gap, kButtonWidth, kButtonHeight);
+    CancelButton->setGeometry((width - buttonWidth) / 2, Gap, buttonWidth, kButtonHeight);
     CancelButton->setText(langText("PUB_CAP_STR_CANCLE"));
     connect(CancelButton, &TImButton::clicked, this, [this] { done(CancelResult); });
     applySkin();
@@ -79,10 +88,10 @@ TCallHangupMsgDfm::TCallHangupMsgDfm(const QStringList& items, QWidget* owner)
     const int h = CancelButton->height();
     CancelButton->move(CancelButton->x(), count * (h + Gap) + Gap);
     const int panelHeight = CancelButton->y() + h + Gap;
-    ImPanel2->resize(Width, panelHeight);
-    CallHangupBack->setGeometry(0, 0, Width, panelHeight);
+    ImPanel2->resize(width, panelHeight);
+    CallHangupBack->setGeometry(0, 0, width, panelHeight);
     CallHangupBack->lower();
-    setFixedSize(Width, CancelButton->y() + h + ImPanel2->y() + Gap);
+    setFixedSize(width, CancelButton->y() + h + ImPanel2->y() + Gap);
 }
 
 void TCallHangupMsgDfm::applySkin()

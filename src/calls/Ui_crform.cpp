@@ -110,12 +110,16 @@ void TCrForm::buildControls()
     header->setStretchLastSection(false);
     header->setSectionsClickable(true);
     header->setSortIndicatorShown(false);
-    // The widths suit one narrow font; the date and time are shown whole in
-    // the font in use.
+    // The widths suit one narrow font; numbers, dates and times are shown
+    // whole in the font in use.
     const int timeWidth = LvCallRecord->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00  00:00:00"))
                           + kCellPadding;
+    const int numberWidth = LvCallRecord->fontMetrics().horizontalAdvance(QStringLiteral("+861381234567890"))
+                            + kCellPadding;
     for (int column = 0; column < kColumns; ++column)
-        header->resizeSection(column, column == 3 ? std::max(kColumnWidths[3], timeWidth) : kColumnWidths[column]);
+        header->resizeSection(column, kColumnWidths[column]);
+    header->resizeSection(2, std::max(kColumnWidths[2], numberWidth));
+    header->resizeSection(3, std::max(kColumnWidths[3], timeWidth));
     connect(header, &QHeaderView::sectionClicked, this, &TCrForm::LvCallRecordColumnClick);
     connect(LvCallRecord, &QTreeWidget::itemSelectionChanged, this, &TCrForm::updateButtons);
 

@@ -158,6 +158,14 @@ TEST(CallChoiceDialog, ItGrowsWithItsItemsAndCancelChoosesNothing)
         EXPECT_EQ(item->width(), four.CancelButton->width());
         EXPECT_EQ(item->toolTip(), item->text());
     }
+
+    // A long caption widens the buttons and the window instead of being cut.
+    const QString longText = QStringLiteral("Hold the active call and answer the waiting call");
+    TCallHangupMsgDfm wide({longText, QStringLiteral("b")});
+    const TImButton* first = wide.itemButtons().front();
+    EXPECT_GE(first->width(), first->fontMetrics().horizontalAdvance(longText));
+    EXPECT_LE(first->geometry().right(), wide.width());
+    EXPECT_GT(wide.width(), two.width());
     EXPECT_GT(four.CancelButton->y(), four.itemButtons()[3]->y());
     EXPECT_EQ(four.CancelButton->text(), langText("PUB_CAP_STR_CANCLE"));
 

@@ -44,10 +44,7 @@ TAboutBox::TAboutBox(bool detailMode, bool mayAskCard, QWidget* parent)
 {
     setObjectName(QStringLiteral("TAboutBox"));
     setFixedSize(Width, Height);
-    setAutoFillBackground(true);
-    QPalette back = palette();
-    back.setColor(QPalette::Window, design::Background);
-    setPalette(back);
+    design::fillBackground(*this);
 
     YbBackImage_Back = new TYbBackImage(this);
     YbBackImage_Back->setObjectName(QStringLiteral("YbBackImage_Back"));

@@ -82,10 +82,7 @@ TCall_managerform::TCall_managerform(CallLibrary& library, CallWindowHost* host,
 {
     setObjectName(QStringLiteral("TCall_managerform"));
     setGeometry(0, 0, Width, Height);
-    setAutoFillBackground(true);
-    QPalette back = palette();
-    back.setColor(QPalette::Window, design::Background);
-    setPalette(back);
+    design::fillBackground(*this);
     buildControls();
     buildKeypad();
     buildTimers();

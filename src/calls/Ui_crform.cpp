@@ -71,10 +71,7 @@ TCrForm::TCrForm(TBL_Cr& calls, CallRecordsHost* host, QWidget* parent)
 {
     setObjectName(QStringLiteral("TCrForm"));
     setGeometry(0, 0, Width, Height);
-    setAutoFillBackground(true);
-    QPalette back = palette();
-    back.setColor(QPalette::Window, design::Background);
-    setPalette(back);
+    design::fillBackground(*this);
     buildControls();
     applySkin();
     setTexts();

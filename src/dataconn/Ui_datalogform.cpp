@@ -76,10 +76,7 @@ TDataLogForm::TDataLogForm(TBL_Cr& calls, DataLogHost* host, QWidget* parent)
 {
     setObjectName(QStringLiteral("TDataLogForm"));
     setGeometry(0, 0, Width, Height);
-    setAutoFillBackground(true);
-    QPalette back = palette();
-    back.setColor(QPalette::Window, design::Background);
-    setPalette(back);
+    design::fillBackground(*this);
 
     BkImage = new TYbBackImage(this);
     BkImage->setObjectName(QStringLiteral("BkImage"));

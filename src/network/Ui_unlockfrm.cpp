@@ -39,10 +39,7 @@ TUI_UnlockNetFrm::TUI_UnlockNetFrm(QWidget* parent)
 {
     setObjectName(QStringLiteral("TUI_UnlockNetFrm"));
     setFixedSize(Width, Height);
-    setAutoFillBackground(true);
-    QPalette back = palette();
-    back.setColor(QPalette::Window, design::Background);
-    setPalette(back);
+    design::fillBackground(*this);
 
     YbBackImage_Title = new TYbBackImage(this);
     YbBackImage_Title->setObjectName(QStringLiteral("YbBackImage_Title"));

@@ -220,6 +220,31 @@ void CallReports::submitPoll(std::function<void(bool)> done)
 bool CallReports::onList(const at::AtResult& result)
 {
     eventThread_ = std::this_thread::get_id();
+    return takeList(result);
+}
+
+at::AtResult CallReports::readList()
+{
+    const at::AtCommand command{.text = "AT+CLCC", .prefixes = {"+CLCC:"}};
+    if (std::this_thread::get_id() == eventThread_.load())
+        return library_.run(command);
+    auto read = std::make_shared<std::promise<at::AtResult>>();
+    std::future<at::AtResult> result = read->get_future();
+    const std::thread::id caller = std::this_thread::get_id();
+    library_.engine().submit(command, [this, read, caller](const at::AtResult& r) {
+        // A command refused at once completes on the caller's thread, which
+        // is not the event thread.
+        if (std::this_thread::get_id() == caller)
+            takeList(r);
+        else
+            onList(r);
+        read->set_value(r);
+    });
+    return result.get();
+}
+
+bool CallReports::takeList(const at::AtResult& result)
+{
     std::lock_guard<std::recursive_mutex> order(deliver_);
     std::vector<calls::CallEvent> events;
     bool read = false;

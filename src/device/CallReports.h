@@ -65,6 +65,11 @@ public:
     bool pollNow();
     // Whether the list is read every kCallPollInterval now.
     bool polling();
+    // The card's call list for the program (MEC_SendCLCCCmd), read as the
+    // library's own reads are, so that what it shows is followed too and in
+    // the card's order. From the engine's event thread (a callback) the
+    // list is read without following it.
+    at::AtResult readList();
 
     // Whether the card took AT+CLIP=1: a RING then waits for its +CLIP.
     void noteCallerIdReports(bool on);
@@ -80,6 +85,7 @@ private:
     void requestPoll();
     void submitPoll(std::function<void(bool)> done);
     bool onList(const at::AtResult& result);
+    bool takeList(const at::AtResult& result);
     void deliver(const std::vector<calls::CallEvent>& events);
     void pollLoop();
     std::string fitNumber(const std::string& raw, int type, const std::string& line);

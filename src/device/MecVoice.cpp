@@ -163,9 +163,16 @@ MecCode MEC_SendCLCCCmd(MEC_CALL_LIST* list)
     if (!list)
         return mec::BadArgument;
     *list = MEC_CALL_LIST{};
+    const at::AtCommand command{.text = "AT+CLCC", .prefixes = {"+CLCC:"}};
+    // The library follows the calls from every list the card gives.
+    const at::AtResult result = lib().calls().readList();
+    if (!result.ok())
+        return lib().failureCode(command, result);
     std::vector<at::CurrentCall> listed;
-    if (const MecCode code = queryLines(lib(), {.text = "AT+CLCC", .prefixes = {"+CLCC:"}}, listed, at::parseClcc))
-        return code;
+    if (!at::parseClcc(result.lines, listed)) {
+        logUnreadableAnswer(command, result);
+        return mec::Failed;
+    }
     calls::fillCallList(calls::voiceCalls(listed), *list);
     return mec::Ok;
 }

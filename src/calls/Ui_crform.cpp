@@ -6,6 +6,7 @@
 #include "device/MecCodes.h"
 #include "skin/FaceManager.h"
 #include "widgets/DesignColors.h"
+#include "widgets/ReportView.h"
 #include "widgets/TImButton.h"
 
 #include <QHeaderView>
@@ -92,21 +93,8 @@ void TCrForm::buildControls()
     LvCallRecord = new QTreeWidget(this);
     LvCallRecord->setObjectName(QStringLiteral("LvCallRecord"));
     LvCallRecord->setGeometry(kListLeft, kListTop, kListWidth, kListHeight);
-    LvCallRecord->setColumnCount(kColumns);
-    LvCallRecord->setRootIsDecorated(false);
-    LvCallRecord->setItemsExpandable(false);
-    LvCallRecord->setUniformRowHeights(true);
-    LvCallRecord->setAllColumnsShowFocus(true);
-    LvCallRecord->setSelectionBehavior(QAbstractItemView::SelectRows);
-    LvCallRecord->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    // A report view with grid lines.
-    LvCallRecord->setStyleSheet(QStringLiteral(
-        "QTreeWidget::item { border-right: 1px solid #d8d8d8; border-bottom: 1px solid #d8d8d8; }"));
+    setUpReportView(*LvCallRecord, kColumns);
     QHeaderView* header = LvCallRecord->header();
-    header->setMinimumSectionSize(0);
-    header->setStretchLastSection(false);
-    header->setSectionsClickable(true);
-    header->setSortIndicatorShown(false);
     // The widths suit one narrow font; numbers, dates and times are shown
     // whole in the font in use.
     const int timeWidth = LvCallRecord->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00  00:00:00"))

@@ -5,6 +5,7 @@
 #include "skin/FaceManager.h"
 #include "widgets/DesignColors.h"
 #include "widgets/PictureWidgets.h"
+#include "widgets/ReportView.h"
 #include "widgets/TImButton.h"
 
 #include <QHeaderView>
@@ -85,21 +86,8 @@ TDataLogForm::TDataLogForm(TBL_Cr& calls, DataLogHost* host, QWidget* parent)
     ListViewDataLog = new QTreeWidget(this);
     ListViewDataLog->setObjectName(QStringLiteral("ListViewDataLog"));
     ListViewDataLog->setGeometry(8, kListTop, Width - 16, kListHeight);
-    ListViewDataLog->setColumnCount(kColumns);
-    ListViewDataLog->setRootIsDecorated(false);
-    ListViewDataLog->setItemsExpandable(false);
-    ListViewDataLog->setUniformRowHeights(true);
-    ListViewDataLog->setAllColumnsShowFocus(true);
-    ListViewDataLog->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ListViewDataLog->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    // A report view with grid lines.
-    ListViewDataLog->setStyleSheet(QStringLiteral(
-        "QTreeWidget::item { border-right: 1px solid #d8d8d8; border-bottom: 1px solid #d8d8d8; }"));
+    setUpReportView(*ListViewDataLog, kColumns);
     QHeaderView* header = ListViewDataLog->header();
-    header->setMinimumSectionSize(0);
-    header->setStretchLastSection(false);
-    header->setSectionsClickable(true);
-    header->setSortIndicatorShown(false);
     for (int column = 0; column < kColumns; ++column)
         header->resizeSection(column, kColumnWidths[column]);
     fitColumns();

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QHeaderView>
+#include <QTreeWidget>
+
+// A list shown as a report: flat rows with grid lines, whole rows selected
+// (several at once), headers that sort on click and keep the widths given.
+inline void setUpReportView(QTreeWidget& list, int columns)
+{
+    list.setColumnCount(columns);
+    list.setRootIsDecorated(false);
+    list.setItemsExpandable(false);
+    list.setUniformRowHeights(true);
+    list.setAllColumnsShowFocus(true);
+    list.setSelectionBehavior(QAbstractItemView::SelectRows);
+    list.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list.setStyleSheet(QStringLiteral(
+        "QTreeWidget::item { border-right: 1px solid #d8d8d8; border-bottom: 1px solid #d8d8d8; }"));
+    QHeaderView* header = list.header();
+    header->setMinimumSectionSize(0);
+    header->setStretchLastSection(false);
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(false);
+}

@@ -89,8 +89,9 @@ void TMainform::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     // Until the user first comes back from the tray, the main panel opens
-    // with the dial-up window.
-    if (!firstShown_)
+    // with the dial-up window. A window the desktop brings back from
+    // minimised keeps its page: it may be showing a call that came meanwhile.
+    if (!firstShown_ && !event->spontaneous())
         showDialUpPanel();
 }
 

@@ -6,6 +6,7 @@
 #include "calls/Ui_call_managerform.h"
 
 #include "app/Ui_messagebox.h"
+#include "business/CardState.h"
 #include "business/TBL_base.h"
 #include "calls/CallLog.h"
 #include "calls/Ui_callhangupmsgdfm.h"
@@ -285,9 +286,15 @@ void TCall_managerform::HangupAction()
 
 void TCall_managerform::CardStateChanged(int cardState)
 {
-    // A pause for an online card is void once the card moved on.
+    // A pause for an online card is void once the card moved on. The card
+    // goes on from online at once (no SIM, PIN, ready), so the emergency
+    // numbers are read then unless it went away: they are what may be
+    // dialled without a SIM or before the PIN.
+    const bool settlingCut = settling_.has_value();
     OnlinePause.stop();
     settling_.reset();
+    if (settlingCut && cardState != NotDetected && cardState != Offline)
+        machine_.OnlineSettled();
     const CardStateEffects effects = machine_.CardStateChanged(cardState);
     if (effects.pauseMs > 0) {
         settling_ = effects;

@@ -4,13 +4,20 @@
 
 #include "MainformCardFixture.h"
 
+#include "business/PbForwarders.h"
 #include "calls/Ui_call_managerform.h"
+#include "calls/Ui_callhangupmsgdfm.h"
 #include "calls/Ui_crform.h"
+#include "sms/Ui_newmsgfrm.h"
 #include "widgets/TImButton.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QAction>
+#include <QListWidget>
 #include <QTreeWidget>
+
+#include <cstring>
 
 namespace {
 
@@ -46,13 +53,27 @@ protected:
         }
         return rows;
     }
-    QString cardDtmf()
+    QJsonObject cardState()
     {
         const std::string reply = control("state");
-        return QJsonDocument::fromJson(QByteArray::fromStdString(reply.substr(reply.find('{'))))
-            .object()
-            .value("dtmf")
-            .toString();
+        return QJsonDocument::fromJson(QByteArray::fromStdString(reply.substr(reply.find('{')))).object();
+    }
+    QString cardDtmf() { return cardState().value("dtmf").toString(); }
+    // The card's calls as "<idx>:<stat>[m]:<number>" in its order, one space
+    // apart; stat as +CLCC gives it (0 active, 1 held), m for a conference
+    // member.
+    std::string cardCalls()
+    {
+        QStringList calls;
+        for (const QJsonValue& v : cardState().value("calls").toArray()) {
+            const QJsonObject c = v.toObject();
+            calls << QString("%1:%2%3:%4")
+                         .arg(c["idx"].toInt())
+                         .arg(c["stat"].toInt())
+                         .arg(c["mpty"].toInt() ? "m" : "")
+                         .arg(c["number"].toString());
+        }
+        return calls.join(' ').toStdString();
     }
 };
 
@@ -83,13 +104,27 @@ TEST_F(MainformCalls, DialAnsweredTonesHangUpAndOneDialledRecord)
     EXPECT_TRUE(dialled[0].startsWith("|10086|")) << dialled[0].toStdString();
 }
 
-TEST_F(MainformCalls, IncomingAnsweredThenEndedByTheCallerIsReceived)
+TEST_F(MainformCalls, IncomingFromAContactAnsweredThenEndedByTheCallerIsReceived)
 {
     startReady();
+    MEC_CONTACT_RECORD alice{};
+    std::strcpy(alice.name, "Alice");
+    std::strcpy(alice.numbers[0].number, "13800000001");
+    alice.storage = pbstorage::Pc;
+    ASSERT_EQ(pbAddContact(&alice), 0);
+    main->show();
+    main->setWindowState(Qt::WindowMinimized);
+
     ASSERT_EQ(control("call in 13800000001").rfind("OK", 0), 0u);
     ASSERT_TRUE(reachSituation(2));
-    EXPECT_TRUE(calls()->isVisible()) << "the call window comes to the front";
-    EXPECT_EQ(calls()->Memo1->text(), "13800000001");
+    EXPECT_TRUE(calls()->isVisibleTo(main.get())) << "the call window is the page shown";
+    EXPECT_EQ(calls()->Memo1->text(), "Alice");
+    ASSERT_NE(main->callPopup(), nullptr);
+    EXPECT_TRUE(main->callPopup()->text().contains("Alice")) << "the pop-up of a minimised window names him too";
+    // Brought back by the desktop, the window still shows the call.
+    main->setWindowState(Qt::WindowNoState);
+    pumpUntil([] { return false; }, 100);
+    EXPECT_TRUE(calls()->isVisible());
 
     calls()->DialAction();
     ASSERT_TRUE(reachSituation(3));
@@ -97,7 +132,7 @@ TEST_F(MainformCalls, IncomingAnsweredThenEndedByTheCallerIsReceived)
     ASSERT_TRUE(reachSituation(0));
     const QStringList received = records(mecCall::Received);
     ASSERT_EQ(received.size(), 1);
-    EXPECT_TRUE(received[0].startsWith("|13800000001|")) << received[0].toStdString();
+    EXPECT_TRUE(received[0].startsWith("Alice|13800000001|")) << received[0].toStdString();
 }
 
 TEST_F(MainformCalls, ACallNotAnsweredIsMissedAndShownAsSuch)
@@ -123,6 +158,135 @@ TEST_F(MainformCalls, APulledCardEndsTheCallAndKeepsItsRecord)
     ASSERT_TRUE(reach(NotDetected));
     ASSERT_TRUE(reachSituation(0));
     EXPECT_EQ(records(mecCall::Dialled).size(), 1);
+}
+
+TEST_F(MainformCalls, WaitingHeldConferencePrivateAndOneReleased)
+{
+    startReady();
+    ASSERT_EQ(control("call in 13800000001").rfind("OK", 0), 0u);
+    ASSERT_TRUE(reachSituation(2));
+    calls()->DialAction();
+    ASSERT_TRUE(reachSituation(3));
+
+    // A second caller waits; the choice holds the first and answers him.
+    ASSERT_EQ(control("call in 13800000002").rfind("OK", 0), 0u);
+    ASSERT_TRUE(reachSituation(4));
+    std::vector<QString> offered;
+    setCallChoiceRunner([&](TCallHangupMsgDfm& dialog) {
+        for (const TImButton* item : dialog.itemButtons())
+            offered.push_back(item->text());
+        dialog.itemButtons()[0]->click();
+        return dialog.result();
+    });
+    calls()->DialAction();
+    setCallChoiceRunner(nullptr);
+    ASSERT_FALSE(offered.empty());
+    EXPECT_EQ(offered[0], langText("CALL_MSG_STR_QUERY_HOLDING"));
+    ASSERT_TRUE(reachSituation(8));
+    EXPECT_EQ(cardCalls(), "1:1:13800000001 2:0:13800000002");
+
+    // Dial joins them, after the question.
+    calls()->DialAction();
+    ASSERT_TRUE(reachSituation(10));
+    EXPECT_EQ(boxTexts().back(), langText("CALL_MSG_STR_QUERY_MULTIPARTY"));
+    EXPECT_EQ(cardCalls(), "1:0m:13800000001 2:0m:13800000002");
+    QStringList members;
+    for (int row = 0; row < calls()->CallListView->count(); ++row)
+        members << calls()->CallListView->item(row)->text();
+    ASSERT_EQ(members.size(), 2);
+    const int second = members[0].endsWith("13800000002") ? 0 : 1;
+    EXPECT_TRUE(members[second].endsWith("13800000002")) << members.join(',').toStdString();
+    EXPECT_TRUE(members[1 - second].endsWith("13800000001")) << members.join(',').toStdString();
+
+    // A private word with the second caller holds the first, who is then
+    // alone in what was the conference.
+    calls()->CallListView->setCurrentRow(second);
+    calls()->CallListViewClick();
+    calls()->HoldItemSel->trigger();
+    ASSERT_TRUE(reachSituation(8));
+    EXPECT_EQ(cardCalls(), "1:1:13800000001 2:0:13800000002");
+    EXPECT_EQ(calls()->Memo1->text().toStdString(), "13800000002");
+
+    // Releasing the held one leaves the private call.
+    setCallChoiceRunner([&](TCallHangupMsgDfm& dialog) {
+        for (TImButton* item : dialog.itemButtons())
+            if (item->text() == langText("CALL_MSG_STR_HANGUP_HOLD_CALL"))
+                item->click();
+        return dialog.result();
+    });
+    calls()->HangupAction();
+    setCallChoiceRunner(nullptr);
+    ASSERT_TRUE(reachSituation(3));
+    EXPECT_EQ(cardCalls(), "2:0:13800000002");
+    const QStringList received = records(mecCall::Received);
+    ASSERT_EQ(received.size(), 1);
+    EXPECT_TRUE(received[0].startsWith("|13800000001|")) << received[0].toStdString();
+}
+
+TEST_F(MainformCalls, TheSuffixOfADialGoesOutAfterThePauseAndAfterDial)
+{
+    startReady();
+    calls()->DialNumber(QStringLiteral("10086P12W34"));
+    ASSERT_EQ(control("call answer").rfind("OK", 0), 0u);
+    ASSERT_TRUE(reachSituation(3));
+    EXPECT_EQ(cardCalls(), "1:0:10086") << "the card dials only the number";
+    SendSpecialDTMF& sender = calls()->dtmfSender();
+    ASSERT_TRUE(pumpUntil([&] { return sender.PauseTimer.isActive(); }));
+    EXPECT_EQ(cardDtmf(), "") << "nothing before the pause is over";
+
+    sender.PauseTimerTimer();
+    ASSERT_TRUE(pumpUntil([&] { return cardDtmf() == "12"; })) << cardDtmf().toStdString();
+    EXPECT_EQ(calls()->SpicalDTMF->text().toStdString(), "34") << "the rest waits for Dial";
+    pumpUntil([] { return false; }, 100);
+    EXPECT_EQ(cardDtmf(), "12");
+
+    calls()->DialAction();
+    ASSERT_TRUE(pumpUntil([&] { return cardDtmf() == "1234"; })) << cardDtmf().toStdString();
+    EXPECT_EQ(situation(), 3) << "Dial went on with the tones, it did not touch the call";
+    calls()->HangupAction();
+    ASSERT_TRUE(reachSituation(0));
+}
+
+TEST_F(MainformCalls, AnEmergencyNumberIsDialledWithoutASim)
+{
+    startWith({{"sim", QJsonObject{{"present", false}}}});
+    ASSERT_TRUE(reach(NoSim));
+    main->Timer_StartTimer();
+    ASSERT_EQ(control("call plan manual").rfind("OK", 0), 0u);
+    calls()->DialNumber(QStringLiteral("10086"));
+    EXPECT_EQ(boxTexts().back(), langText("PUB_BTN_STR_SIMCARDUNINSET"));
+    EXPECT_EQ(cardCalls(), "");
+
+    calls()->DialNumber(QStringLiteral("112"));
+    ASSERT_TRUE(pumpUntil([&] { return cardCalls() == "1:2:112"; })) << cardCalls();
+    ASSERT_EQ(control("call answer").rfind("OK", 0), 0u);
+    ASSERT_TRUE(reachSituation(3));
+    calls()->HangupAction();
+    ASSERT_TRUE(reachSituation(0));
+}
+
+TEST_F(MainformCalls, NeitherQuittingNorGoingOfflineDuringACall)
+{
+    startReady();
+    calls()->DialNumber(QStringLiteral("10086"));
+    ASSERT_EQ(control("call answer").rfind("OK", 0), 0u);
+    ASSERT_TRUE(reachSituation(3));
+    ASSERT_TRUE(pumpUntil([&] { return main->callState() == 3; }));
+
+    EXPECT_FALSE(main->close());
+    EXPECT_EQ(boxTexts().back(), langText("Main_CallIsBusy_STR"));
+    main->Menu_OfflineClick();
+    EXPECT_EQ(boxTexts().back(), langText("Main_CallIsBusy_STR"));
+    EXPECT_EQ(boxes.boxes.size(), 2u) << "only the refusals: no question asked";
+    EXPECT_EQ(cardCalls(), "1:0:10086") << "the call goes on";
+    EXPECT_EQ(main->cardState(), Ready);
+
+    calls()->HangupAction();
+    ASSERT_TRUE(reachSituation(0));
+    ASSERT_TRUE(pumpUntil([&] { return main->callState() == 0; }));
+    boxes.answers.push_back(2);  // no, do not quit
+    EXPECT_FALSE(main->close());
+    EXPECT_EQ(boxTexts().back(), langText("Main_CloseAsk_CAP_STR")) << "after the call, the usual question";
 }
 
 TEST_F(MainformCard, TheCallRecordsOpenFromTheirButtonAndTheMissedCallIndicator)

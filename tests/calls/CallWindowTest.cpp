@@ -191,6 +191,17 @@ TEST(CallWindowDisplay, EmergencyNumbersAreKnownOnceTheOnlineCardSettled)
     w.OnlinePauseTimer();
     EXPECT_TRUE(b.library.calls.empty());
     EXPECT_FALSE(w.ImButtonDial->isEnabled());
+
+    // A card that goes on at once (here: it has no SIM) still has its
+    // emergency numbers read, and only the state it reached acts.
+    CallWindowBench c;
+    TCall_managerform& fast = c.open({}, std::nullopt);
+    fast.CardStateChanged(Online);
+    fast.CardStateChanged(NoSim);
+    EXPECT_FALSE(fast.OnlinePause.isActive());
+    EXPECT_EQ(c.library.callsOf("emergencyList").size(), 1u);
+    EXPECT_TRUE(c.library.callsOf("readEarphone").empty());
+    EXPECT_TRUE(fast.IsEmergencyNumber(QStringLiteral("112")));
 }
 
 TEST(CallWindowDisplay, EverySituationShownIsAnnounced)

@@ -8,6 +8,7 @@
 #include "calls/Ui_call_managerform.h"
 #include "calls/Ui_callhangupmsgdfm.h"
 #include "calls/Ui_crform.h"
+#include "dataconn/Ui_data_connectform.h"
 #include "sms/Ui_newmsgfrm.h"
 #include "widgets/TImButton.h"
 
@@ -287,6 +288,28 @@ TEST_F(MainformCalls, NeitherQuittingNorGoingOfflineDuringACall)
     boxes.answers.push_back(2);  // no, do not quit
     EXPECT_FALSE(main->close());
     EXPECT_EQ(boxTexts().back(), langText("Main_CloseAsk_CAP_STR")) << "after the call, the usual question";
+}
+
+TEST_F(MainformCalls, ACallBesideTheDataConnectionOfACardWithAModemPort)
+{
+    startReady();
+    TData_connectform* internet = main->Data_connectform;
+    ASSERT_TRUE(pumpUntil([&] { return internet->dialupService() != nullptr; }));
+    main->InternetButton->click();
+    internet->ImButtonConnectClick();
+    ASSERT_TRUE(pumpUntil([&] { return internet->connectionState() == TData_connectform::Connected; }));
+
+    // The data goes over the modem port, so the AT port still places calls.
+    main->CallButton->click();
+    calls()->DialNumber(QStringLiteral("10086"));
+    ASSERT_EQ(control("call answer").rfind("OK", 0), 0u);
+    ASSERT_TRUE(reachSituation(3));
+    calls()->HangupAction();
+    ASSERT_TRUE(reachSituation(0));
+    EXPECT_EQ(records(mecCall::Dialled).size(), 1);
+    EXPECT_EQ(cardState().value("data").toObject().value("state").toString(), "online");
+    EXPECT_EQ(internet->connectionState(), TData_connectform::Connected);
+    EXPECT_TRUE(boxes.boxes.empty()) << boxTexts().front().toStdString();
 }
 
 TEST_F(MainformCard, TheCallRecordsOpenFromTheirButtonAndTheMissedCallIndicator)

@@ -1,0 +1,157 @@
+#include "settings/Ui_progressbox.h"
+
+#include "app/Logo.h"
+#include "config/ResStringManager.h"
+#include "skin/FaceManager.h"
+#include "widgets/DesignColors.h"
+#include "widgets/PictureWidgets.h"
+#include "widgets/TImButton.h"
+#include "widgets/TImImage.h"
+#include "widgets/TitleBarDrag.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QTextEdit>
+
+namespace {
+constexpr int kButtonWidth = 43;
+constexpr int kButtonHeight = 19;
+
+ProgressRun::StepObserver& stepObserver()
+{
+    static ProgressRun::StepObserver observer;
+    return observer;
+}
+} // namespace
+
+TProgressBoxForm::TProgressBoxForm(QWidget* owner, MsgButtonMode style)
+    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      style_(style == MsgButtonMode::MSG_BUTTON_SINGLE ? style : MsgButtonMode::MSG_BUTTON_NO)
+{
+    setObjectName(QStringLiteral("TProgressBoxForm"));
+    setFixedSize(Width, Height);
+    design::fillBackground(*this);
+
+    ProgressBoxBKImage = new TYbBackImage(this);
+    ProgressBoxBKImage->setObjectName(QStringLiteral("ProgressBoxBKImage"));
+    ProgressBoxBKImage->setGeometry(0, 0, Width, Height);
+
+    // The accent colour shows until the skin gives the caption a picture.
+    CaptionImage = new TYbBackImage(this);
+    CaptionImage->setObjectName(QStringLiteral("CaptionImage"));
+    CaptionImage->setGeometry(0, 0, Width, 25);
+    CaptionImage->setAutoFillBackground(true);
+    QPalette captionPalette = CaptionImage->palette();
+    captionPalette.setColor(QPalette::Window, design::Accent);
+    CaptionImage->setPalette(captionPalette);
+    TitleBarDrag::install(CaptionImage);
+
+    LogoImage = new QLabel(CaptionImage);
+    LogoImage->setObjectName(QStringLiteral("LogoImage"));
+    LogoImage->setGeometry(5, 4, 80, 17);
+    LogoImage->setPixmap(loadLogo(LogoKind::Small));
+
+    BgImage = new TYbBackImage(this);
+    BgImage->setObjectName(QStringLiteral("BgImage"));
+    BgImage->setGeometry(4, 25, 234, 121);
+
+    const bool cancellable = style_ == MsgButtonMode::MSG_BUTTON_SINGLE;
+    MessageStrLabel = new QLabel(this);
+    MessageStrLabel->setObjectName(QStringLiteral("MessageStrLabel"));
+    MessageStrLabel->setGeometry(8, cancellable ? LabelTop : LabelTopNoButton, 225, 49);
+    MessageStrLabel->setAlignment(Qt::AlignCenter);
+    MessageStrLabel->hide();
+
+    MessageMemo = new QTextEdit(this);
+    MessageMemo->setObjectName(QStringLiteral("MessageMemo"));
+    MessageMemo->setGeometry(10, 64, 217, 49);
+    MessageMemo->setReadOnly(true);
+    MessageMemo->setFrameShape(QFrame::NoFrame);
+    MessageMemo->setFocusPolicy(Qt::NoFocus);
+    MessageMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    MessageMemo->hide();
+
+    CancleImButton = new TImButton(this);
+    CancleImButton->setObjectName(QStringLiteral("CancleImButton"));
+    CancleImButton->setGeometry((Width - kButtonWidth) / 2, 121, kButtonWidth, kButtonHeight);
+    CancleImButton->setText(langText("PUB_CAP_STR_CANCLE"));
+    connect(CancleImButton, &TImButton::clicked, this, [this] { cancelled_ = true; });
+
+    ImImage_Close = new TImImage(CaptionImage);
+    ImImage_Close->setObjectName(QStringLiteral("ImImage_Close"));
+    ImImage_Close->setGeometry(219, 4, 16, 16);
+    ImImage_Close->setText(QStringLiteral("\u00D7"));
+    connect(ImImage_Close, &TImImage::clicked, this, [this] { cancelled_ = true; });
+
+    CancleImButton->setVisible(cancellable);
+    ImImage_Close->setVisible(cancellable);
+    applySkin();
+    // Centred on the window it works for.
+    if (owner) {
+        const QWidget* top = owner->window();
+        move(top->mapToGlobal(QPoint((top->width() - Width) / 2, (top->height() - Height) / 2)));
+    }
+}
+
+void TProgressBoxForm::applySkin()
+{
+    ScopedOthersSkin skin;
+    applySkinTo(BgImage, "PROGRESSBOX.BGIMAGE");
+    applySkinTo(CancleImButton, "PROGRESSBOX.BTCANCEL");
+    applySkinTo(CaptionImage, "PROGRESSBOX.CAPTIONIMAGE");
+    applySkinTo(ProgressBoxBKImage, "PROGRESSBOX.BKIMAGE");
+    applySkinTo(MessageStrLabel, "PROGRESSBOX.MESSAGESTRLABEL");
+}
+
+void TProgressBoxForm::setText(const QString& text)
+{
+    text_ = text;
+    const bool shortText = text.toUtf8().size() <= LabelLimitBytes;
+    MessageStrLabel->setVisible(shortText);
+    MessageMemo->setVisible(!shortText);
+    if (shortText) {
+        MessageStrLabel->setText(text);
+        MessageMemo->clear();
+    } else {
+        MessageMemo->setPlainText(text);
+        MessageMemo->setAlignment(Qt::AlignCenter);
+        MessageStrLabel->clear();
+    }
+}
+
+ProgressRun::ProgressRun(QWidget* owner, MsgButtonMode style, const QString& text, BusySwitch busy)
+    : box_(new TProgressBoxForm(owner, style)), busy_(std::move(busy))
+{
+    box_->setText(text);
+    box_->show();
+    if (busy_)
+        busy_(true);
+    // Once, so that the box is painted before the work starts.
+    QCoreApplication::processEvents();
+}
+
+ProgressRun::~ProgressRun()
+{
+    if (busy_)
+        busy_(false);
+    delete box_;
+}
+
+bool ProgressRun::nextStep()
+{
+    QCoreApplication::processEvents();
+    if (stepObserver())
+        stepObserver()(*box_, step_);
+    ++step_;
+    return !box_->isCancelled();
+}
+
+void ProgressRun::setText(const QString& text)
+{
+    box_->setText(text);
+}
+
+void ProgressRun::setStepObserver(StepObserver observer)
+{
+    stepObserver() = std::move(observer);
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+// What the message screens (main screen, list, reader, editor, message
+// settings) need of the main window and of each other. The main window
+// gives them one host; tests give a recording one.
+
+#include <QString>
+
+#include <cstdint>
+
+class QWidget;
+
+class SmsScreensHost {
+public:
+    virtual ~SmsScreensHost() = default;
+
+    // The window message boxes and progress boxes belong to.
+    virtual QWidget* mainWindow() = 0;
+    // The main window's title label.
+    virtual QString caption() const = 0;
+    virtual void setCaption(const QString& caption) = 0;
+    // Shows a page of the main panel; the other pages hide.
+    virtual void showPage(QWidget* page) = 0;
+    // A long operation starts (true) or ends (false): the main window is
+    // disabled and marks a bulk message operation (MultiDeleteBusy), and
+    // gets the focus back at the end when it is visible and enabled.
+    virtual void setBulkWork(bool running) = 0;
+    // ClearNewMessage: the new-message indicator goes.
+    virtual void clearNewMessage() = 0;
+    // The phonebook's add-number window; nothing while there is none.
+    virtual void newContactWithNumber(const QString& number) = 0;
+    // The contact picker: the chosen numbers separated by ";", empty when
+    // nothing was chosen or there is no phonebook yet.
+    virtual QString pickRecipients() = 0;
+    // Calls the number from the call window.
+    virtual void callNumber(const QString& number) = 0;
+    virtual int cardState() const = 0;
+};
+
+// The message list as the other message screens reach it.
+class SmsListControl {
+public:
+    virtual ~SmsListControl() = default;
+    // Reads the shown box again.
+    virtual void Reload() = 0;
+    // Shows the list page with that folder (1 inbox, 2 sent, 3 drafts) of
+    // the storage it shows, as its own box buttons do.
+    virtual void SelectFolder(std::uint8_t folder) = 0;
+};

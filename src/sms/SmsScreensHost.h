@@ -47,3 +47,29 @@ public:
     // the storage it shows, as its own box buttons do.
     virtual void SelectFolder(std::uint8_t folder) = 0;
 };
+
+struct SMS_RECORD;
+
+// The message editor as the other message screens reach it.
+class SmsEditorControl {
+public:
+    enum Mode : int { New = 1, Edit = 2, Reply = 3, Forward = 4 };
+
+    virtual ~SmsEditorControl() = default;
+    // Takes a copy of the record (none: drops the one it had), sets the
+    // mode and fills its fields; showing its page is the caller's.
+    virtual void Open(int mode, const SMS_RECORD* record) = 0;
+    virtual int mode() const = 0;
+    virtual void CardStateChanged(int state) = 0;
+    // The editor's page in the main panel.
+    virtual QWidget* page() = 0;
+};
+
+// The reader as the list reaches it.
+class SmsReaderControl {
+public:
+    virtual ~SmsReaderControl() = default;
+    // Shows the message (a copy is kept).
+    virtual void ShowRecord(const SMS_RECORD& record) = 0;
+    virtual void CardStateChanged(int state) = 0;
+};

@@ -1,13 +1,13 @@
 #pragma once
 
 #include <QHeaderView>
+#include <QTreeView>
 #include <QTreeWidget>
 
 // A list shown as a report: flat rows with grid lines, whole rows selected
 // (several at once), headers that sort on click and keep the widths given.
-inline void setUpReportView(QTreeWidget& list, int columns)
+inline void setUpReportView(QTreeView& list)
 {
-    list.setColumnCount(columns);
     list.setRootIsDecorated(false);
     list.setItemsExpandable(false);
     list.setUniformRowHeights(true);
@@ -15,10 +15,16 @@ inline void setUpReportView(QTreeWidget& list, int columns)
     list.setSelectionBehavior(QAbstractItemView::SelectRows);
     list.setSelectionMode(QAbstractItemView::ExtendedSelection);
     list.setStyleSheet(QStringLiteral(
-        "QTreeWidget::item { border-right: 1px solid #d8d8d8; border-bottom: 1px solid #d8d8d8; }"));
+        "QTreeView::item { border-right: 1px solid #d8d8d8; border-bottom: 1px solid #d8d8d8; }"));
     QHeaderView* header = list.header();
     header->setMinimumSectionSize(0);
     header->setStretchLastSection(false);
     header->setSectionsClickable(true);
     header->setSortIndicatorShown(false);
+}
+
+inline void setUpReportView(QTreeWidget& list, int columns)
+{
+    list.setColumnCount(columns);
+    setUpReportView(static_cast<QTreeView&>(list));
 }

@@ -1,0 +1,300 @@
+#include "sms/Ui_sms_read.h"
+
+#include "app/Ui_messagebox.h"
+#include "business/CardState.h"
+#include "business/TBL_sms.h"
+#include "config/ResStringManager.h"
+#include "device/MecApi.h"
+#include "settings/Ui_progressbox.h"
+#include "skin/FaceManager.h"
+#include "sms/SmsBulkRun.h"
+#include "sms/SmsListRows.h"
+#include "sms/Ui_sms_main.h"
+#include "widgets/DesignColors.h"
+#include "widgets/TImButton.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+
+#include <cstring>
+
+namespace {
+constexpr int kBoxLeft = 20;
+constexpr int kBoxTop = 20;
+constexpr int kBoxWidth = 140;
+constexpr int kBoxHeight = 32;
+constexpr int kLeft = 183;
+constexpr int kWidth = 567;
+constexpr int kActionWidth = 100;
+constexpr int kActionHeight = 24;
+constexpr int kActionsTop = 330;
+
+TImButton* makeButton(QWidget* parent, const char* name, QRect place)
+{
+    auto* button = new TImButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(place);
+    return button;
+}
+
+QString fieldText(const char* field, std::size_t size)
+{
+    return QString::fromUtf8(field, static_cast<qsizetype>(strnlen(field, size)));
+}
+} // namespace
+
+TFrmSmsRead::TFrmSmsRead(TBL_sms& store, SmsScreensHost& host, QWidget* parent)
+    : QWidget(parent), store_(store), host_(host)
+{
+    setObjectName(QStringLiteral("TFrmSmsRead"));
+    setGeometry(0, 0, Width, Height);
+    design::fillBackground(*this);
+    buildControls();
+    applySkin();
+    setTexts();
+    fill();
+}
+
+void TFrmSmsRead::setScreens(TFrmSmsMain* main, SmsListControl* list, SmsEditorControl* editor)
+{
+    main_ = main;
+    list_ = list;
+    editor_ = editor;
+}
+
+void TFrmSmsRead::buildControls()
+{
+    const auto boxButton = [&](const char* name, int row) {
+        return makeButton(this, name, {kBoxLeft, kBoxTop + row * (kBoxHeight + 12), kBoxWidth, kBoxHeight});
+    };
+    btnReceiveBox = boxButton("btnReceiveBox", 0);
+    btnSendBox = boxButton("btnSendBox", 1);
+    btnDraftBox = boxButton("btnDraftBox", 2);
+    btnWriteSms = boxButton("btnWriteSms", 3);
+    const auto toBox = [this](std::uint8_t folder) {
+        record_.reset();
+        if (list_)
+            list_->SelectFolder(folder);
+    };
+    connect(btnReceiveBox, &TImButton::clicked, this, [toBox] { toBox(smsfolder::Inbox); });
+    connect(btnSendBox, &TImButton::clicked, this, [toBox] { toBox(smsfolder::Sent); });
+    connect(btnDraftBox, &TImButton::clicked, this, [toBox] { toBox(smsfolder::Draft); });
+    connect(btnWriteSms, &TImButton::clicked, this, [this] {
+        record_.reset();
+        if (main_)
+            main_->btnWriteSmsClick();
+    });
+
+    const auto label = [&](const char* name, int top) {
+        auto* l = new QLabel(this);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setGeometry(kLeft, top, kWidth, 20);
+        return l;
+    };
+    lblSendOrRecvName = label("lblSendOrRecvName", 14);
+    lblSendOrRecvNum = label("lblSendOrRecvNum", 38);
+    lblTime = label("lblTime", 62);
+
+    mmoMsgContent = new QPlainTextEdit(this);
+    mmoMsgContent->setObjectName(QStringLiteral("mmoMsgContent"));
+    mmoMsgContent->setGeometry(kLeft, 90, kWidth, 226);
+    mmoMsgContent->setReadOnly(true);
+
+    const auto action = [&](const char* name, int row, int column, void (TFrmSmsRead::*handler)()) {
+        TImButton* b = makeButton(this, name, {kLeft + column * (kActionWidth + 8),
+                                               kActionsTop + row * (kActionHeight + 8), kActionWidth, kActionHeight});
+        connect(b, &TImButton::clicked, this, handler);
+        return b;
+    };
+    btnRes = action("btnRes", 0, 0, &TFrmSmsRead::btnResClick);
+    btnTrans = action("btnTrans", 0, 1, &TFrmSmsRead::btnTransClick);
+    btnSaveTo = action("btnSaveTo", 0, 2, &TFrmSmsRead::btnSaveToClick);
+    btnDelSms = action("btnDelSms", 0, 3, &TFrmSmsRead::btnDelSmsClick);
+    btnSaveNum = action("btnSaveNum", 1, 0, &TFrmSmsRead::btnSaveNumClick);
+    btnCallBack = action("btnCallBack", 1, 1, &TFrmSmsRead::btnCallBackClick);
+    btnCancel = action("btnCancel", 1, 2, &TFrmSmsRead::btnCancelClick);
+}
+
+void TFrmSmsRead::applySkin()
+{
+    ScopedOthersSkin skin;
+    applySkinTo(btnCancel, "SMS_READ.BTNCANCEL");
+    applySkinTo(btnDelSms, "SMS_READ.BTNDELSMS");
+    applySkinTo(btnDraftBox, "SMS_READ.BTNDRAFTBOX");
+    applySkinTo(btnReceiveBox, "SMS_READ.BTNRECEIVEBOX");
+    applySkinTo(btnRes, "SMS_READ.BTNRES");
+    applySkinTo(btnSaveNum, "SMS_READ.BTNSAVENUM");
+    applySkinTo(btnSaveTo, "SMS_READ.BTNSAVETO");
+    applySkinTo(btnSendBox, "SMS_READ.BTNSENDBOX");
+    applySkinTo(btnTrans, "SMS_READ.BTNTRANS");
+    applySkinTo(btnWriteSms, "SMS_READ.BTNWRITESMS");
+    applySkinTo(lblSendOrRecvName, "SMS_READ.LBLSENDORRECVNAME");
+    applySkinTo(lblSendOrRecvNum, "SMS_READ.LBLSENDORRECVNUM");
+    applySkinTo(lblTime, "SMS_READ.LBLTIME");
+}
+
+void TFrmSmsRead::setTexts()
+{
+    btnReceiveBox->setText(langText("SMS_BTN_STR_ReceiveBox"));
+    btnSendBox->setText(langText("SMS_BTN_STR_SendBox"));
+    btnDraftBox->setText(langText("SMS_BTN_STR_DraftBox"));
+    btnWriteSms->setText(langText("SMS_BTN_STR_NewMessage"));
+    btnRes->setText(langText("SMS_BTN_STR_Reply"));
+    btnTrans->setText(langText("SMS_BTN_STR_Forward"));
+    btnSaveTo->setText(langText("SMS_BTN_STR_Transfer"));
+    btnDelSms->setText(langText("SMS_BTN_STR_Delete"));
+    btnSaveNum->setText(langText("SMS_BTN_STR_Addtophonebook"));
+    btnCallBack->setText(langText("CALLRECORDS_BTN_STR_CRDial"));
+    btnCancel->setText(langText("SMS_BTN_STR_Cancel"));
+}
+
+void TFrmSmsRead::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    savedCaption_ = host_.caption();
+    host_.setCaption(langText("SMS_CAP_STR_READSMS"));
+}
+
+void TFrmSmsRead::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    host_.setCaption(savedCaption_);
+}
+
+void TFrmSmsRead::ShowRecord(const SMS_RECORD& record)
+{
+    record_ = record;
+    fill();
+    host_.showPage(this);
+}
+
+void TFrmSmsRead::CardStateChanged(int state)
+{
+    cardState_ = state;
+    // A message of the card cannot be acted on without it.
+    if (state != Ready && record_ && record_->storage != mecsms::Pc && isVisible()) {
+        record_.reset();
+        if (list_)
+            list_->Reload();
+        if (main_)
+            host_.showPage(main_);
+        return;
+    }
+    if (state != Ready && record_ && record_->storage != mecsms::Pc)
+        record_.reset();
+    fill();
+}
+
+void TFrmSmsRead::fill()
+{
+    const bool ready = cardState_ == Ready;
+    btnRes->setEnabled(ready);
+    btnTrans->setEnabled(ready);
+    btnSaveTo->setEnabled(ready);
+    btnDelSms->setEnabled(ready || (record_ && record_->storage == mecsms::Pc));
+    if (!record_) {
+        for (QLabel* label : {lblSendOrRecvName, lblSendOrRecvNum, lblTime}) {
+            label->clear();
+            label->setToolTip(QString());
+        }
+        mmoMsgContent->clear();
+        return;
+    }
+    const QString name = fieldText(record_->contactName, sizeof record_->contactName);
+    const QString time = smslist::dayFirstDate(record_->date);
+    lblSendOrRecvName->setText(smslist::shortLabelText(name));
+    lblSendOrRecvName->setToolTip(name);
+    lblSendOrRecvNum->setText(smslist::shortLabelText(number()));
+    lblSendOrRecvNum->setToolTip(number());
+    lblTime->setText(time);
+    lblTime->setToolTip(time);
+    mmoMsgContent->setPlainText(fieldText(record_->text, sizeof record_->text));
+}
+
+QString TFrmSmsRead::number() const
+{
+    return record_ ? fieldText(record_->number, sizeof record_->number) : QString();
+}
+
+void TFrmSmsRead::closeToList()
+{
+    record_.reset();
+    fill();
+    if (list_)
+        list_->SelectFolder(smsfolder::Inbox);
+}
+
+void TFrmSmsRead::btnResClick()
+{
+    if (!record_ || !editor_)
+        return;
+    editor_->Open(SmsEditorControl::Reply, &*record_);
+    host_.showPage(editor_->page());
+}
+
+void TFrmSmsRead::btnTransClick()
+{
+    if (!record_ || !editor_)
+        return;
+    editor_->Open(SmsEditorControl::Forward, &*record_);
+    host_.showPage(editor_->page());
+}
+
+void TFrmSmsRead::btnDelSmsClick()
+{
+    if (!record_)
+        return;
+    if (Ask(host_.mainWindow(), langText("SMS_MSG_STR_DELETESMS"), MsgIcon::QuestionYesNo) != 1)
+        return;
+    BulkSums sums;
+    {
+        ProgressRun run(host_.mainWindow(), MsgButtonMode::MSG_BUTTON_NO, langText("SMS_MSG_STR_DELETEHINT"),
+                        [this](bool on) { host_.setBulkWork(on); });
+        sums = SmsBulkRun(store_, run, [this] { host_.clearNewMessage(); }).remove({*record_});
+    }
+    ShowMessage(host_.mainWindow(), bulkSummary("SMS_MSG_STR_DELETE", sums), MsgIcon::Information);
+    closeToList();
+}
+
+void TFrmSmsRead::btnSaveToClick()
+{
+    if (!record_)
+        return;
+    if (Ask(host_.mainWindow(), langText("SMS_MSG_STR_TRANSFERSMS"), MsgIcon::QuestionYesNo) != 1)
+        return;
+    BulkSums sums;
+    {
+        ProgressRun run(host_.mainWindow(), MsgButtonMode::MSG_BUTTON_NO, langText("SMS_MSG_STR_MOVEHINT"),
+                        [this](bool on) { host_.setBulkWork(on); });
+        sums = SmsBulkRun(store_, run, [this] { host_.clearNewMessage(); })
+                   .move({*record_}, [this](std::uint16_t code, const SMS_RECORD& record) {
+                       const bool joined = isJoined(record);
+                       const char* key = code == smsresult::SimFull
+                                             ? (joined ? "SMS_MSG_STR_OUTOFSIMCAP" : "SMS_MSG_STR_SIMFULL")
+                                             : (joined ? "SMS_MSG_STR_OUTOFDBCAP" : "SMS_MSG_STR_PCFULL");
+                       ShowMessage(host_.mainWindow(), langText(key), MsgIcon::Information);
+                   });
+    }
+    ShowMessage(host_.mainWindow(), bulkSummary("SMS_MSG_STR_TRRANSFER", sums), MsgIcon::Information);
+    closeToList();
+}
+
+void TFrmSmsRead::btnSaveNumClick()
+{
+    if (number().isEmpty()) {
+        ShowMessage(host_.mainWindow(), langText("SMS_MSG_STR_SELECTSMS"), MsgIcon::Warning);
+        return;
+    }
+    host_.newContactWithNumber(number());
+}
+
+void TFrmSmsRead::btnCallBackClick()
+{
+    if (!number().isEmpty())
+        host_.callNumber(number());
+}
+
+void TFrmSmsRead::btnCancelClick()
+{
+    closeToList();
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+// The message reader: one received message with its sender's name and
+// number, its time and its text; reply, forward, move, delete, save the
+// number, call back. A page of the main panel.
+
+#include "business/SmsRecord.h"
+#include "sms/SmsScreensHost.h"
+
+#include <QWidget>
+
+#include <optional>
+
+class QLabel;
+class QPlainTextEdit;
+class TBL_sms;
+class TFrmSmsMain;
+class TImButton;
+
+class TFrmSmsRead : public QWidget, public SmsReaderControl {
+    Q_OBJECT
+public:
+    static constexpr int Width = 760;
+    static constexpr int Height = 416;
+
+    TFrmSmsRead(TBL_sms& store, SmsScreensHost& host, QWidget* parent = nullptr);
+
+    void setScreens(TFrmSmsMain* main, SmsListControl* list, SmsEditorControl* editor);
+
+    // SmsReaderControl
+    void ShowRecord(const SMS_RECORD& record) override;
+    void CardStateChanged(int state) override;
+
+    const std::optional<SMS_RECORD>& record() const { return record_; }
+
+    void btnResClick();
+    void btnTransClick();
+    void btnSaveToClick();
+    void btnDelSmsClick();
+    void btnSaveNumClick();
+    void btnCallBackClick();
+    void btnCancelClick();
+
+    QLabel* lblSendOrRecvName;
+    QLabel* lblSendOrRecvNum;
+    QLabel* lblTime;
+    QPlainTextEdit* mmoMsgContent;
+    TImButton* btnReceiveBox;
+    TImButton* btnSendBox;
+    TImButton* btnDraftBox;
+    TImButton* btnWriteSms;
+    TImButton* btnRes;
+    TImButton* btnTrans;
+    TImButton* btnSaveTo;
+    TImButton* btnDelSms;
+    TImButton* btnSaveNum;
+    TImButton* btnCallBack;
+    TImButton* btnCancel;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void buildControls();
+    void applySkin();
+    void setTexts();
+    void fill();
+    // Drops the message and leaves for the list, read again.
+    void closeToList();
+    QString number() const;
+
+    TBL_sms& store_;
+    SmsScreensHost& host_;
+    TFrmSmsMain* main_ = nullptr;
+    SmsListControl* list_ = nullptr;
+    SmsEditorControl* editor_ = nullptr;
+    std::optional<SMS_RECORD> record_;
+    int cardState_ = 0;
+    QString savedCaption_;
+};

@@ -4,106 +4,16 @@
 // microphone, emergency calls, a dial abandoned, and calls that end with
 // the card's service. The far ends are played through the control socket.
 
-#include "CardTestSupport.h"
+#include "VoiceTestSupport.h"
 
 #include "device/virtualcard/Modem.h"
 #include "device/virtualcard/Scenario.h"
 #include "device/virtualcard/VoiceLine.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 
 namespace cardtest {
 namespace {
-
-using Lines = std::vector<std::string>;
-using Edit = std::function<void(QJsonObject&)>;
-
-void setKey(QJsonObject& root, const char* group, const char* key, const QJsonValue& value)
-{
-    QJsonObject o = root[group].toObject();
-    o[key] = value;
-    root[group] = o;
-}
-
-// The default scenario with the PIN off, so that the card registers as it
-// starts; far ends that wait for the control socket, a far end that rings
-// at once, and a ring that repeats only when a test asks for it.
-std::string scenario(const Edit& edit = {})
-{
-    return scenarioWith([&](QJsonObject& root) {
-        setKey(root, "sim", "pinEnabled", false);
-        root["voice"] = QJsonObject{{"dialPlan", "manual"}, {"alertingMs", 20}, {"ringMs", 600000}};
-        if (edit)
-            edit(root);
-    });
-}
-
-Edit quirk(const char* name, const QJsonValue& value = true)
-{
-    return [name, value](QJsonObject& root) { setKey(root, "quirks", name, value); };
-}
-
-std::string clcc(int index, int dir, int stat, int mpty, const std::string& number = {}, int type = 129)
-{
-    std::string line = "+CLCC: " + std::to_string(index) + "," + std::to_string(dir) + "," + std::to_string(stat)
-        + ",0," + std::to_string(mpty);
-    if (!number.empty())
-        line += ",\"" + number + "\"," + std::to_string(type);
-    return line;
-}
-
-class Voice : public CardTest {
-protected:
-    void start(const Edit& edit = {})
-    {
-        startCard(scenario(edit));
-        ASSERT_EQ(at("AT+CMEE=1"), Lines{"OK"});
-    }
-    // Unsolicited lines: read until n have come, within a bounded wait.
-    Lines unsolicited(std::size_t n = 1)
-    {
-        return lines(port.readUntil([n](const std::string& s) { return s.ends_with("\r\n") && lines(s).size() >= n; }));
-    }
-    // A command whose answer is followed at once by unsolicited lines: all
-    // of them, total lines in all.
-    Lines atAnd(const std::string& cmd, std::size_t total)
-    {
-        port.send(cmd + "\r");
-        return unsolicited(total);
-    }
-    Lines calls()
-    {
-        Lines got = at("AT+CLCC");
-        if (got.empty() || got.back() != "OK")
-            return {"(no OK)"};
-        got.pop_back();
-        return got;
-    }
-    // The card moves its calls on its own clock: ask until the list is the
-    // expected one or the bounded wait is over.
-    Lines callsBecome(const Lines& expected)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + 3s;
-        Lines got = calls();
-        while (got != expected && std::chrono::steady_clock::now() < deadline)
-            got = calls();
-        return got;
-    }
-    QJsonObject state()
-    {
-        const std::string reply = control("state");
-        return reply.starts_with("OK ") ? QJsonDocument::fromJson(QByteArray::fromStdString(reply.substr(3))).object()
-                                        : QJsonObject();
-    }
-    // A call that comes in and is taken; its RING is read.
-    void takeCall(const std::string& number, int index)
-    {
-        ASSERT_EQ(control("call in " + number), "OK " + std::to_string(index));
-        ASSERT_EQ(unsolicited(), Lines{"RING"});
-        ASSERT_EQ(at("ATA"), Lines{"OK"});
-    }
-};
 
 TEST_F(Voice, DialOutcomesFollowThePlan)
 {
@@ -558,131 +468,6 @@ TEST_F(Voice, CallsEndWithTheCardsService)
     ASSERT_TRUE(port.open(card.ptyPath()));
     ASSERT_EQ(lines(port.command("ATE0")), (Lines{"ATE0\r", "OK"}));
     EXPECT_EQ(calls(), Lines{});
-}
-
-TEST_F(Voice, CommandsACardLacksAnswerErrorInEveryForm)
-{
-    struct Case {
-        const char* quirk;
-        std::vector<std::pair<const char*, Lines>> rows;
-    };
-    const std::vector<Case> cases{
-        {"noClcc", {{"AT+CLCC", {"ERROR"}}, {"AT+CLCC=?", {"ERROR"}}, {"AT+CHLD=?", {"+CHLD: (0,1,1x,2,2x,3)", "OK"}}}},
-        {"noClip",
-         {{"AT+CLIP=1", {"ERROR"}}, {"AT+CLIP=0", {"ERROR"}}, {"AT+CLIP?", {"ERROR"}}, {"AT+CLIP=?", {"ERROR"}},
-          {"AT+CRC=1", {"OK"}}}},
-        // Only the range is kept back: the level is read and set as ever.
-        {"noClvlRange",
-         {{"AT+CLVL=?", {"ERROR"}}, {"AT+CLVL?", {"+CLVL: 3", "OK"}}, {"AT+CLVL=5", {"OK"}},
-          {"AT+CLVL?", {"+CLVL: 5", "OK"}}, {"AT+CLVL=6", {"ERROR"}}}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.quirk);
-        // Plain ERROR, whatever +CMEE asks for: the card does not know them.
-        start(quirk(c.quirk));
-        for (const auto& [command, answer] : c.rows)
-            EXPECT_EQ(at(command), answer) << command;
-        TearDown();
-    }
-}
-
-TEST_F(Voice, ACardWithoutClipRingsWithoutTheNumber)
-{
-    start(quirk("noClip"));
-    ASSERT_EQ(at("AT+CLIP=1"), Lines{"ERROR"});
-    ASSERT_EQ(control("call in +8613912345678"), "OK 1");
-    // RING and a +CLIP would go out together: the ring alone came.
-    EXPECT_EQ(unsolicited(), Lines{"RING"});
-    EXPECT_EQ(calls(), Lines{clcc(1, 1, 4, 0, "+8613912345678", 145)}) << "the list still names the caller";
-    ASSERT_EQ(at("AT+CRC=1"), Lines{"OK"});
-    EXPECT_EQ(control("call ring"), "OK");
-    EXPECT_EQ(unsolicited(), Lines{"+CRING: VOICE"});
-    EXPECT_EQ(at("AT+CLCC"), (Lines{clcc(1, 1, 4, 0, "+8613912345678", 145), "OK"}));
-}
-
-TEST_F(Voice, ConnectLinesWhenTheFarEndAnswers)
-{
-    struct Case {
-        const char* name;
-        Edit edit;
-        const char* dial;
-        const char* answer;   // a control line, or nullptr: the plan answers in 30 ms
-        Lines dialAnswer;     // what the dial answers
-        Lines after;          // what comes once the far end answered
-        std::string listed;   // the active call in +CLCC
-    };
-    const Edit colp = quirk("connectLine", "+COLP");
-    const Edit conn = quirk("connectLine", "^CONN");
-    const Edit colpHeld = [](QJsonObject& root) {
-        setKey(root, "quirks", "connectLine", "+COLP");
-        setKey(root, "quirks", "dialWaitsForOutcome", true);
-    };
-    const std::string national = clcc(1, 0, 0, 0, "10086");
-    const std::vector<Case> cases{
-        {"no line", {}, "ATD10086;", "call answer", {"OK"}, {}, national},
-        {"+COLP", colp, "ATD+8613912345678;", "call answer", {"OK"}, {"+COLP: \"+8613912345678\",145"},
-         clcc(1, 0, 0, 0, "+8613912345678", 145)},
-        {"+COLP by the plan", colp, "ATD10086;", nullptr, {"OK"}, {"+COLP: \"10086\",129"}, national},
-        {"^CONN", conn, "ATD10086;", "call answer", {"OK"}, {"^CONN:1,0"}, national},
-        {"^CONN by the plan", conn, "ATD10086;", nullptr, {"OK"}, {"^CONN:1,0"}, national},
-        // An intermediate result of the dial that waits: before its OK.
-        {"+COLP, the dial waits", colpHeld, "ATD10086;", nullptr, {"+COLP: \"10086\",129", "OK"}, {}, national},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        start(c.edit);
-        if (!c.answer) {
-            ASSERT_EQ(control("call plan answer 30"), "OK answer 30");
-        }
-        EXPECT_EQ(at(c.dial), c.dialAnswer);
-        if (c.answer) {
-            EXPECT_EQ(control(c.answer), "OK");
-        }
-        if (!c.after.empty()) {
-            EXPECT_EQ(unsolicited(c.after.size()), c.after);
-        }
-        // The call is up once its line came, and nothing else came.
-        EXPECT_EQ(calls(), Lines{c.listed});
-        TearDown();
-    }
-
-    // The index is the call's: a second call, the first on hold.
-    start(conn);
-    takeCall("10010", 1);
-    ASSERT_EQ(at("ATD10086;"), Lines{"OK"});
-    EXPECT_EQ(control("call answer"), "OK");
-    EXPECT_EQ(unsolicited(), Lines{"^CONN:2,0"});
-    // A dial that fails says so, with no connect line.
-    ASSERT_EQ(at("AT+CHLD=12"), Lines{"OK"});
-    ASSERT_EQ(at("ATD10086;"), Lines{"OK"});
-    EXPECT_EQ(control("call busy"), "OK");
-    EXPECT_EQ(unsolicited(), Lines{"BUSY"});
-}
-
-TEST_F(Voice, ACardWithoutAListStillTellsTheEndOfTheForegroundCall)
-{
-    start([](QJsonObject& root) {
-        setKey(root, "quirks", "noClcc", true);
-        setKey(root, "quirks", "connectLine", "^CONN");
-    });
-    ASSERT_EQ(at("AT+CLCC"), Lines{"ERROR"});
-    ASSERT_EQ(at("ATD10086;"), Lines{"OK"});
-    EXPECT_EQ(control("call answer"), "OK");
-    EXPECT_EQ(unsolicited(), Lines{"^CONN:1,0"});
-    EXPECT_EQ(control("call hangup 1"), "OK");
-    EXPECT_EQ(unsolicited(), Lines{"NO CARRIER"});
-    EXPECT_TRUE(state()["calls"].toArray().isEmpty());
-
-    // A caller giving up ends without a line here too; an answered call
-    // ended by the caller with NO CARRIER.
-    ASSERT_EQ(control("call in 10010"), "OK 1");
-    ASSERT_EQ(unsolicited(), Lines{"RING"});
-    ASSERT_EQ(control("call cancel"), "OK");
-    EXPECT_TRUE(state()["calls"].toArray().isEmpty());
-    takeCall("10010", 1);
-    EXPECT_EQ(control("call hangup 1"), "OK");
-    EXPECT_EQ(unsolicited(), Lines{"NO CARRIER"});
-    EXPECT_EQ(at("AT+CLCC"), Lines{"ERROR"});
 }
 
 TEST_F(Voice, HangingUp)

@@ -124,7 +124,21 @@ std::vector<CallEvent> CallTracker::becomeListless()
         return {};
     listless_ = true;
     materialize();
-    if (dial_ && dial_->confirmed && dial_->id == 0) {
+    // The far end may have answered while the list was still asked for;
+    // the call-ending line that came after that ends the conversation.
+    std::vector<CallEvent> events = standForDial();
+    if (!cause_)
+        return events;
+    const std::vector<CallEvent> ended = diff(endedBy(*cause_));
+    events.insert(events.end(), ended.begin(), ended.end());
+    return events;
+}
+
+std::vector<CallEvent> CallTracker::standForDial()
+{
+    if (!listless_ || !dial_ || !dial_->confirmed)
+        return {};
+    if (dial_->id == 0) {
         Tracked t;
         t.call.id = nextSynthetic_--;
         t.call.stat = 2;
@@ -132,9 +146,16 @@ std::vector<CallEvent> CallTracker::becomeListless()
         calls_[t.call.id] = t;
         dial_->id = t.call.id;
     }
-    if (!cause_)
-        return {};
-    return diff(endedBy(*cause_));
+    return dial_->connectSaid ? dialConnected() : std::vector<CallEvent>{};
+}
+
+std::vector<CallEvent> CallTracker::dialConnected()
+{
+    std::vector<at::CurrentCall> now = currentList();
+    for (auto& c : now)
+        if (c.id == dial_->id)
+            c.stat = 0;
+    return diff(std::move(now));
 }
 
 void CallTracker::reset()
@@ -241,15 +262,15 @@ std::vector<CallEvent> CallTracker::said(CardSaid what, const std::string& numbe
         return events;
     }
     case CardSaid::Connected:
-        if (!listless_ || !dial_ || dial_->id == 0)
+        if (!dial_)
             return events;
-        {
-            std::vector<at::CurrentCall> now = currentList();
-            for (auto& c : now)
-                if (c.id == dial_->id)
-                    c.stat = 0;
-            return diff(std::move(now));
+        // Kept until a call stands for the dial: the card may turn out not
+        // to list its calls after the line came.
+        if (!listless_ || dial_->id == 0) {
+            dial_->connectSaid = true;
+            return events;
         }
+        return dialConnected();
     default:
         // A call-ending line with no call known is a data call's or stale.
         if (!busy())
@@ -410,17 +431,11 @@ std::vector<CallEvent> CallTracker::end(int token, bool accepted)
         if (m.token == token)
             m.listsLeft = kMarkLists;
     });
+    std::vector<CallEvent> events;
     if (action.kind == ProgramAction::Kind::Dial && dial_ && dial_->token == token) {
         dial_->confirmed = true;
-        if (listless_) {
-            Tracked t;
-            t.call.id = nextSynthetic_--;
-            t.call.stat = 2;
-            calls_[t.call.id] = t;
-            dial_->id = t.call.id;
-        }
+        events = standForDial();
     }
-    std::vector<CallEvent> events;
     if (listless_ && action.kind != ProgramAction::Kind::Dial)
         events = diff(afterAction(action, token));
     // A dial the program gave up has no outcome to report.

@@ -110,6 +110,9 @@ private:
         int id = 0;
         int unlisted = 0;
         Mark mark;             // a hang-up or abort that ends it
+        // A connect line came while no call of a listless card stood for
+        // the dial: it is answered once one does.
+        bool connectSaid = false;
     };
     struct Announced {         // a ring told to the program that no list shows yet
         std::string number;
@@ -127,6 +130,10 @@ private:
     void announce(const std::string& number, bool waiting);
     void materialize();
     std::vector<at::CurrentCall> endedBy(CardSaid what) const;
+    // A listless card's call for the confirmed dial, and what a connect
+    // line said before it.
+    std::vector<CallEvent> standForDial();
+    std::vector<CallEvent> dialConnected();
     std::vector<at::CurrentCall> afterAction(const ProgramAction& action, int token) const;
 
     std::map<int, Tracked> calls_;

@@ -155,6 +155,11 @@ struct PdpAuth {
 // or "+CGSN: \"356938035643809\"".
 enum class SerialNumberForm { Bare, Prefixed, Quoted };
 
+// The line a card sends when the far end takes a dialled call: none (the
+// client sees it in +CLCC), +COLP: "<number>",<type> (the connected line,
+// TS 27.007 7.8) or ^CONN:<idx>,0 as some makers' cards send.
+enum class ConnectLine { None, Colp, Conn };
+
 // Ways real cards answer beside the letter of V.250 and 27.007 that the
 // program must still read.
 struct Quirks {
@@ -183,6 +188,15 @@ struct Quirks {
     // when answered, BUSY, NO ANSWER, NO CARRIER), as a V.250 dial does;
     // any character meanwhile abandons it. Otherwise OK comes at once.
     bool dialWaitsForOutcome = false;
+    // +CLCC answers ERROR: the card does not list its calls, and the
+    // client follows them by the card's lines alone.
+    bool noClcc = false;
+    ConnectLine connectLine = ConnectLine::None;
+    // +CLIP answers ERROR: a call rings without the caller's number.
+    bool noClip = false;
+    // +CLVL=? answers ERROR: the card does not tell its range of levels
+    // (reading and setting the level still work).
+    bool noClvlRange = false;
 };
 
 // The voice side of the scenario: what the far ends of dialled calls do,

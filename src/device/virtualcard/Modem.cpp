@@ -373,12 +373,14 @@ void Modem::holdCommand(Continuation abandon)
     abandon_ = std::move(abandon);
 }
 
-void Modem::finishHeld(Final result)
+void Modem::finishHeld(Final result, const std::vector<std::string>& lines)
 {
     if (!abandon_ || next_ >= commands_.size())
         return;
     abandon_ = nullptr;
     Context ctx(*this, commands_[next_]);
+    for (const std::string& line : lines)
+        ctx.info(line);
     completeStep(result, ctx);
 }
 

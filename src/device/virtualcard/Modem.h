@@ -192,9 +192,10 @@ public:
     void promptCommand(PromptHandler then);
     // A command whose result comes with finishHeld; any byte from the client
     // meanwhile abandons it (V.250) and abandon gives the result instead.
+    // The lines go before the result, as intermediate results (+COLP).
     void holdCommand(Continuation abandon);
     bool holdingCommand() const { return static_cast<bool>(abandon_); }
-    void finishHeld(Final result);
+    void finishHeld(Final result, const std::vector<std::string>& lines = {});
 
     // Control: delivers an incoming SMS-DELIVER (service-centre address +
     // TPDU). Returns what happened in words ("stored SM 3", "+CMT").

@@ -413,6 +413,18 @@ std::optional<CardState> parseScenario(const std::string& json, std::string* err
         state.quirks.noChup = flag(quirks, "noChup", false);
         state.quirks.clccEmptyNumber = flag(quirks, "clccEmptyNumber", false);
         state.quirks.dialWaitsForOutcome = flag(quirks, "dialWaitsForOutcome", false);
+        state.quirks.noClcc = flag(quirks, "noClcc", false);
+        const std::string connectLine = str(quirks, "connectLine", "");
+        if (connectLine.empty())
+            state.quirks.connectLine = ConnectLine::None;
+        else if (connectLine == "+COLP")
+            state.quirks.connectLine = ConnectLine::Colp;
+        else if (connectLine == "^CONN")
+            state.quirks.connectLine = ConnectLine::Conn;
+        else
+            throw ScenarioError{"connectLine must be \"\", \"+COLP\" or \"^CONN\""};
+        state.quirks.noClip = flag(quirks, "noClip", false);
+        state.quirks.noClvlRange = flag(quirks, "noClvlRange", false);
     } catch (const ScenarioError& e) {
         if (error)
             *error = e.what;

@@ -176,10 +176,24 @@ Final dtmf(Context& ctx)
     return ctx.modem.voice().tone(tone) ? Final::ok() : Final::cmeError(cme::NotAllowed);
 }
 
-// A switch of the indications: "=<0|1>", "?" and "=?".
-void indicationSwitch(Dispatcher& d, const std::string& name, int Settings::*n, const char* readTail)
+// A card that lacks a command answers ERROR to every form of it; no quirk
+// given: the command is there.
+Handler unlessMissing(bool Quirks::*missing, Handler handler)
 {
-    d.on(name, Form::Set, [n](Context& ctx) {
+    if (!missing)
+        return handler;
+    return [missing, handler = std::move(handler)](Context& ctx) {
+        return ctx.modem.card().quirks.*missing ? Final::error() : handler(ctx);
+    };
+}
+
+// A switch of the indications: "=<0|1>", "?" and "=?"; all ERROR on a card
+// that lacks it.
+void indicationSwitch(Dispatcher& d, const std::string& name, int Settings::*n, const char* readTail,
+                      bool Quirks::*missing)
+{
+    const auto on = [&](Form form, Handler handler) { d.on(name, form, unlessMissing(missing, std::move(handler))); };
+    on(Form::Set, [n](Context& ctx) {
         const auto& args = ctx.args();
         if (!args || args->size() != 1)
             return Final::error();
@@ -189,11 +203,11 @@ void indicationSwitch(Dispatcher& d, const std::string& name, int Settings::*n, 
         ctx.modem.settings().*n = static_cast<int>(*value);
         return Final::ok();
     });
-    d.on(name, Form::Read, [name, n, readTail](Context& ctx) {
+    on(Form::Read, [name, n, readTail](Context& ctx) {
         ctx.info(name + ": " + std::to_string(ctx.modem.settings().*n) + readTail);
         return Final::ok();
     });
-    d.on(name, Form::Test, [name](Context& ctx) {
+    on(Form::Test, [name](Context& ctx) {
         ctx.info(name + ": (0,1)");
         return Final::ok();
     });
@@ -239,22 +253,22 @@ void registerVoice(Dispatcher& d)
     d.on("H", Form::Set, hangUp);
 
     // Some cards lack +CHUP; clients then end calls with ATH.
-    const Handler chup = [](Context& ctx) {
-        if (ctx.modem.card().quirks.noChup)
-            return Final::error();
+    const Handler chup = unlessMissing(&Quirks::noChup, [](Context& ctx) {
         if (ctx.command.form == Form::Exec)
             ctx.modem.voice().releaseAll();
         return Final::ok();
-    };
+    });
     d.on("+CHUP", Form::Exec, chup);
     d.on("+CHUP", Form::Test, chup);
 
-    d.on("+CLCC", Form::Exec, [](Context& ctx) {
+    // Some cards do not list their calls; clients then go by the lines.
+    d.on("+CLCC", Form::Exec, unlessMissing(&Quirks::noClcc, [](Context& ctx) {
         const bool emptyNumber = ctx.modem.card().quirks.clccEmptyNumber;
         for (const Call& call : ctx.modem.voice().calls().calls())
             ctx.info(callLine(call, emptyNumber));
         return Final::ok();
-    });
+    }));
+    d.on("+CLCC", Form::Test, unlessMissing(&Quirks::noClcc, [](Context&) { return Final::ok(); }));
 
     d.on("+CHLD", Form::Set, holdService);
     d.on("+CHLD", Form::Test, [](Context& ctx) {
@@ -283,11 +297,12 @@ void registerVoice(Dispatcher& d)
         ctx.info("+CLVL: " + std::to_string(ctx.modem.card().voice.level));
         return Final::ok();
     });
-    d.on("+CLVL", Form::Test, [](Context& ctx) {
+    // Some cards keep their range to themselves.
+    d.on("+CLVL", Form::Test, unlessMissing(&Quirks::noClvlRange, [](Context& ctx) {
         const VoiceSettings& voice = ctx.modem.card().voice;
         ctx.info("+CLVL: (" + std::to_string(voice.levelMin) + "-" + std::to_string(voice.levelMax) + ")");
         return Final::ok();
-    });
+    }));
 
     d.on("+CMUT", Form::Set, [](Context& ctx) {
         const auto& args = ctx.args();
@@ -306,9 +321,10 @@ void registerVoice(Dispatcher& d)
         return Final::ok();
     });
 
-    // +CLIP? also says the network provides the service (<m> 1).
-    indicationSwitch(d, "+CLIP", &Settings::clip, ",1");
-    indicationSwitch(d, "+CRC", &Settings::crc, "");
+    // +CLIP? also says the network provides the service (<m> 1). A card
+    // without +CLIP rings without the caller's number.
+    indicationSwitch(d, "+CLIP", &Settings::clip, ",1", &Quirks::noClip);
+    indicationSwitch(d, "+CRC", &Settings::crc, "", nullptr);
     d.on("+CCWA", Form::Set, callWaiting);
     d.on("+CCWA", Form::Read, [](Context& ctx) {
         ctx.info("+CCWA: " + std::to_string(ctx.modem.settings().ccwa));

@@ -31,6 +31,22 @@ std::string ccwaLine(const Call& call)
     return "+CCWA: \"" + call.number + "\"," + std::to_string(call.type) + ",1";
 }
 
+// The line of a card that tells when the far end takes a dialled call:
+// the connected line as +COLP gives it (TS 27.007 7.8), or ^CONN with the
+// call's index and 0 for voice.
+std::vector<std::string> connectLines(const Call& call, ConnectLine kind)
+{
+    switch (kind) {
+    case ConnectLine::Colp:
+        return {"+COLP: \"" + call.number + "\"," + std::to_string(call.type)};
+    case ConnectLine::Conn:
+        return {"^CONN:" + std::to_string(call.index) + ",0"};
+    case ConnectLine::None:
+        break;
+    }
+    return {};
+}
+
 }  // namespace
 
 VoiceLine::VoiceLine(Modem& modem)
@@ -114,11 +130,7 @@ std::optional<int> VoiceLine::incoming(const std::string& number, std::string* w
 bool VoiceLine::farAnswer(std::optional<int> index)
 {
     const Call* call = index ? calls_.find(*index) : calls_.dialled();
-    if (!call || !calls_.farAnswer(call->serial))
-        return false;
-    dialOutcome(Final::ok());
-    changed();
-    return true;
+    return call && dialAnswered(call->serial);
 }
 
 bool VoiceLine::farFails(Final how)
@@ -218,12 +230,7 @@ void VoiceLine::startPlan(std::uint64_t serial, const std::string& number)
     std::function<void()> outcome;
     switch (plan.action) {
     case DialPlan::Action::Answer:
-        outcome = [this, serial] {
-            if (!calls_.farAnswer(serial))
-                return;
-            dialOutcome(Final::ok());
-            changed();
-        };
+        outcome = [this, serial] { dialAnswered(serial); };
         break;
     case DialPlan::Action::Busy:
         outcome = [fails] { fails(Final::busy()); };
@@ -240,16 +247,27 @@ void VoiceLine::startPlan(std::uint64_t serial, const std::string& number)
     dialTimers_.push_back(modem_.schedule(plan.ms, std::move(outcome)));
 }
 
-void VoiceLine::dialOutcome(Final result)
+bool VoiceLine::dialAnswered(std::uint64_t serial)
+{
+    if (!calls_.farAnswer(serial))
+        return false;
+    dialOutcome(Final::ok(), connectLines(*calls_.bySerial(serial), modem_.card().quirks.connectLine));
+    changed();
+    return true;
+}
+
+void VoiceLine::dialOutcome(Final result, std::vector<std::string> lines)
 {
     if (modem_.holdingCommand()) {
-        modem_.finishHeld(result);
+        modem_.finishHeld(result, lines);
         return;
     }
     // OK went out with the dial; an answered call shows only in +CLCC, as on
-    // most cards.
+    // most cards, or in the connect line of a card that sends one.
     if (result.kind != Final::Kind::Ok)
-        modem_.urcResult(result);
+        modem_.urcResult(result, std::move(lines));
+    else if (!lines.empty())
+        modem_.urc(std::move(lines));
 }
 
 void VoiceLine::ended(Ending ending)

@@ -65,8 +65,11 @@ private:
     void stopTimers(std::vector<std::uint64_t>& timers);
     // What the dial, or the call in the foreground, came to: the held ATD's
     // result, or an unsolicited code when OK was given at once (nothing for
-    // an answered call).
-    void dialOutcome(Final result);
+    // an answered call). Lines: a connect line, before the held result or
+    // on its own.
+    void dialOutcome(Final result, std::vector<std::string> lines = {});
+    // The far end took the dialled call.
+    bool dialAnswered(std::uint64_t serial);
     void ended(Ending ending);
     // After every change: an incoming call rings, a call that no longer
     // rings stops.

@@ -302,6 +302,18 @@ TEST(CallTracker, ACardThatDoesNotListItsCalls)
          {begin(A::Dial), end(true), said(CardSaid::Busy), listless({dialResult(mecDial::Busy), idle})}},
         {"found out while a call rang",
          {said(CardSaid::Ring), callerId("0123", {coming("0123")}), listless(), said(CardSaid::NoCarrier, {missed, idle})}},
+        // A connect line is kept until a call stands for the dial.
+        {"answered before it was found out",
+         {begin(A::Dial), end(true), said(CardSaid::Connected), listless({dialResult(mecDial::Answered)}),
+          said(CardSaid::NoCarrier, {released, idle})}},
+        {"answered and ended before it was found out",
+         {begin(A::Dial), end(true), said(CardSaid::Connected), said(CardSaid::NoCarrier),
+          listless({dialResult(mecDial::Answered), released, idle})}},
+        {"answered before the dial's own OK",
+         {listless(), begin(A::Dial), said(CardSaid::Connected), end(true, {dialResult(mecDial::Answered)}),
+          said(CardSaid::NoCarrier, {released, idle})}},
+        {"a connect line after the program gave the dial up",
+         {begin(A::Dial), end(true), begin(A::AbortDial), end(true), said(CardSaid::Connected), listless()}},
     };
     for (const Story& s : stories)
         tell(s);

@@ -1,7 +1,9 @@
 // The voice family end to end: the library on the virtual card over its
 // pty, the far ends played through the card's control socket. What the
 // program sees: the operations' codes, CallCallComing with the caller's
-// number, and the messages posted to the registered window.
+// number, and the messages posted to the registered window. Also on cards
+// that deviate from 27.007: no call list, connect lines, no +CLIP, no
+// loudspeaker range.
 
 #include "LibraryFixture.h"
 #include "VoiceCard.h"
@@ -203,6 +205,100 @@ TEST_F(VoiceOverCard, ThePulledCardEndsTheCallsOnce)
     EXPECT_EQ(std::count(got.begin(), got.end(), Message{wm::DevCallIdle, 0}), 1);
     std::uint8_t result = 0;
     EXPECT_NE(MEC_Answer(&result), mec::Ok) << "no card, no hang";
+}
+
+// The card of VoiceOverCard with some of the ways real cards deviate.
+QJsonObject withQuirks(const QJsonObject& quirks)
+{
+    return {{"sim", QJsonObject{{"pinEnabled", false}}}, {"quirks", quirks}};
+}
+
+class VoiceWithoutAList : public VoiceOverCard {
+protected:
+    QJsonObject scenarioChanges() const override
+    {
+        return withQuirks({{"noClcc", true}, {"connectLine", "^CONN"}});
+    }
+    // The list is asked for until the card's refusals count; from then on
+    // its lines alone tell. Whatever read was on its way is answered before
+    // the command that follows.
+    void refusalsCounted()
+    {
+        CallReports& reports = DeviceLibrary::instance().calls();
+        ASSERT_TRUE(reports.polling()) << "a dial on its way is followed";
+        ASSERT_TRUE(waitFor([&] { return !reports.pollNow() && !reports.polling(); }));
+        ASSERT_EQ(MEC_GetMicMuteState(), mec::NotMuted);
+    }
+};
+
+TEST_F(VoiceWithoutAList, TheDialIsAnsweredAndEndedByTheFarEnd)
+{
+    ASSERT_EQ(MEC_Dial("10086", nullptr), mec::Ok);
+    refusalsCounted();
+    const std::size_t sent = commandsSent();
+    ASSERT_EQ(control("call answer"), "OK");
+    EXPECT_EQ(awaitPosted(1), (Messages{{wm::DevDialResult, mecDial::Answered}}));
+    ASSERT_EQ(control("call hangup 1"), "OK");
+    EXPECT_EQ(awaitPosted(2), (Messages{{wm::DevCallReleased, 0}, {wm::DevCallIdle, 0}}));
+    EXPECT_EQ(commandsSent(), sent) << "a card that refused its list is not asked again";
+    EXPECT_FALSE(DeviceLibrary::instance().calls().polling());
+}
+
+TEST_F(VoiceWithoutAList, AFarEndThatAnswersBeforeTheRefusalsAreCounted)
+{
+    // The connect line comes while the library still asks for the list.
+    ASSERT_EQ(MEC_Dial("10086", nullptr), mec::Ok);
+    ASSERT_EQ(control("call answer"), "OK");
+    refusalsCounted();
+    EXPECT_EQ(awaitPosted(1), (Messages{{wm::DevDialResult, mecDial::Answered}}));
+    ASSERT_EQ(control("call hangup 1"), "OK");
+    EXPECT_EQ(awaitPosted(2), (Messages{{wm::DevCallReleased, 0}, {wm::DevCallIdle, 0}}));
+}
+
+class VoiceWithColp : public VoiceOverCard {
+protected:
+    QJsonObject scenarioChanges() const override { return withQuirks({{"connectLine", "+COLP"}}); }
+};
+
+TEST_F(VoiceWithColp, TheLineAndTheListTellTheAnswerOnce)
+{
+    ASSERT_EQ(MEC_Dial("+8613912345678", nullptr), mec::Ok);
+    ASSERT_EQ(control("call answer"), "OK");
+    EXPECT_EQ(awaitPosted(1), (Messages{{wm::DevDialResult, mecDial::Answered}}));
+    EXPECT_EQ(callStates(), std::vector<std::string>{"1:0"});
+    ASSERT_EQ(control("call hangup 1"), "OK");
+    EXPECT_EQ(awaitPosted(2), (Messages{{wm::DevCallReleased, 0}, {wm::DevCallIdle, 0}}))
+        << "no second dial result";
+}
+
+class VoiceWithoutClip : public VoiceOverCard {
+protected:
+    QJsonObject scenarioChanges() const override { return withQuirks({{"noClip", true}}); }
+};
+
+TEST_F(VoiceWithoutClip, EveryRingIsToldAtOnceAndAMissedCallStillCounts)
+{
+    ASSERT_EQ(control("call in 13800000001"), "OK 1");
+    ASSERT_TRUE(waitFor([] { return !rings().empty(); }));
+    EXPECT_EQ(rings().front(), "") << "no +CLIP is waited for";
+    ASSERT_EQ(control("call ring"), "OK");
+    ASSERT_TRUE(waitFor([] { return rings().size() >= 2; }));
+    ASSERT_EQ(control("call cancel"), "OK");
+    EXPECT_EQ(awaitPosted(2), (Messages{{wm::DevCallMissed, 0}, {wm::DevCallIdle, 0}}));
+}
+
+class VoiceWithoutALevelRange : public VoiceOverCard {
+protected:
+    QJsonObject scenarioChanges() const override { return withQuirks({{"noClvlRange", true}}); }
+};
+
+TEST_F(VoiceWithoutALevelRange, NoLevelIsReadOrSetByGuess)
+{
+    std::int32_t raw = -1;
+    EXPECT_EQ(MEC_ReadEarPhoneVol(&raw), mec::Failed);
+    EXPECT_EQ(raw, -1) << "no level reported";
+    EXPECT_EQ(MEC_SetEarphoneVol(2), mec::Failed);
+    EXPECT_EQ(cardState().value("clvl").toInt(), 3) << "the card's level left alone";
 }
 
 class VoiceWithoutSim : public VoiceOverCard {

@@ -4,106 +4,16 @@
 // microphone, emergency calls, a dial abandoned, and calls that end with
 // the card's service. The far ends are played through the control socket.
 
-#include "CardTestSupport.h"
+#include "VoiceTestSupport.h"
 
 #include "device/virtualcard/Modem.h"
 #include "device/virtualcard/Scenario.h"
 #include "device/virtualcard/VoiceLine.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 
 namespace cardtest {
 namespace {
-
-using Lines = std::vector<std::string>;
-using Edit = std::function<void(QJsonObject&)>;
-
-void setKey(QJsonObject& root, const char* group, const char* key, const QJsonValue& value)
-{
-    QJsonObject o = root[group].toObject();
-    o[key] = value;
-    root[group] = o;
-}
-
-// The default scenario with the PIN off, so that the card registers as it
-// starts; far ends that wait for the control socket, a far end that rings
-// at once, and a ring that repeats only when a test asks for it.
-std::string scenario(const Edit& edit = {})
-{
-    return scenarioWith([&](QJsonObject& root) {
-        setKey(root, "sim", "pinEnabled", false);
-        root["voice"] = QJsonObject{{"dialPlan", "manual"}, {"alertingMs", 20}, {"ringMs", 600000}};
-        if (edit)
-            edit(root);
-    });
-}
-
-Edit quirk(const char* name)
-{
-    return [name](QJsonObject& root) { setKey(root, "quirks", name, true); };
-}
-
-std::string clcc(int index, int dir, int stat, int mpty, const std::string& number = {}, int type = 129)
-{
-    std::string line = "+CLCC: " + std::to_string(index) + "," + std::to_string(dir) + "," + std::to_string(stat)
-        + ",0," + std::to_string(mpty);
-    if (!number.empty())
-        line += ",\"" + number + "\"," + std::to_string(type);
-    return line;
-}
-
-class Voice : public CardTest {
-protected:
-    void start(const Edit& edit = {})
-    {
-        startCard(scenario(edit));
-        ASSERT_EQ(at("AT+CMEE=1"), Lines{"OK"});
-    }
-    // Unsolicited lines: read until n have come, within a bounded wait.
-    Lines unsolicited(std::size_t n = 1)
-    {
-        return lines(port.readUntil([n](const std::string& s) { return s.ends_with("\r\n") && lines(s).size() >= n; }));
-    }
-    // A command whose answer is followed at once by unsolicited lines: all
-    // of them, total lines in all.
-    Lines atAnd(const std::string& cmd, std::size_t total)
-    {
-        port.send(cmd + "\r");
-        return unsolicited(total);
-    }
-    Lines calls()
-    {
-        Lines got = at("AT+CLCC");
-        if (got.empty() || got.back() != "OK")
-            return {"(no OK)"};
-        got.pop_back();
-        return got;
-    }
-    // The card moves its calls on its own clock: ask until the list is the
-    // expected one or the bounded wait is over.
-    Lines callsBecome(const Lines& expected)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + 3s;
-        Lines got = calls();
-        while (got != expected && std::chrono::steady_clock::now() < deadline)
-            got = calls();
-        return got;
-    }
-    QJsonObject state()
-    {
-        const std::string reply = control("state");
-        return reply.starts_with("OK ") ? QJsonDocument::fromJson(QByteArray::fromStdString(reply.substr(3))).object()
-                                        : QJsonObject();
-    }
-    // A call that comes in and is taken; its RING is read.
-    void takeCall(const std::string& number, int index)
-    {
-        ASSERT_EQ(control("call in " + number), "OK " + std::to_string(index));
-        ASSERT_EQ(unsolicited(), Lines{"RING"});
-        ASSERT_EQ(at("ATA"), Lines{"OK"});
-    }
-};
 
 TEST_F(Voice, DialOutcomesFollowThePlan)
 {
@@ -680,7 +590,8 @@ TEST(VoiceScenario, KeysAndLimits)
     const auto state = virtualcard::parseScenario(
         R"({"voice": {"dialPlan": "noanswer 45000", "numberPlans": {"10086": "busy", "+861": "answer 5"},
                       "alertingMs": 0, "ringMs": 4000, "levelRange": [0, 255], "level": 128, "waiting": false},
-            "quirks": {"noChup": true, "clccEmptyNumber": true, "dialWaitsForOutcome": true}})",
+            "quirks": {"noChup": true, "clccEmptyNumber": true, "dialWaitsForOutcome": true, "noClcc": true,
+                       "connectLine": "^CONN", "noClip": true, "noClvlRange": true}})",
         &error);
     ASSERT_TRUE(state) << error;
     using Action = virtualcard::DialPlan::Action;
@@ -696,6 +607,10 @@ TEST(VoiceScenario, KeysAndLimits)
     EXPECT_TRUE(state->quirks.noChup);
     EXPECT_TRUE(state->quirks.clccEmptyNumber);
     EXPECT_TRUE(state->quirks.dialWaitsForOutcome);
+    EXPECT_TRUE(state->quirks.noClcc);
+    EXPECT_EQ(state->quirks.connectLine, virtualcard::ConnectLine::Conn);
+    EXPECT_TRUE(state->quirks.noClip);
+    EXPECT_TRUE(state->quirks.noClvlRange);
 
     const auto defaults = virtualcard::parseScenario("{}", &error);
     ASSERT_TRUE(defaults) << error;
@@ -706,6 +621,13 @@ TEST(VoiceScenario, KeysAndLimits)
     EXPECT_EQ(defaults->voice.level, 3);
     EXPECT_TRUE(defaults->voice.waitingService);
     EXPECT_FALSE(defaults->quirks.noChup);
+    EXPECT_FALSE(defaults->quirks.noClcc);
+    EXPECT_EQ(defaults->quirks.connectLine, virtualcard::ConnectLine::None);
+    EXPECT_FALSE(defaults->quirks.noClip);
+    EXPECT_FALSE(defaults->quirks.noClvlRange);
+    const auto colp = virtualcard::parseScenario(R"({"quirks": {"connectLine": "+COLP"}})", &error);
+    ASSERT_TRUE(colp) << error;
+    EXPECT_EQ(colp->quirks.connectLine, virtualcard::ConnectLine::Colp);
 
     for (const char* bad : {
              R"({"voice": {"dialPlan": "ring"}})",
@@ -722,8 +644,17 @@ TEST(VoiceScenario, KeysAndLimits)
              R"({"sim": {"emergencyNumbers": ["11a"]}})",
              R"({"sim": {"emergencyNumbers": [""]}})",
              R"({"quirks": {"noChup": 1}})",
+             R"({"quirks": {"noClcc": "yes"}})",
+             R"({"quirks": {"noClip": 1}})",
+             R"({"quirks": {"noClvlRange": 0}})",
+             R"({"quirks": {"connectLine": "COLP"}})",
+             R"({"quirks": {"connectLine": "+colp"}})",
+             R"({"quirks": {"connectLine": "^CONN:"}})",
+             R"({"quirks": {"connectLine": true}})",
          }) {
+        error.clear();
         EXPECT_FALSE(virtualcard::parseScenario(bad, &error)) << bad;
+        EXPECT_FALSE(error.empty()) << bad;
     }
 }
 

@@ -1,13 +1,11 @@
 #include "app/Ui_messagebox.h"
 
-#include "app/Logo.h"
+#include "app/CaptionBar.h"
 #include "config/ResStringManager.h"
 #include "skin/FaceManager.h"
-#include "widgets/DesignColors.h"
 #include "widgets/PictureWidgets.h"
 #include "widgets/TImButton.h"
 #include "widgets/TImImage.h"
-#include "widgets/TitleBarDrag.h"
 
 #include <QLabel>
 #include <QStyle>
@@ -50,21 +48,9 @@ TMessageBoxForm::TMessageBoxForm(QWidget* owner, int icon, MsgButtonMode mode)
     BgImage->setObjectName(QStringLiteral("BgImage"));
     BgImage->setGeometry(0, 25, Width, Height - 25);
 
-    // The accent colour shows until the skin gives the caption a picture.
-    CaptionImage = new TYbBackImage(this);
-    CaptionImage->setObjectName(QStringLiteral("CaptionImage"));
-    CaptionImage->setGeometry(0, 0, Width, 25);
-    CaptionImage->setAutoFillBackground(true);
-    QPalette captionPalette = CaptionImage->palette();
-    captionPalette.setColor(QPalette::Window, design::Accent);
-    captionPalette.setColor(QPalette::WindowText, Qt::white);
-    CaptionImage->setPalette(captionPalette);
-    TitleBarDrag::install(CaptionImage);
-
-    LogoImage = new QLabel(CaptionImage);
-    LogoImage->setObjectName(QStringLiteral("LogoImage"));
-    LogoImage->setGeometry(5, 4, 80, 17);
-    LogoImage->setPixmap(loadLogo(LogoKind::Small));
+    const CaptionBar caption = CaptionBar::make(this, Width);
+    CaptionImage = caption.image;
+    LogoImage = caption.logo;
 
     ImImage_Close = new TImImage(CaptionImage);
     ImImage_Close->setObjectName(QStringLiteral("ImImage_Close"));

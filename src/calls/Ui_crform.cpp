@@ -43,14 +43,6 @@ constexpr int kWarningIcon = 4;
 // A library that walks on and on is stopped here; a kind holds 50.
 constexpr std::size_t kMaxRows = 1000;
 
-TImButton* makeButton(QWidget* parent, const char* name, QRect place)
-{
-    auto* button = new TImButton(parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(place);
-    return button;
-}
-
 } // namespace
 
 CallRecordItem::CallRecordItem(const callrecords::Row& row, const int& sortColumn)
@@ -82,7 +74,7 @@ TCrForm::TCrForm(TBL_Cr& calls, CallRecordsHost* host, QWidget* parent)
 void TCrForm::buildControls()
 {
     const auto kindButton = [&](const char* name, int row, std::uint8_t kind) {
-        TImButton* b = makeButton(this, name, {kKindLeft, kKindTop + row * (kKindHeight + 12), kKindWidth, kKindHeight});
+        TImButton* b = makeImButton(this, name, {kKindLeft, kKindTop + row * (kKindHeight + 12), kKindWidth, kKindHeight});
         connect(b, &TImButton::clicked, this, [this, kind] { ShowKind(kind); });
         return b;
     };
@@ -113,7 +105,7 @@ void TCrForm::buildControls()
     RecordSaved->setGeometry(kListLeft, kCountTop, kListWidth, 20);
 
     const auto action = [&](const char* name, int index, void (TCrForm::*handler)()) {
-        TImButton* b = makeButton(this, name, {kListLeft + index * (kActionWidth + 8), kActionsTop, kActionWidth,
+        TImButton* b = makeImButton(this, name, {kListLeft + index * (kActionWidth + 8), kActionsTop, kActionWidth,
                                                kActionHeight});
         connect(b, &TImButton::clicked, this, handler);
         return b;

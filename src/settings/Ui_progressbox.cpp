@@ -1,13 +1,12 @@
 #include "settings/Ui_progressbox.h"
 
-#include "app/Logo.h"
+#include "app/CaptionBar.h"
 #include "config/ResStringManager.h"
 #include "skin/FaceManager.h"
 #include "widgets/DesignColors.h"
 #include "widgets/PictureWidgets.h"
 #include "widgets/TImButton.h"
 #include "widgets/TImImage.h"
-#include "widgets/TitleBarDrag.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -36,20 +35,9 @@ TProgressBoxForm::TProgressBoxForm(QWidget* owner, MsgButtonMode style)
     ProgressBoxBKImage->setObjectName(QStringLiteral("ProgressBoxBKImage"));
     ProgressBoxBKImage->setGeometry(0, 0, Width, Height);
 
-    // The accent colour shows until the skin gives the caption a picture.
-    CaptionImage = new TYbBackImage(this);
-    CaptionImage->setObjectName(QStringLiteral("CaptionImage"));
-    CaptionImage->setGeometry(0, 0, Width, 25);
-    CaptionImage->setAutoFillBackground(true);
-    QPalette captionPalette = CaptionImage->palette();
-    captionPalette.setColor(QPalette::Window, design::Accent);
-    CaptionImage->setPalette(captionPalette);
-    TitleBarDrag::install(CaptionImage);
-
-    LogoImage = new QLabel(CaptionImage);
-    LogoImage->setObjectName(QStringLiteral("LogoImage"));
-    LogoImage->setGeometry(5, 4, 80, 17);
-    LogoImage->setPixmap(loadLogo(LogoKind::Small));
+    const CaptionBar caption = CaptionBar::make(this, Width);
+    CaptionImage = caption.image;
+    LogoImage = caption.logo;
 
     BgImage = new TYbBackImage(this);
     BgImage->setObjectName(QStringLiteral("BgImage"));

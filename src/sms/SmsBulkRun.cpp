@@ -30,16 +30,22 @@ SmsBulkRun::SmsBulkRun(TBL_sms& store, ProgressRun& progress, UnreadTaken unread
 {
 }
 
+int SmsBulkRun::takeOn(const SMS_RECORD& record, BulkSums& sums)
+{
+    if (record.status == mecsms::StatusUnread && unreadTaken_)
+        unreadTaken_();
+    const int count = smslist::messageCount(record);
+    sums.total += count;
+    return count;
+}
+
 BulkSums SmsBulkRun::remove(const std::vector<SMS_RECORD>& records)
 {
     BulkSums sums;
     for (const SMS_RECORD& record : records) {
         if (!progress_.nextStep())
             break;
-        if (record.status == mecsms::StatusUnread && unreadTaken_)
-            unreadTaken_();
-        const int count = smslist::messageCount(record);
-        sums.total += count;
+        const int count = takeOn(record, sums);
         if (store_.RemoveMessage(&record) == smsresult::Ok) {
             sums.succeeded += count;
             sums.changed = true;
@@ -56,10 +62,7 @@ BulkSums SmsBulkRun::move(const std::vector<SMS_RECORD>& records, const TargetFu
     for (const SMS_RECORD& record : records) {
         if (!progress_.nextStep())
             break;
-        if (record.status == mecsms::StatusUnread && unreadTaken_)
-            unreadTaken_();
-        const int count = smslist::messageCount(record);
-        sums.total += count;
+        const int count = takeOn(record, sums);
         SMS_RECORD copy = record;
         copy.storage = moveTarget(record.storage);
         const std::string_view number(copy.number, strnlen(copy.number, sizeof copy.number));

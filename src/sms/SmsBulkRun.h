@@ -47,6 +47,9 @@ public:
     BulkSums move(const std::vector<SMS_RECORD>& records, const TargetFull& targetFull);
 
 private:
+    // The message's count, added to the total; an unread one is told.
+    int takeOn(const SMS_RECORD& record, BulkSums& sums);
+
     TBL_sms& store_;
     ProgressRun& progress_;
     UnreadTaken unreadTaken_;

@@ -7,6 +7,7 @@
 #include "device/MecApi.h"
 #include "settings/Ui_progressbox.h"
 #include "skin/FaceManager.h"
+#include "sms/SmsBoxColumn.h"
 #include "sms/SmsBulkRun.h"
 #include "sms/SmsListModel.h"
 #include "sms/SmsListRows.h"
@@ -28,10 +29,6 @@ namespace {
 // Widths of number, name, date, status and parts.
 constexpr int kColumnWidths[smslist::ColumnCount] = {100, 97, 114, 38, 56};
 constexpr int kCellPadding = 12;
-constexpr int kBoxLeft = 20;
-constexpr int kBoxTop = 20;
-constexpr int kBoxWidth = 140;
-constexpr int kBoxHeight = 32;
 constexpr int kListLeft = 183;
 constexpr int kStorageTop = 8;
 constexpr int kLabelsTop = 38;
@@ -41,14 +38,6 @@ constexpr int kListHeight = 262;
 constexpr int kActionsTop = kListTop + kListHeight + 10;
 constexpr int kActionWidth = 100;
 constexpr int kActionHeight = 24;
-
-TImButton* makeButton(QWidget* parent, const char* name, QRect place)
-{
-    auto* button = new TImButton(parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(place);
-    return button;
-}
 
 bool listsCardMemory(std::uint8_t storage, int cardState)
 {
@@ -78,13 +67,11 @@ void TFrmSmsList::setScreens(TFrmSmsMain* main, SmsReaderControl* reader, SmsEdi
 
 void TFrmSmsList::buildControls()
 {
-    const auto boxButton = [&](const char* name, int row) {
-        return makeButton(this, name, {kBoxLeft, kBoxTop + row * (kBoxHeight + 12), kBoxWidth, kBoxHeight});
-    };
-    btnReceiveBox = boxButton("btnReceiveBox", 0);
-    btnSendBox = boxButton("btnSendBox", 1);
-    btnDraftBox = boxButton("btnDraftBox", 2);
-    btnWriteSms = boxButton("btnWriteSms", 3);
+    const SmsBoxColumn boxes = SmsBoxColumn::make(this);
+    btnReceiveBox = boxes.receive;
+    btnSendBox = boxes.send;
+    btnDraftBox = boxes.draft;
+    btnWriteSms = boxes.write;
     connect(btnReceiveBox, &TImButton::clicked, this, [this] { SelectFolder(smsfolder::Inbox); });
     connect(btnSendBox, &TImButton::clicked, this, [this] { SelectFolder(smsfolder::Sent); });
     connect(btnDraftBox, &TImButton::clicked, this, [this] { SelectFolder(smsfolder::Draft); });
@@ -127,7 +114,7 @@ void TFrmSmsList::buildControls()
     ListViewSms->installEventFilter(this);
 
     const auto action = [&](const char* name, int row, int column, void (TFrmSmsList::*handler)()) {
-        TImButton* b = makeButton(this, name, {kListLeft + column * (kActionWidth + 8),
+        TImButton* b = makeImButton(this, name, {kListLeft + column * (kActionWidth + 8),
                                                kActionsTop + row * (kActionHeight + 8), kActionWidth, kActionHeight});
         connect(b, &TImButton::clicked, this, handler);
         return b;
@@ -173,10 +160,6 @@ void TFrmSmsList::applySkin()
 
 void TFrmSmsList::setTexts()
 {
-    btnReceiveBox->setText(langText("SMS_BTN_STR_ReceiveBox"));
-    btnSendBox->setText(langText("SMS_BTN_STR_SendBox"));
-    btnDraftBox->setText(langText("SMS_BTN_STR_DraftBox"));
-    btnWriteSms->setText(langText("SMS_BTN_STR_NewMessage"));
     btnEditSms->setText(langText("SMS_BTN_STR_Read"));
     btnReplySms->setText(langText("SMS_BTN_STR_Reply"));
     btnForwordSms->setText(langText("SMS_BTN_STR_Forward"));

@@ -7,6 +7,7 @@
 #include "device/MecApi.h"
 #include "settings/Ui_progressbox.h"
 #include "skin/FaceManager.h"
+#include "sms/SmsBoxColumn.h"
 #include "sms/SmsBulkRun.h"
 #include "sms/SmsListRows.h"
 #include "sms/Ui_sms_main.h"
@@ -19,23 +20,11 @@
 #include <cstring>
 
 namespace {
-constexpr int kBoxLeft = 20;
-constexpr int kBoxTop = 20;
-constexpr int kBoxWidth = 140;
-constexpr int kBoxHeight = 32;
 constexpr int kLeft = 183;
 constexpr int kWidth = 567;
 constexpr int kActionWidth = 100;
 constexpr int kActionHeight = 24;
 constexpr int kActionsTop = 330;
-
-TImButton* makeButton(QWidget* parent, const char* name, QRect place)
-{
-    auto* button = new TImButton(parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(place);
-    return button;
-}
 
 QString fieldText(const char* field, std::size_t size)
 {
@@ -64,13 +53,11 @@ void TFrmSmsRead::setScreens(TFrmSmsMain* main, SmsListControl* list, SmsEditorC
 
 void TFrmSmsRead::buildControls()
 {
-    const auto boxButton = [&](const char* name, int row) {
-        return makeButton(this, name, {kBoxLeft, kBoxTop + row * (kBoxHeight + 12), kBoxWidth, kBoxHeight});
-    };
-    btnReceiveBox = boxButton("btnReceiveBox", 0);
-    btnSendBox = boxButton("btnSendBox", 1);
-    btnDraftBox = boxButton("btnDraftBox", 2);
-    btnWriteSms = boxButton("btnWriteSms", 3);
+    const SmsBoxColumn boxes = SmsBoxColumn::make(this);
+    btnReceiveBox = boxes.receive;
+    btnSendBox = boxes.send;
+    btnDraftBox = boxes.draft;
+    btnWriteSms = boxes.write;
     const auto toBox = [this](std::uint8_t folder) {
         record_.reset();
         if (list_)
@@ -101,7 +88,7 @@ void TFrmSmsRead::buildControls()
     mmoMsgContent->setReadOnly(true);
 
     const auto action = [&](const char* name, int row, int column, void (TFrmSmsRead::*handler)()) {
-        TImButton* b = makeButton(this, name, {kLeft + column * (kActionWidth + 8),
+        TImButton* b = makeImButton(this, name, {kLeft + column * (kActionWidth + 8),
                                                kActionsTop + row * (kActionHeight + 8), kActionWidth, kActionHeight});
         connect(b, &TImButton::clicked, this, handler);
         return b;
@@ -135,10 +122,6 @@ void TFrmSmsRead::applySkin()
 
 void TFrmSmsRead::setTexts()
 {
-    btnReceiveBox->setText(langText("SMS_BTN_STR_ReceiveBox"));
-    btnSendBox->setText(langText("SMS_BTN_STR_SendBox"));
-    btnDraftBox->setText(langText("SMS_BTN_STR_DraftBox"));
-    btnWriteSms->setText(langText("SMS_BTN_STR_NewMessage"));
     btnRes->setText(langText("SMS_BTN_STR_Reply"));
     btnTrans->setText(langText("SMS_BTN_STR_Forward"));
     btnSaveTo->setText(langText("SMS_BTN_STR_Transfer"));

@@ -85,3 +85,11 @@ void TImButton::paintEvent(QPaintEvent*)
     p.setPen(textColor);
     p.drawText(rect(), Qt::AlignCenter, text());
 }
+
+TImButton* makeImButton(QWidget* parent, const char* name, QRect place)
+{
+    auto* button = new TImButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(place);
+    return button;
+}

@@ -35,3 +35,6 @@ private:
     QColor hotFontColor_;
     bool hovered_ = false;
 };
+
+// A button of a page, named and placed.
+TImButton* makeImButton(QWidget* parent, const char* name, QRect place);

@@ -1,6 +1,6 @@
 #include "app/Ui_messagebox.h"
 
-#include "app/CaptionBar.h"
+#include "app/BoxParts.h"
 #include "config/ResStringManager.h"
 #include "skin/FaceManager.h"
 #include "widgets/PictureWidgets.h"
@@ -66,21 +66,10 @@ TMessageBoxForm::TMessageBoxForm(QWidget* owner, int icon, MsgButtonMode mode)
     else
         IconImage->hide();
 
-    MessageStrLabel = new QLabel(this);
-    MessageStrLabel->setObjectName(QStringLiteral("MessageStrLabel"));
-    MessageStrLabel->setGeometry(46, mode == MsgButtonMode::MSG_BUTTON_NO ? kLabelTopNoButtons : kLabelTop,
-                                 184, 49);
-    MessageStrLabel->setAlignment(Qt::AlignCenter);
-    MessageStrLabel->hide();
-
-    MessageMemo = new QTextEdit(this);
-    MessageMemo->setObjectName(QStringLiteral("MessageMemo"));
-    MessageMemo->setGeometry(46, 34, 184, 78);
-    MessageMemo->setReadOnly(true);
-    MessageMemo->setFrameShape(QFrame::NoFrame);
-    MessageMemo->setFocusPolicy(Qt::NoFocus);
-    MessageMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    MessageMemo->hide();
+    const BoxText text = BoxText::make(
+        this, {46, mode == MsgButtonMode::MSG_BUTTON_NO ? kLabelTopNoButtons : kLabelTop, 184, 49}, {46, 34, 184, 78});
+    MessageStrLabel = text.label;
+    MessageMemo = text.memo;
 
     // Button captions by icon: two of the questions are worded differently.
     const char* first = icon == MsgIcon::QuestionYesNo ? "PUB_BTN_STR_YES_SHI" : "PUB_CAP_STR_YES";
@@ -128,17 +117,7 @@ void TMessageBoxForm::layoutButtons()
 void TMessageBoxForm::setText(const QString& text)
 {
     text_ = text;
-    const bool shortText = text.toUtf8().size() < LabelLimitBytes;
-    MessageStrLabel->setVisible(shortText);
-    MessageMemo->setVisible(!shortText);
-    if (shortText) {
-        MessageStrLabel->setText(text);
-        MessageMemo->clear();
-    } else {
-        MessageMemo->setPlainText(text);
-        MessageMemo->setAlignment(Qt::AlignCenter);
-        MessageStrLabel->clear();
-    }
+    BoxText{MessageStrLabel, MessageMemo}.show(text, text.toUtf8().size() < LabelLimitBytes);
 }
 
 void TMessageBoxForm::buttonPressed(int result)

@@ -1,6 +1,6 @@
 #include "settings/Ui_progressbox.h"
 
-#include "app/CaptionBar.h"
+#include "app/BoxParts.h"
 #include "config/ResStringManager.h"
 #include "skin/FaceManager.h"
 #include "widgets/DesignColors.h"
@@ -44,20 +44,9 @@ TProgressBoxForm::TProgressBoxForm(QWidget* owner, MsgButtonMode style)
     BgImage->setGeometry(4, 25, 234, 121);
 
     const bool cancellable = style_ == MsgButtonMode::MSG_BUTTON_SINGLE;
-    MessageStrLabel = new QLabel(this);
-    MessageStrLabel->setObjectName(QStringLiteral("MessageStrLabel"));
-    MessageStrLabel->setGeometry(8, cancellable ? LabelTop : LabelTopNoButton, 225, 49);
-    MessageStrLabel->setAlignment(Qt::AlignCenter);
-    MessageStrLabel->hide();
-
-    MessageMemo = new QTextEdit(this);
-    MessageMemo->setObjectName(QStringLiteral("MessageMemo"));
-    MessageMemo->setGeometry(10, 64, 217, 49);
-    MessageMemo->setReadOnly(true);
-    MessageMemo->setFrameShape(QFrame::NoFrame);
-    MessageMemo->setFocusPolicy(Qt::NoFocus);
-    MessageMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    MessageMemo->hide();
+    const BoxText text = BoxText::make(this, {8, cancellable ? LabelTop : LabelTopNoButton, 225, 49}, {10, 64, 217, 49});
+    MessageStrLabel = text.label;
+    MessageMemo = text.memo;
 
     CancleImButton = new TImButton(this);
     CancleImButton->setObjectName(QStringLiteral("CancleImButton"));
@@ -94,17 +83,7 @@ void TProgressBoxForm::applySkin()
 void TProgressBoxForm::setText(const QString& text)
 {
     text_ = text;
-    const bool shortText = text.toUtf8().size() <= LabelLimitBytes;
-    MessageStrLabel->setVisible(shortText);
-    MessageMemo->setVisible(!shortText);
-    if (shortText) {
-        MessageStrLabel->setText(text);
-        MessageMemo->clear();
-    } else {
-        MessageMemo->setPlainText(text);
-        MessageMemo->setAlignment(Qt::AlignCenter);
-        MessageStrLabel->clear();
-    }
+    BoxText{MessageStrLabel, MessageMemo}.show(text, text.toUtf8().size() <= LabelLimitBytes);
 }
 
 ProgressRun::ProgressRun(QWidget* owner, MsgButtonMode style, const QString& text, BusySwitch busy)

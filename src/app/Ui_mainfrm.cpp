@@ -1,6 +1,10 @@
 #include "app/Ui_mainfrm.h"
 
 #include "app/CallWindowLink.h"
+#include "app/SmsScreensLink.h"
+#include "sms/Ui_sms_list.h"
+#include "sms/Ui_sms_main.h"
+#include "sms/Ui_sms_read.h"
 #include "calls/CallLibrary.h"
 
 #include "app/DesktopSound.h"
@@ -327,6 +331,7 @@ void TMainform::FormCreate()
     connect(sleep_, &SleepInhibitor::wokeUp, this, [this] { monitor_.resumed(); render(); });
     startCard();
     buildRecordPages();
+    buildMessagePages();
     render();
     Timer_Start.start();
     Timer_UpdateTrayHint.start();
@@ -348,6 +353,11 @@ TMainform::~TMainform()
         TrayIcon_Main->hide();
     // The library's messages must not reach a window that is going away.
     RegisterAppWindow(this, 1);
+    // The message pages work on the business layer's store through their
+    // link to this window: they go before either.
+    delete FrmSmsRead;
+    delete FrmSmsList;
+    delete FrmSmsMain;
     ShutdownBusinessLayer();
     // A save that fails here cannot be reported any more; the previous file
     // stays whole.

@@ -28,6 +28,10 @@
 
 class CallLibrary;
 class CallWindowLink;
+class SmsScreensLink;
+class TFrmSmsList;
+class TFrmSmsMain;
+class TFrmSmsRead;
 class QAction;
 class TCall_managerform;
 class QLabel;
@@ -119,6 +123,8 @@ public:
     void showPage(QWidget* page, const QRect& place = QRect());
     // The call window in the main panel, its caption in the title area.
     void showCallsPage();
+    // The call window dials the number (call back from other windows).
+    void dialNumber(const QString& number) override;
     const SMS_RECORD* newMessageRecord() const { return newSmsRecord_.get(); }
     TNewMsgForm* callPopup() const { return callPopup_; }
     TPasswordDlg* pinDialog() const { return pinDialog_; }
@@ -179,6 +185,9 @@ public:
     TSet_netsub* Set_netsub = nullptr;
     TCrForm* CrForm = nullptr;
     TCall_managerform* Call_managerform = nullptr;
+    TFrmSmsMain* FrmSmsMain = nullptr;
+    TFrmSmsList* FrmSmsList = nullptr;
+    TFrmSmsRead* FrmSmsRead = nullptr;
     TYbBackImage* YbBackImage;
     QWidget* Mainpanel;
     QLabel* Label_Welcom;
@@ -262,7 +271,6 @@ private:
     // editor take these once they exist; until then nothing happens.
     QString caption() const override;
     void clearMissedCall() override { ClearMissedCall(); }
-    void dialNumber(const QString& number) override;
     void saveNumber(const QString&) override {}
     void writeMessage(const QString&) override {}
     QString contactName(const QString& number) override;
@@ -272,6 +280,11 @@ private:
     // The library's call messages go to the call window; false for others.
     bool handleCallMessage(WindowMessage& message);
     void closeCallPopup();
+    // The message screens (Ui_mainfrm_sms.cpp).
+    void buildMessagePages();
+    // The new and reported messages go to the message screens; false for
+    // others.
+    bool handleSmsMessage(WindowMessage& message);
     // The connection log and the call records keep their records in the
     // business layer, which exists once the card is started.
     void buildRecordPages();
@@ -313,6 +326,7 @@ private:
     std::unique_ptr<ProfileStore> profiles_;
     std::unique_ptr<CallLibrary> callLibrary_;
     std::unique_ptr<CallWindowLink> callLink_;
+    std::unique_ptr<SmsScreensLink> smsLink_;
     std::string dataPortKey_;
     CardStatusMonitor monitor_;
     std::array<std::unique_ptr<QTimer>, static_cast<std::size_t>(MonitorTimer::Count)> monitorTimers_;

@@ -35,7 +35,7 @@ bool TMainform::event(QEvent* event)
 
 void TMainform::handleMessage(WindowMessage& message)
 {
-    if (handleCallMessage(message)) {
+    if (handleCallMessage(message) || handleSmsMessage(message)) {
         render();
         return;
     }
@@ -63,14 +63,6 @@ void TMainform::handleMessage(WindowMessage& message)
         break;
     case wm::DevSimReady:
         monitor_.onSimReady(message.wParam());
-        break;
-    case wm::WM_SMS_NEW:
-        if (auto record = message.takeBlock<SMS_RECORD>()) {
-            // Only the newest is kept. The message list and the message main
-            // screen refresh here once they exist.
-            newSmsRecord_ = std::move(record);
-            ShowNewMessage(QString::fromUtf8(blockText(newSmsRecord_->number)));
-        }
         break;
     case wm::WM_SMS_CLASS0:
         if (auto block = message.takeBlock<FlashMessageBlock>())
@@ -164,13 +156,6 @@ void TMainform::ClearNewMessage()
         releaseNewMessagePopup();
     PlayEventSound(QString(), 0);
     newSmsRecord_.reset();
-}
-
-void TMainform::ImImage_NewSmsClick()
-{
-    // The message list opens at the new message once the message screens
-    // exist; the indication ends here in any case.
-    ClearNewMessage();
 }
 
 void TMainform::Timer_NewSmsTimer()

@@ -4,6 +4,8 @@
 
 #include "app/Ui_mainfrm.h"
 
+#include "sms/Ui_sms_main.h"
+
 #include "calls/Ui_call_managerform.h"
 
 #include "app/Ui_messagebox.h"
@@ -101,10 +103,12 @@ void TMainform::tellWindows(CardState state)
     // The other windows learn the state from here as they come.
     if (state == Ready)
         updateDialupService();
-    if (Data_connectform)
-        Data_connectform->cardStateChanged(state);
+    if (FrmSmsMain)
+        FrmSmsMain->CardStateChanged(static_cast<int>(state));
     if (Call_managerform)
         Call_managerform->CardStateChanged(static_cast<int>(state));
+    if (Data_connectform)
+        Data_connectform->cardStateChanged(state);
 }
 
 void TMainform::clearEventIndications()

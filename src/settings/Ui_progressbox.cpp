@@ -90,6 +90,10 @@ ProgressRun::ProgressRun(QWidget* owner, MsgButtonMode style, const QString& tex
     : box_(new TProgressBoxForm(owner, style)), busy_(std::move(busy))
 {
     box_->setText(text);
+    // The rest of the program takes no input while the run goes on; the
+    // windows are not disabled, so that the box, and a message box the run
+    // opens, stay usable.
+    box_->setWindowModality(Qt::ApplicationModal);
     box_->show();
     if (busy_)
         busy_(true);

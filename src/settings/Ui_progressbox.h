@@ -62,7 +62,8 @@ private:
 class ProgressRun {
 public:
     // busy(true) when the run starts, busy(false) when it ends: the main
-    // window disables itself (and marks a bulk message operation).
+    // window marks a bulk operation (and takes the focus back at the end).
+    // The box itself keeps the user out of the other windows meanwhile.
     using BusySwitch = std::function<void(bool)>;
     // Test hook: called on each nextStep() with the box and the step's
     // number (from 0), before the box's cancel flag is read, so that a test

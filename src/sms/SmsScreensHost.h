@@ -21,9 +21,9 @@ public:
     virtual void setCaption(const QString& caption) = 0;
     // Shows a page of the main panel; the other pages hide.
     virtual void showPage(QWidget* page) = 0;
-    // A long operation starts (true) or ends (false): the main window is
-    // disabled and marks a bulk message operation (MultiDeleteBusy), and
-    // gets the focus back at the end when it is visible and enabled.
+    // A long operation starts (true) or ends (false): the main window marks
+    // a bulk message operation (MultiDeleteBusy) and gets the focus back at
+    // the end when it is visible and enabled.
     virtual void setBulkWork(bool running) = 0;
     // ClearNewMessage: the new-message indicator goes.
     virtual void clearNewMessage() = 0;

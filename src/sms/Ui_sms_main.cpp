@@ -15,6 +15,8 @@
 
 #include <QLabel>
 
+#include <algorithm>
+
 namespace {
 constexpr int kLeft = 40;
 constexpr int kTop = 30;
@@ -230,4 +232,27 @@ void TFrmSmsMain::btnWriteSmsClick()
     if (editor_->mode() == SmsEditorControl::Edit)
         editor_->Open(SmsEditorControl::New, nullptr);
     host_.showPage(editor_->page());
+}
+
+void TFrmSmsMain::ShowDeliveryReport(std::uint8_t result, const QString& number, const QString& time)
+{
+    std::erase_if(reportBoxes_, [](const QPointer<TMessageBoxForm>& box) { return box.isNull(); });
+    // A card that floods reports does not flood the screen.
+    while (static_cast<int>(reportBoxes_.size()) >= MaxReportBoxes) {
+        if (reportBoxes_.front())
+            reportBoxes_.front()->close();
+        reportBoxes_.pop_front();
+    }
+    TMessageBoxForm* box = createBox(host_.mainWindow(), MsgIcon::Information, MsgButtonMode::MSG_NONE_MODAL);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setText(langText(result == 0 ? "SMS_MSG_STR_SENDSUCCESSFULLY" : "SMS_MSG_STR_SENDDELAYED")
+                 + QStringLiteral("%1\r\n%2").arg(number, time));
+    box->show();
+    reportBoxes_.emplace_back(box);
+}
+
+int TFrmSmsMain::openReportBoxes() const
+{
+    return static_cast<int>(std::count_if(reportBoxes_.begin(), reportBoxes_.end(),
+                                          [](const QPointer<TMessageBoxForm>& box) { return !box.isNull() && box->isVisible(); }));
 }

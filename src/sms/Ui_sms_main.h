@@ -7,11 +7,15 @@
 
 #include "sms/SmsScreensHost.h"
 
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
+#include <deque>
+
 class QLabel;
 class TBL_sms;
+class TMessageBoxForm;
 class TBLSet;
 class TFrmSmsList;
 class TImButton;
@@ -33,6 +37,11 @@ public:
     void RefreshCounts();
     // When the message button opens the screen: a full storage is told.
     void CheckStorageFull();
+    // A delivery report: a box that stays until closed. At most
+    // MaxReportBoxes stay open; a further report closes the oldest.
+    void ShowDeliveryReport(std::uint8_t result, const QString& number, const QString& time);
+    static constexpr int MaxReportBoxes = 8;
+    int openReportBoxes() const;
 
     bool initialised() const { return initialised_; }
     bool cardLoaded() const { return cardLoaded_; }
@@ -78,4 +87,5 @@ private:
     bool initialised_ = false;
     bool cardLoaded_ = false;
     bool simLoaded_ = false;
+    std::deque<QPointer<TMessageBoxForm>> reportBoxes_;
 };

@@ -86,6 +86,7 @@ TEST(ProgressRun, BusyWhileItRunsAndStopsAtTheStepAfterCancel)
         ProgressRun run(&owner, MsgButtonMode::MSG_BUTTON_SINGLE, QStringLiteral("Deleting"),
                         [&](bool on) { busy.push_back(on); });
         EXPECT_TRUE(run.box().isVisible());
+        EXPECT_EQ(run.box().windowModality(), Qt::ApplicationModal) << "the other windows wait, they are not disabled";
         EXPECT_EQ(run.box().text(), "Deleting");
         EXPECT_EQ(busy, std::vector<bool>{true});
         for (int item = 0; item < 10; ++item) {

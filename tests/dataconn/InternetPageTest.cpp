@@ -146,7 +146,8 @@ TEST_F(InternetPage, ConnectsCountsTheTrafficAndLogsTheConnection)
     ASSERT_TRUE(pumpUntil([&] {
         clock += TData_connectform::LinkDataUpdateMs;
         page->LinkDataUpdateTimer();
-        return page->statistics().totalReceived() >= 20200;
+        // The two counters are two files: wait for both.
+        return page->statistics().totalReceived() >= 20200 && page->statistics().totalSent() >= 4100;
     }));
     EXPECT_EQ(page->statistics().totalSent(), 4100u);
     EXPECT_EQ(page->DataReceivedLabel->text(),

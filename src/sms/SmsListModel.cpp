@@ -47,13 +47,16 @@ void SmsListModel::sort(int column, Qt::SortOrder order)
     if (column < 0 || column >= smslist::ColumnCount)
         return;
     emit layoutAboutToBeChanged();
+    std::vector<smslist::SortKey> keys;
+    keys.reserve(rows_.size());
+    for (const SMS_RECORD& row : rows_)
+        keys.push_back(smslist::sortKey(row, column));
     std::vector<int> sorted(rows_.size());
     std::iota(sorted.begin(), sorted.end(), 0);
     std::stable_sort(sorted.begin(), sorted.end(), [&](int a, int b) {
-        const SMS_RECORD& first = rows_[static_cast<std::size_t>(a)];
-        const SMS_RECORD& second = rows_[static_cast<std::size_t>(b)];
-        return order == Qt::AscendingOrder ? smslist::lessThan(first, second, column)
-                                           : smslist::lessThan(second, first, column);
+        const smslist::SortKey& first = keys[static_cast<std::size_t>(a)];
+        const smslist::SortKey& second = keys[static_cast<std::size_t>(b)];
+        return order == Qt::AscendingOrder ? first < second : second < first;
     });
     std::vector<SMS_RECORD> rows;
     rows.reserve(rows_.size());

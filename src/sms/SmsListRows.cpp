@@ -59,11 +59,16 @@ QString cellText(const SMS_RECORD& record, int column)
     }
 }
 
-bool lessThan(const SMS_RECORD& a, const SMS_RECORD& b, int column)
+SortKey sortKey(const SMS_RECORD& record, int column)
 {
     if (column == Date)
-        return dateKey(a) < dateKey(b);
-    return QString::compare(cellText(a, column), cellText(b, column), Qt::CaseInsensitive) < 0;
+        return {dateKey(record), {}};
+    return {0, cellText(record, column).toCaseFolded()};
+}
+
+bool lessThan(const SMS_RECORD& a, const SMS_RECORD& b, int column)
+{
+    return sortKey(a, column) < sortKey(b, column);
 }
 
 QString shortLabelText(const QString& text, int limit, int keep)

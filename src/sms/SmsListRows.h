@@ -21,8 +21,18 @@ int messageCount(const SMS_RECORD& record);
 QString partsText(const SMS_RECORD& record);
 // The text of a cell; the status is the "new" text for an unread message.
 QString cellText(const SMS_RECORD& record, int column);
-// Rows in the order of a column's texts, compared without case; the date
-// column in the order of time (its day-first text would not be).
+// What a row sorts by in a column: the cell's text without case, or for
+// the date column the time as a number (its day-first text would not sort
+// by time), so that a sort works out each row's key once.
+struct SortKey {
+    quint64 time = 0;
+    QString text;
+    bool operator<(const SortKey& other) const
+    {
+        return time != other.time ? time < other.time : text < other.text;
+    }
+};
+SortKey sortKey(const SMS_RECORD& record, int column);
 bool lessThan(const SMS_RECORD& a, const SMS_RECORD& b, int column);
 
 // A label's text: whole when it takes at most `limit` bytes (UTF-8), else

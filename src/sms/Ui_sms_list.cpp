@@ -108,6 +108,9 @@ void TFrmSmsList::buildControls()
                           std::max(kColumnWidths[0], metrics.horizontalAdvance(QStringLiteral("+861381234567890")) + kCellPadding));
     header->resizeSection(smslist::Date,
                           std::max(kColumnWidths[2], metrics.horizontalAdvance(QStringLiteral("00-00-0000 00:00:00")) + kCellPadding));
+    // The status column takes its label's text.
+    header->resizeSection(smslist::Status,
+                          std::max(kColumnWidths[3], metrics.horizontalAdvance(langText("SMS_LAB_STR_Status")) + kCellPadding));
     placeColumnLabels();
     connect(ListViewSms->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TFrmSmsList::selectionChanged);
     connect(ListViewSms, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) { readMessage(index.row()); });

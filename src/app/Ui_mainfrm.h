@@ -29,6 +29,8 @@
 class CallLibrary;
 class CallWindowLink;
 class SmsScreensLink;
+class TSetMenuForm;
+class TSet_msgform;
 class TFrmSmsList;
 class TFrmSmsMain;
 class TFrmSmsRead;
@@ -183,6 +185,8 @@ public:
     TData_connectform* Data_connectform = nullptr;
     TDataLogForm* DataLogForm = nullptr;
     TSet_netsub* Set_netsub = nullptr;
+    TSetMenuForm* SetMenuForm = nullptr;
+    TSet_msgform* Set_msgform = nullptr;
     TCrForm* CrForm = nullptr;
     TCall_managerform* Call_managerform = nullptr;
     TFrmSmsMain* FrmSmsMain = nullptr;
@@ -264,7 +268,7 @@ private:
     // DataLogHost.
     void showInternetPage() override { showPage(Data_connectform); }
     // ProfilePageHost: the settings menu marks its page buttons when it comes.
-    void settingsPageShown(int) override {}
+    void settingsPageShown(int page) override;
     bool cardReady() const override { return cardState() == Ready; }
     void pushDefaultProfile(const DialProfile& profile) override;
     // CallRecordsHost: the call window, the phonebook and the message
@@ -275,6 +279,9 @@ private:
     void writeMessage(const QString&) override {}
     QString contactName(const QString& number) override;
     void buildPages();
+    // The settings menu and its pages.
+    void buildSettingsPages();
+    void showSettingsPage(QWidget* page, const QRect& place);
     // The call window (Ui_mainfrm_calls.cpp).
     void buildCallWindow();
     // The library's call messages go to the call window; false for others.

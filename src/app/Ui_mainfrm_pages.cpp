@@ -9,6 +9,8 @@
 #include "business/TBL_base.h"
 #include "config/ResStringManager.h"
 #include "dataconn/ProfileStore.h"
+#include "settings/Ui_setmenufrm.h"
+#include "sms/Ui_setmsgfrm.h"
 #include "widgets/TImButton.h"
 
 #include <QCoreApplication>
@@ -28,14 +30,39 @@ void TMainform::buildPages()
     InternetButton->setEnabled(true);
     connect(InternetButton, &TImButton::clicked, this, [this] { showPage(Data_connectform); });
 
-    // The profile list is a page of the settings area; until the settings
-    // menu beside it exists, the settings button opens it on its own.
+    buildSettingsPages();
+}
+
+void TMainform::buildSettingsPages()
+{
+    SetMenuForm = new TSetMenuForm([this](QWidget* page, const QRect& place) { showSettingsPage(page, place); },
+                                   Mainpanel);
+    SetMenuForm->hide();
     Set_netsub = new TSet_netsub(*profiles_, this, Mainpanel);
     Set_netsub->hide();
+    SetMenuForm->setPage(TSetMenuForm::Profiles, Set_netsub,
+                         QRect(TSet_netsub::Left, TSet_netsub::Top, TSet_netsub::Width, TSet_netsub::Height));
+    Set_msgform = new TSet_msgform(generalSettings(), Mainpanel);
+    Set_msgform->hide();
+    Set_msgform->setCaptionSetter([this](const QString& caption) { setCaption(caption); });
+    Set_msgform->setCancelHandler([this] { SetMenuForm->ShowPage(TSetMenuForm::Profiles); });
+    SetMenuForm->setPage(TSetMenuForm::Messages, Set_msgform,
+                         QRect(TSet_msgform::Left, TSet_msgform::Top, TSet_msgform::Width, TSet_msgform::Height));
     ConfigButton->setEnabled(true);
-    connect(ConfigButton, &TImButton::clicked, this, [this] {
-        showPage(Set_netsub, QRect(TSet_netsub::Left, TSet_netsub::Top, TSet_netsub::Width, TSet_netsub::Height));
-    });
+    connect(ConfigButton, &TImButton::clicked, SetMenuForm, &TSetMenuForm::ShowProfiles);
+}
+
+void TMainform::showSettingsPage(QWidget* page, const QRect& place)
+{
+    showPage(page, place);
+    SetMenuForm->show();
+    SetMenuForm->raise();
+}
+
+void TMainform::settingsPageShown(int page)
+{
+    if (SetMenuForm)
+        SetMenuForm->markShown(static_cast<TSetMenuForm::Page>(page));
 }
 
 void TMainform::buildRecordPages()

@@ -4,6 +4,8 @@
 
 #include "app/Ui_mainfrm.h"
 
+#include "settings/Ui_setmenufrm.h"
+#include "sms/Ui_setmsgfrm.h"
 #include "sms/Ui_sms_main.h"
 
 #include "calls/Ui_call_managerform.h"
@@ -103,6 +105,10 @@ void TMainform::tellWindows(CardState state)
     // The other windows learn the state from here as they come.
     if (state == Ready)
         updateDialupService();
+    if (SetMenuForm)
+        SetMenuForm->CardStateChanged(static_cast<int>(state));
+    if (Set_msgform)
+        Set_msgform->CardStateChanged(static_cast<int>(state));
     if (FrmSmsMain)
         FrmSmsMain->CardStateChanged(static_cast<int>(state));
     if (Call_managerform)

@@ -1,0 +1,103 @@
+#include "settings/Ui_setmenufrm.h"
+
+#include "config/ResStringManager.h"
+#include "skin/FaceManager.h"
+#include "widgets/DesignColors.h"
+#include "widgets/PictureWidgets.h"
+#include "widgets/TImButton.h"
+
+namespace {
+constexpr int kLeft = 20;
+constexpr int kTop = 20;
+constexpr int kButtonWidth = 140;
+constexpr int kButtonHeight = 32;
+constexpr int kGap = 12;
+} // namespace
+
+TSetMenuForm::TSetMenuForm(std::function<void(QWidget*, const QRect&)> showPage, QWidget* parent)
+    : QWidget(parent), showPage_(std::move(showPage))
+{
+    setObjectName(QStringLiteral("TSetMenuForm"));
+    setGeometry(0, 0, Width, Height);
+    design::fillBackground(*this);
+    BkImage = new TYbBackImage(this);
+    BkImage->setObjectName(QStringLiteral("BkImage"));
+    BkImage->setGeometry(0, 0, Width, Height);
+
+    const auto button = [&](const char* name, const char* key, int row) {
+        TImButton* b = makeImButton(this, name, {kLeft, kTop + row * (kButtonHeight + kGap), kButtonWidth, kButtonHeight});
+        b->setText(langText(key));
+        b->hide();
+        return b;
+    };
+    CfgfileButton = button("CfgfileButton", "SET_MSG_STR_CONFIG_FILESETING", 0);
+    SafecfgButton = button("SafecfgButton", "SET_BTN_STR_SECURITYSETING", 1);
+    NetcfgButton = button("NetcfgButton", "SET_BTN_STR_NETSETING", 2);
+    MsgcfgButton = button("MsgcfgButton", "SET_BTN_STR_MSGSETING", 3);
+    SoundcfgButton = button("SoundcfgButton", "SET_BTN_STR_ALERTSETING", 4);
+    // The factory reset is reached from the tray menu.
+    RestorecfgButton = button("RestorecfgButton", "SET_BTN_STR_RESTOREDEFAULT", 5);
+    RestorecfgButton->setToolTip(langText("SET_HNT_STR_RESTOREFACTORYSETING"));
+    RestorecfgButton->setEnabled(false);
+
+    const std::array<TImButton*, PageCount + 1> buttons = {nullptr, CfgfileButton, SafecfgButton, NetcfgButton,
+                                                           MsgcfgButton, SoundcfgButton};
+    for (int page = Profiles; page <= PageCount; ++page) {
+        pages_[page].button = buttons[page];
+        connect(buttons[page], &TImButton::clicked, this, [this, page] { ShowPage(static_cast<Page>(page)); });
+    }
+    applySkin();
+}
+
+void TSetMenuForm::applySkin()
+{
+    ScopedOthersSkin skin;
+    applySkinTo(CfgfileButton, "SETMENU.CFGFILEBUTTON");
+    applySkinTo(BkImage, "SETMENU.BKIMAGE");
+    applySkinTo(MsgcfgButton, "SETMENU.MSGCFGBUTTON");
+    applySkinTo(NetcfgButton, "SETMENU.NETCFGBUTTON");
+    applySkinTo(RestorecfgButton, "SETMENU.RESTORECFGBUTTON");
+    applySkinTo(SafecfgButton, "SETMENU.SAFECFGBUTTON");
+    applySkinTo(SoundcfgButton, "SETMENU.SOUNDCFGBUTTON");
+}
+
+void TSetMenuForm::setPage(Page page, QWidget* widget, const QRect& place, std::function<void()> shown)
+{
+    Entry& entry = pages_[page];
+    entry.widget = widget;
+    entry.place = place;
+    entry.shown = std::move(shown);
+    entry.button->setVisible(widget != nullptr);
+}
+
+void TSetMenuForm::ShowPage(Page page)
+{
+    if (!pages_[page].widget)
+        return;
+    shownPage_ = page;
+    present(page);
+}
+
+void TSetMenuForm::ShowProfiles()
+{
+    present(Profiles);
+}
+
+void TSetMenuForm::present(Page page)
+{
+    Entry& entry = pages_[page];
+    if (!entry.widget)
+        return;
+    // Hidden first, so that showing makes it read its values again.
+    entry.widget->hide();
+    showPage_(entry.widget, entry.place);
+    markShown(page);
+    if (entry.shown)
+        entry.shown();
+}
+
+void TSetMenuForm::markShown(Page page)
+{
+    for (int other = Profiles; other <= PageCount; ++other)
+        pages_[other].button->setEnabled(other != page);
+}

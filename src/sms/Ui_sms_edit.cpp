@@ -287,10 +287,15 @@ void TFrmSmsEdit::EdRecvPerChange()
     if (RecipientList::splitTyped(typed, numbers) != RecipientList::TooManyRecipients || recipientBoxUp_)
         return;
     recipientBoxUp_ = true;
+    showTooManyRecipients();
+    recipientBoxUp_ = false;
+}
+
+void TFrmSmsEdit::showTooManyRecipients()
+{
     ShowMessage(host_.mainWindow(),
                 QStringLiteral("%1:%2").arg(langText("SMS_MSG_STR_RECIPIENTCOUNT")).arg(RecipientList::MaxRecipients),
                 MsgIcon::Warning);
-    recipientBoxUp_ = false;
 }
 
 void TFrmSmsEdit::btnSearchNumClick()

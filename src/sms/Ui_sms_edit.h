@@ -97,6 +97,7 @@ private:
     void toBox(std::uint8_t folder);
     // Shows the box unless one of these limit boxes is already up.
     void showLimitBox(const char* key);
+    void showTooManyRecipients();
     // The numbers typed, checked; false after telling the user what is wrong.
     bool readRecipients(bool forSending, std::vector<std::string>& numbers);
     // The edited unsent draft on the PC, the one that a send or a save replaces.

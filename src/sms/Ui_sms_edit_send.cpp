@@ -16,9 +16,7 @@ bool TFrmSmsEdit::readRecipients(bool forSending, std::vector<std::string>& numb
     QWidget* owner = host_.mainWindow();
     const std::string typed = EdRecvPer->text().trimmed().toStdString();
     if (RecipientList::splitTyped(typed, numbers) == RecipientList::TooManyRecipients) {
-        ShowMessage(owner,
-                    QStringLiteral("%1:%2").arg(langText("SMS_MSG_STR_RECIPIENTCOUNT")).arg(RecipientList::MaxRecipients),
-                    MsgIcon::Warning);
+        showTooManyRecipients();
         return false;
     }
     if (forSending) {

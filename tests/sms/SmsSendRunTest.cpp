@@ -92,6 +92,8 @@ TEST_F(SmsSendRunTest, EachRecipientIsCountedCopiedAndShown)
     script.sends["555"] = {4204, 0};
     script.saves["555"] = 9;
     const BulkSums sums = send({"111", "222", "333", "444", "555"}, 2);
+    const std::string pcFull444 =
+        "Recipient:444,Could not save the message:Not enough room in the message storage on the PC";
 
     EXPECT_EQ(sums.total, 10);
     EXPECT_EQ(sums.succeeded, 5);
@@ -109,8 +111,8 @@ TEST_F(SmsSendRunTest, EachRecipientIsCountedCopiedAndShown)
                           "5000 Recipient:222,Sending failed",
                           "5000 333:Invalid phone number",
                           "5000 333:Invalid phone number",
-                          "5000 Recipient:444,Could not save the message:Not enough room in the message storage on the PC",
-                          "5000 Recipient:444,Could not save the message:Not enough room in the message storage on the PC",
+                          "5000 " + pcFull444,
+                          "5000 " + pcFull444,
                           "5000 Not enough room in the message storage on the PC",
                           "5000 Recipient:555,Could not save the message:PC storage error",
                           "5000 Recipient:555,Could not save the message:PC storage error",

@@ -45,7 +45,12 @@ QString numbers(int count)
 
 class SmsEditForm : public ::testing::Test {
 protected:
-    void SetUp() override { useShippedLanguage(); }
+    void SetUp() override
+    {
+        // Before the page takes its texts.
+        useShippedLanguage();
+        editor = std::make_unique<TFrmSmsEdit>(store, host, list);
+    }
 
     std::vector<QString> boxTexts() const
     {
@@ -63,7 +68,7 @@ protected:
     TBL_sms store;
     EditorHost host;
     EditorList list;
-    std::unique_ptr<TFrmSmsEdit> editor = std::make_unique<TFrmSmsEdit>(store, host, list);
+    std::unique_ptr<TFrmSmsEdit> editor;
 };
 
 TEST_F(SmsEditForm, OpeningFillsTheFieldsByMode)

@@ -83,12 +83,15 @@ TBL_sms::Limits TBL_sms::limits(std::uint8_t storage, int kind) const
     return limits_(storage, kind);
 }
 
+SmsKindLimits TBL_sms::messageLimits(int kind) const
+{
+    const Limits l = limits(mecsms::CardMemory, kind);
+    return SmsKindLimits{l.single, l.perPart};
+}
+
 SmsKindLimitsLookup TBL_sms::kindLimits() const
 {
-    return [this](int kind) {
-        const Limits l = limits(mecsms::CardMemory, kind);
-        return SmsKindLimits{l.single, l.perPart};
-    };
+    return [this](int kind) { return messageLimits(kind); };
 }
 
 AllConfigFile& TBL_sms::settings() const

@@ -62,6 +62,10 @@ public:
     // The characters a recipient number may hold (besides ";"); default
     // digits, '+', '*' and '#' until the contact store gives the card's.
     void setNumberCharacters(std::string characters);
+    // What a text of a kind is measured and cut against: the limits of the
+    // card memory, as saving and sending use them.
+    SmsKindLimits messageLimits(int kind) const;
+    std::string numberCharacters() const { return numberCharacters_; }
 
     // --- the lists (TBL_sms.cpp, SmsMerge.cpp) --------------------------
     void StoreFromDevice(const MEC_SMS_RECORD& record);

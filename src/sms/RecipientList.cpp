@@ -19,7 +19,36 @@ std::pair<std::size_t, std::size_t> nextSeparator(std::string_view text, std::si
     return {plain, Semicolon.size()};
 }
 
+std::string_view trimBlanks(std::string_view piece)
+{
+    constexpr std::string_view Blanks = " \t\r\n";
+    const std::size_t first = piece.find_first_not_of(Blanks);
+    if (first == std::string_view::npos)
+        return {};
+    return piece.substr(first, piece.find_last_not_of(Blanks) - first + 1);
+}
+
 }  // namespace
+
+int splitTyped(std::string_view text, std::vector<std::string>& numbers)
+{
+    numbers.clear();
+    std::size_t from = 0;
+    while (from <= text.size()) {
+        const auto [at, length] = nextSeparator(text, from);
+        const std::size_t end = at == std::string_view::npos ? text.size() : at;
+        const std::string_view number = trimBlanks(text.substr(from, end - from));
+        if (!number.empty()) {
+            if (numbers.size() == MaxRecipients)
+                return TooManyRecipients;
+            numbers.emplace_back(number);
+        }
+        if (at == std::string_view::npos)
+            break;
+        from = at + length;
+    }
+    return Ok;
+}
 
 int split(std::string_view text, std::vector<std::string>& numbers)
 {

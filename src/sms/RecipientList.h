@@ -23,6 +23,13 @@ inline constexpr int TooManyRecipients = 4208;
 // 200 pieces (numbers then holds the first 200).
 int split(std::string_view text, std::vector<std::string>& numbers);
 
+// The editor's reading of what the user typed: each piece between two
+// separators, blanks around it dropped, is a number when something is left;
+// empty pieces are skipped. TooManyRecipients when a 201st number follows
+// (numbers then holds the first 200); separators and blanks after the
+// 200th are not a number.
+int splitTyped(std::string_view text, std::vector<std::string>& numbers);
+
 // 1 to 32 characters, each one of allowedCharacters (the contact store's
 // number characters) or ";".
 bool isValidNumber(std::string_view number, std::string_view allowedCharacters);

@@ -1,0 +1,100 @@
+// The editor's send and save: the recipients read and checked, then the
+// text sent to each of them under the progress box, or saved as drafts.
+
+#include "app/Ui_messagebox.h"
+#include "business/TBL_sms.h"
+#include "config/ResStringManager.h"
+#include "settings/Ui_progressbox.h"
+#include "sms/RecipientList.h"
+#include "sms/Ui_sms_edit.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+bool TFrmSmsEdit::readRecipients(bool forSending, std::vector<std::string>& numbers)
+{
+    QWidget* owner = host_.mainWindow();
+    const std::string typed = EdRecvPer->text().trimmed().toStdString();
+    if (RecipientList::splitTyped(typed, numbers) == RecipientList::TooManyRecipients) {
+        showTooManyRecipients();
+        return false;
+    }
+    if (forSending) {
+        if (numbers.empty()) {
+            ShowMessage(owner, langText("SMS_MSG_STR_ADDRESSEMPTY"), MsgIcon::Warning);
+            EdRecvPer->setFocus();
+            return false;
+        }
+        if (MeContent->document()->isEmpty()
+            && Ask(owner, langText("SMS_MSG_STR_EmptySMS"), MsgIcon::QuestionYesNo) != 1) {
+            MeContent->setFocus();
+            return false;
+        }
+    }
+    const std::string allowed = store_.numberCharacters();
+    for (const std::string& number : numbers) {
+        if (!RecipientList::isValidNumber(number, allowed)) {
+            ShowMessage(owner,
+                        QStringLiteral("%1:%2").arg(QString::fromStdString(number),
+                                                    langText("SMS_MSG_STR_PHONENUMINVALID")),
+                        MsgIcon::Warning);
+            EdRecvPer->selectAll();
+            EdRecvPer->setFocus();
+            return false;
+        }
+    }
+    return true;
+}
+
+void TFrmSmsEdit::btnSentClick()
+{
+    // What is sent is what the editor holds now, whatever happens to it
+    // while the boxes below are up.
+    const std::string text = memoText();
+    const int parts = counter_.count(MeContent->toPlainText()).parts;
+    const std::optional<SMS_RECORD> draft = draftToReplace();
+    std::vector<std::string> numbers;
+    if (!readRecipients(true, numbers))
+        return;
+    const qint64 messages = static_cast<qint64>(numbers.size()) * parts;
+    if (Ask(host_.mainWindow(), QStringLiteral("%1%2").arg(messages).arg(langText("SMS_MSG_STR_SENDCOUNT")),
+            MsgIcon::QuestionYesNo)
+        != 1)
+        return;
+
+    BulkSums sums;
+    sending_ = true;
+    {
+        ProgressRun run(host_.mainWindow(),
+                        numbers.size() > 1 ? MsgButtonMode::MSG_BUTTON_SINGLE : MsgButtonMode::MSG_BUTTON_NO,
+                        langText("SMS_MSG_STR_SENDHINT"), [this](bool on) { host_.setBulkWork(on); });
+        sums = SmsSendRun(SmsOutgoingStore::of(store_), run, pause_).send(text, numbers, parts, draft);
+    }
+    sending_ = false;
+    ShowMessage(host_.mainWindow(), bulkSummary("SMS_MSG_STR_SEND", sums), MsgIcon::Information);
+    Close();
+    if (sums.changed)
+        list_.Reload();
+}
+
+void TFrmSmsEdit::btnSaveasClick()
+{
+    std::vector<std::string> numbers;
+    if (!readRecipients(false, numbers))
+        return;
+    SmsOutgoingStore store = SmsOutgoingStore::of(store_);
+    const DraftSave saved = saveAsDrafts(store, memoText(), numbers, draftToReplace());
+    // Replaced: it is not removed a second time.
+    if (saved.draftRemoved)
+        source_.reset();
+    if (saved.code != smsresult::Ok) {
+        ShowMessage(host_.mainWindow(), draftSaveFailure(saved), MsgIcon::Warning);
+        // The editor keeps the text, which not every copy holds.
+        if (saved.changed)
+            list_.Reload();
+        return;
+    }
+    Close();
+    if (saved.changed)
+        list_.Reload();
+}

@@ -2,6 +2,7 @@
 
 #include "app/CallWindowLink.h"
 #include "app/SmsScreensLink.h"
+#include "sms/Ui_sms_edit.h"
 #include "sms/Ui_sms_list.h"
 #include "sms/Ui_sms_main.h"
 #include "sms/Ui_sms_read.h"
@@ -355,6 +356,7 @@ TMainform::~TMainform()
     RegisterAppWindow(this, 1);
     // The message pages work on the business layer's store through their
     // link to this window: they go before either.
+    delete FrmSmsEdit;
     delete FrmSmsRead;
     delete FrmSmsList;
     delete FrmSmsMain;

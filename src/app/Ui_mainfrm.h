@@ -34,6 +34,7 @@ class TSet_msgform;
 class TFrmSmsList;
 class TFrmSmsMain;
 class TFrmSmsRead;
+class TFrmSmsEdit;
 class QAction;
 class TCall_managerform;
 class QLabel;
@@ -192,6 +193,7 @@ public:
     TFrmSmsMain* FrmSmsMain = nullptr;
     TFrmSmsList* FrmSmsList = nullptr;
     TFrmSmsRead* FrmSmsRead = nullptr;
+    TFrmSmsEdit* FrmSmsEdit = nullptr;
     TYbBackImage* YbBackImage;
     QWidget* Mainpanel;
     QLabel* Label_Welcom;
@@ -271,12 +273,12 @@ private:
     void settingsPageShown(int page) override;
     bool cardReady() const override { return cardState() == Ready; }
     void pushDefaultProfile(const DialProfile& profile) override;
-    // CallRecordsHost: the call window, the phonebook and the message
-    // editor take these once they exist; until then nothing happens.
+    // CallRecordsHost: saving a number waits for the phonebook; until it
+    // exists nothing happens.
     QString caption() const override;
     void clearMissedCall() override { ClearMissedCall(); }
     void saveNumber(const QString&) override {}
-    void writeMessage(const QString&) override {}
+    void writeMessage(const QString& numbers) override;
     QString contactName(const QString& number) override;
     void buildPages();
     // The settings menu and its pages.
@@ -350,6 +352,9 @@ private:
     int callState_ = 0;
     int dataState_ = 0;
     QWidget* startForm_ = nullptr;
+    // The page of the panel shown now and the one before it.
+    QPointer<QWidget> pageShown_;
+    QPointer<QWidget> pageBeforeShown_;
     QPointer<TNewMsgForm> newMsgPopup_;
     QPointer<TNewMsgForm> callPopup_;
     QPointer<TPasswordDlg> pinDialog_;

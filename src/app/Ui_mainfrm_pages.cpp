@@ -98,6 +98,10 @@ void TMainform::showPage(QWidget* page, const QRect& place)
     page->setGeometry(place.isNull() ? Mainpanel->rect() : place);
     page->show();
     page->raise();
+    if (pageShown_ != page) {
+        pageBeforeShown_ = pageShown_;
+        pageShown_ = page;
+    }
 }
 
 int TMainform::currentDataState() const

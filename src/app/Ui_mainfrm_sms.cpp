@@ -8,6 +8,7 @@
 #include "business/TBL_base.h"
 #include "platform/RecordText.h"
 #include "platform/WindowMessage.h"
+#include "sms/Ui_sms_edit.h"
 #include "sms/Ui_sms_list.h"
 #include "sms/Ui_sms_main.h"
 #include "sms/Ui_sms_read.h"
@@ -30,12 +31,18 @@ void TMainform::buildMessagePages()
     FrmSmsMain = new TFrmSmsMain(business->sms(), business->settings(), *smsLink_, Mainpanel);
     FrmSmsList = new TFrmSmsList(business->sms(), *smsLink_, Mainpanel);
     FrmSmsRead = new TFrmSmsRead(business->sms(), *smsLink_, Mainpanel);
-    FrmSmsMain->setScreens(FrmSmsList, FrmSmsRead, nullptr);
-    FrmSmsList->setScreens(FrmSmsMain, FrmSmsRead, nullptr);
-    FrmSmsRead->setScreens(FrmSmsMain, FrmSmsList, nullptr);
+    FrmSmsEdit = new TFrmSmsEdit(business->sms(), *smsLink_, *FrmSmsList, Mainpanel);
+    FrmSmsMain->setScreens(FrmSmsList, FrmSmsRead, FrmSmsEdit);
+    FrmSmsList->setScreens(FrmSmsMain, FrmSmsRead, FrmSmsEdit);
+    FrmSmsRead->setScreens(FrmSmsMain, FrmSmsList, FrmSmsEdit);
     for (QWidget* page : {static_cast<QWidget*>(FrmSmsMain), static_cast<QWidget*>(FrmSmsList),
-                          static_cast<QWidget*>(FrmSmsRead)})
+                          static_cast<QWidget*>(FrmSmsRead), static_cast<QWidget*>(FrmSmsEdit)})
         page->hide();
+    // A closed editor gives the panel back to the page it was opened from.
+    connect(FrmSmsEdit, &TFrmSmsEdit::closed, this, [this] {
+        QWidget* back = pageBeforeShown_ && pageBeforeShown_ != FrmSmsEdit ? pageBeforeShown_.data() : FrmSmsMain;
+        showPage(back);
+    });
     MsgButton->setEnabled(true);
     connect(MsgButton, &TImButton::clicked, this, [this] {
         showPage(FrmSmsMain);
@@ -77,4 +84,10 @@ void TMainform::ImImage_NewSmsClick()
         FrmSmsList->selectMessage(record.index, record.storage);
     }
     ClearNewMessage();
+}
+
+void TMainform::writeMessage(const QString& numbers)
+{
+    if (FrmSmsEdit)
+        FrmSmsEdit->WriteToNumbers(numbers, false);
 }

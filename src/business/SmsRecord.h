@@ -17,7 +17,11 @@ struct SmsPartEntry {
 };
 
 constexpr int SmsMaxParts = 5;
-constexpr std::size_t SmsTextLimit = 800;   // bytes of text taken in
+// Bytes of UTF-8 text taken in: enough for any text of five parts (765
+// septets of two-byte letters such as é or Δ make 1530 bytes, 335 Chinese
+// characters 1005), which the ANSI texts' 800 bytes were not once a Chinese
+// character takes three bytes.
+constexpr std::size_t SmsTextLimit = 1536;
 constexpr std::size_t SmsNumberLimit = 32;  // characters of a number
 
 struct SMS_RECORD {
@@ -30,7 +34,7 @@ struct SMS_RECORD {
     SmsPartEntry parts[SmsMaxParts];
     char contactName[128];      // filled in the copies handed out by iteration
     char number[36];            // sender (inbox) or recipient
-    char text[804];             // UTF-8, NUL-terminated; joined: the parts' texts in order
+    char text[SmsTextLimit + 4];  // UTF-8, NUL-terminated; joined: the parts' texts in order
     char date[24];              // "yyyy-mm-dd  hh:mm:ss" or empty
     char extraAddress[36];
     std::uint8_t storage;       // mecsms::Sim, CardMemory, Pc
@@ -85,5 +89,5 @@ void appendSmsText(SMS_RECORD& record, std::string_view text);
 
 // The store's record of one record the library gave: the fields copied,
 // the folder and number and date from the status. storage, status and the
-// text are taken as the library gave them (text at most 800 bytes).
+// text are taken as the library gave them (text at most SmsTextLimit bytes).
 SMS_RECORD smsRecordFromDevice(const MEC_SMS_RECORD& device);

@@ -28,7 +28,7 @@ struct SmsKindLimits {
 };
 using SmsKindLimitsLookup = std::function<SmsKindLimits(int kind)>;
 
-// At most 800 bytes of utf8 are taken, cut on a character boundary.
+// At most SmsTextLimit bytes of utf8 are taken, cut on a character boundary.
 // gsmCodes: 7-bit text goes as GSM codes (UCS-2 text always as UTF-8).
 // 0, or 6 when the text cannot be coded (not UTF-8, or more than 255
 // parts under the limits given).

@@ -5,8 +5,8 @@
 // the messages it goes out as, and whether it still fits.
 //
 // A text fits when it goes out in at most five parts of the card memory's
-// per-part limit and the message store takes it whole (800 bytes of
-// UTF-8). Parts are counted the way the store cuts them: a character of two
+// per-part limit and the message store takes it whole (SmsTextLimit bytes
+// of UTF-8, which any text of five parts fits). Parts are counted the way the store cuts them: a character of two
 // units (an extension character's escape and code, a surrogate pair) never
 // straddles two parts, so such a character at a part's end opens the next.
 

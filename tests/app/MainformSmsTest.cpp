@@ -9,6 +9,8 @@
 #include "business/TBL_sms.h"
 #include "sms/SmsListModel.h"
 #include "sms/SmsListRows.h"
+#include "calls/Ui_crform.h"
+#include "sms/Ui_sms_edit.h"
 #include "sms/Ui_sms_list.h"
 #include "sms/Ui_sms_main.h"
 #include "sms/Ui_sms_read.h"
@@ -16,6 +18,8 @@
 
 #include <QComboBox>
 #include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTreeView>
 
 #include <cstring>
@@ -37,6 +41,18 @@ protected:
         ASSERT_TRUE(main->FrmSmsMain->simLoaded());
     }
     TFrmSmsList* list() const { return main->FrmSmsList; }
+    TFrmSmsEdit* editor() const { return main->FrmSmsEdit; }
+    QJsonArray outbox()
+    {
+        const std::string reply = control("outbox");
+        return QJsonDocument::fromJson(QByteArray::fromStdString(reply.substr(reply.find('[')))).array();
+    }
+    // Nothing waits between parts or recipients.
+    void noPauses()
+    {
+        store().setPause([] {});
+        editor()->setPause([](int) {});
+    }
     TBL_sms& store() { return businessRoot()->sms(); }
     QString cell(int row, int column) const
     {
@@ -125,6 +141,89 @@ TEST_F(MainformSms, TheMessageButtonOpensTheBoxesAndAPulledCardLeavesThePcOnly)
     EXPECT_EQ(list()->model().rowCount(), 0) << "neither the SIM nor the card memory without the card";
     EXPECT_FALSE(list()->cbbChooseStorage->isEnabled());
     EXPECT_FALSE(main->FrmSmsMain->lblRecvBoxStoreInfo->text().contains(langText("SMS_INF_STR_MessageInSIMCard")));
+}
+
+TEST_F(MainformSms, AReplyGoesToTheSenderAndItsCopyToTheSentBox)
+{
+    startReady();
+    noPauses();
+    ASSERT_EQ(control("sms 13800000007 Are you coming?").rfind("OK", 0), 0u);
+    ASSERT_TRUE(pumpUntil([&] { return main->ImImage_NewSms->isVisible(); }));
+    main->ImImage_NewSmsClick();
+    list()->ListViewSms->selectionModel()->select(list()->ListViewSms->currentIndex(),
+                                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    list()->btnReplySmsClick();
+    ASSERT_TRUE(editor()->isVisible());
+    EXPECT_EQ(editor()->mode(), SmsEditorControl::Reply);
+    EXPECT_EQ(editor()->EdRecvPer->text(), "13800000007");
+    EXPECT_EQ(main->Label_Caption->text(), langText("SMS_BTN_STR_NewMessage"));
+
+    control("outbox clear");
+    editor()->MeContent->setPlainText(QStringLiteral("Yes, at eight."));
+    boxes.answers = {1, 1};  // send 1 message? yes; the summary
+    editor()->btnSentClick();
+    const QJsonArray out = outbox();
+    ASSERT_EQ(out.size(), 1);
+    EXPECT_EQ(out[0].toObject()["to"].toString(), "13800000007");
+    EXPECT_EQ(out[0].toObject()["text"].toString(), "Yes, at eight.");
+    EXPECT_EQ(boxTexts().front(), "1" + langText("SMS_MSG_STR_SENDCOUNT"));
+    EXPECT_FALSE(editor()->isVisible()) << "the editor closes after the send";
+    EXPECT_TRUE(list()->isVisible()) << "back to the page it was opened from";
+
+    list()->SelectFolder(smsfolder::Sent);
+    bool copied = false;
+    for (const SMS_RECORD& r : list()->model().rows())
+        copied = copied || (std::string(r.number) == "13800000007" && std::string(r.text) == "Yes, at eight.");
+    EXPECT_TRUE(copied) << "a copy in the PC's sent box";
+}
+
+TEST_F(MainformSms, ALongUcs2TextIsCountedAsTypedCutAtFivePartsAndSentAsItsParts)
+{
+    startReady();
+    noPauses();
+    main->MsgButton->click();
+    main->FrmSmsMain->btnWriteSms->click();
+    ASSERT_TRUE(editor()->isVisible());
+    editor()->EdRecvPer->setText(QStringLiteral("13800000008"));
+    // 200 Chinese characters: three parts of 67.
+    const QString chinese = QString::fromUtf8("\u4f60\u597d").repeated(100);
+    editor()->MeContent->setPlainText(chinese);
+    EXPECT_EQ(editor()->SMSCharacterCount_Items->text(), langText("SMS_LAB_STR_CharacterItem") + "200/3");
+
+    // Beyond five parts the text is cut back, and said so.
+    editor()->MeContent->setPlainText(chinese + chinese);
+    EXPECT_EQ(boxTexts().back(), langText("SMS_MSG_STR_CONTENTLENGTH"));
+    const int kept = static_cast<int>(editor()->MeContent->toPlainText().size());
+    EXPECT_EQ(kept, 5 * 67);
+    EXPECT_TRUE(editor()->SMSCharacterCount_Items->text().endsWith(QStringLiteral("/5")))
+        << editor()->SMSCharacterCount_Items->text().toStdString();
+
+    const QString sentText = editor()->MeContent->toPlainText();
+    control("outbox clear");
+    boxes.answers = {1, 1};
+    editor()->btnSentClick();
+    const QJsonArray out = outbox();
+    ASSERT_EQ(out.size(), 5) << "five parts on the air";
+    QString joined;
+    for (const QJsonValue& part : out)
+        joined += part.toObject()["text"].toString();
+    EXPECT_EQ(joined.size(), sentText.size());
+    EXPECT_EQ(joined, sentText);
+    EXPECT_EQ(sentText, (chinese + chinese).left(kept)) << "the first 335 characters were kept";
+}
+
+TEST_F(MainformSms, TheCallRecordsWriteAMessageToTheirNumber)
+{
+    startReady();
+    main->CrForm->AddCallRecord(mecCall::Missed, QDateTime::currentDateTime().addSecs(-60), QStringLiteral("10086"));
+    main->CallhisButton->click();
+    main->CrForm->ShowKind(mecCall::Missed);
+    main->CrForm->LvCallRecord->setCurrentItem(main->CrForm->LvCallRecord->topLevelItem(0));
+    main->CrForm->CRNewMsgClick();
+    ASSERT_TRUE(editor()->isVisible());
+    EXPECT_EQ(editor()->EdRecvPer->text(), "10086");
+    editor()->btnCancelClick();
+    EXPECT_TRUE(main->CrForm->isVisible()) << "cancel goes back to the call records";
 }
 
 } // namespace

@@ -18,6 +18,10 @@ protected:
     // The PC list after storing, joining and counting these records.
     std::vector<SMS_RECORD> listed(std::initializer_list<MEC_SMS_RECORD> records, std::uint8_t storage = Pc)
     {
+        return listed(std::vector<MEC_SMS_RECORD>(records), storage);
+    }
+    std::vector<SMS_RECORD> listed(const std::vector<MEC_SMS_RECORD>& records, std::uint8_t storage = Pc)
+    {
         for (const MEC_SMS_RECORD& r : records)
             store.StoreFromDevice(r);
         store.MergeLongMessages(storage);
@@ -166,13 +170,20 @@ TEST_F(SmsStoreTest, ALatePartCompletesTheEntryAndACompleteOneIsLeftAlone)
 
 TEST_F(SmsStoreTest, JoinedTextStopsAtItsField)
 {
-    const std::string part(300, 'x');
+    // Five parts fill the field but for the euro sign at the end, which
+    // would cross its last byte.
+    const std::string part(310, 'x');
     const std::string euro = "\xE2\x82\xAC";
-    std::string third = std::string(202, 'y') + euro;  // the euro sign would cross byte 803
-    const auto list = listed({devicePart(1, "1", 2, 3, 1, part.c_str()), devicePart(2, "1", 2, 3, 2, part.c_str()),
-                              devicePart(3, "1", 2, 3, 3, third.c_str())});
+    const std::size_t field = sizeof(SMS_RECORD::text) - 1;
+    const std::string fifth = std::string(field - 4 * part.size() - 2, 'y') + euro;
+    std::vector<MEC_SMS_RECORD> parts;
+    for (std::uint8_t n = 1; n <= 4; ++n)
+        parts.push_back(devicePart(n, "1", 2, 5, n, part.c_str()));
+    parts.push_back(devicePart(5, "1", 2, 5, 5, fifth.c_str()));
+    const auto list = listed(parts);
     ASSERT_EQ(list.size(), 1u);
-    EXPECT_EQ(std::string(list[0].text), part + part + std::string(202, 'y'));
+    EXPECT_EQ(std::string(list[0].text).size(), field - 2);
+    EXPECT_EQ(std::string(list[0].text), part + part + part + part + fifth.substr(0, fifth.size() - euro.size()));
 }
 
 TEST_F(SmsStoreTest, CountsPerFolderAndStorage)

@@ -1,5 +1,6 @@
 // How a message text is coded, measured and cut before the library gets it.
 
+#include "business/SmsRecord.h"
 #include "business/SmsTextParts.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,15 @@ std::string times(const std::string& s, int n)
     for (int i = 0; i < n; ++i)
         out += s;
     return out;
+}
+
+// The text in pieces of n bytes, the last one shorter.
+std::vector<std::string> cutEvery(const std::string& text, std::size_t n)
+{
+    std::vector<std::string> pieces;
+    for (std::size_t at = 0; at < text.size(); at += n)
+        pieces.push_back(text.substr(at, n));
+    return pieces;
 }
 
 TEST(SmsTextParts, KindLengthAndParts)
@@ -48,10 +58,10 @@ TEST(SmsTextParts, KindLengthAndParts)
          164, {std::string(152, 'a'), "\x1B\x65" + std::string(10, 'b')}},
         {"a surrogate pair stays whole", times(han, 66) + "\xF0\x9F\x98\x80" + times(han, 5), true, false, 73,
          {times(han, 66), "\xF0\x9F\x98\x80" + times(han, 5)}},
-        // 800 bytes are taken, and the euro sign would end at byte 802.
-        {"800 bytes on a character boundary", std::string(799, 'a') + "\xE2\x82\xAC", false, true, 799,
-         {std::string(153, 'a'), std::string(153, 'a'), std::string(153, 'a'), std::string(153, 'a'),
-          std::string(153, 'a'), std::string(34, 'a')}},
+        // SmsTextLimit bytes are taken, and the euro sign would end two
+        // bytes beyond.
+        {"the byte limit on a character boundary", std::string(SmsTextLimit - 1, 'a') + "\xE2\x82\xAC", false, true,
+         static_cast<int>(SmsTextLimit - 1), cutEvery(std::string(SmsTextLimit - 1, 'a'), 153)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -65,11 +65,9 @@ TEST(SmsTextCounter, CountsAndCutsUnderTheUsualLimits)
         {"71 in two", times(cyrillic, 71), U, 71, 2, false, false, false, 71},
         {"335 UCS-2 characters: five parts of 67, full", times(cyrillic, 335), U, 335, 5, false, true, false, 335},
         {"400 UCS-2 characters: cut to 335", times(cyrillic, 400), U, 400, 6, true, false, false, 335},
-        // 800 bytes is all the message store takes of a text.
-        {"266 Chinese characters: 798 bytes, room for two letters", times(chinese, 266), U, 266, 4, false, false,
-         false, 266},
-        {"267 Chinese characters are more than the store takes", times(chinese, 267), U, 267, 4, true, false, false,
-         266},
+        // Five parts of Chinese characters: 1005 bytes, which the store takes.
+        {"335 Chinese characters: five parts, full", times(chinese, 335), U, 335, 5, false, true, false, 335},
+        {"336 Chinese characters are cut to 335", times(chinese, 336), U, 336, 6, true, false, false, 335},
         {"a Chinese character after 700 letters: the letters stay", times("a", 700) + chinese, U, 701, 11, true, false,
          false, 700},
         {"a surrogate pair fills the last part", times(cyrillic, 333) + emoji, U, 335, 5, false, true, false, 335},

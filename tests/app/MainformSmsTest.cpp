@@ -10,6 +10,9 @@
 #include "sms/SmsListModel.h"
 #include "sms/SmsListRows.h"
 #include "calls/Ui_crform.h"
+#include "dataconn/Ui_set_netsub.h"
+#include "settings/Ui_setmenufrm.h"
+#include "sms/Ui_setmsgfrm.h"
 #include "sms/Ui_sms_edit.h"
 #include "sms/Ui_sms_list.h"
 #include "sms/Ui_sms_main.h"
@@ -224,6 +227,40 @@ TEST_F(MainformSms, TheCallRecordsWriteAMessageToTheirNumber)
     EXPECT_EQ(editor()->EdRecvPer->text(), "10086");
     editor()->btnCancelClick();
     EXPECT_TRUE(main->CrForm->isVisible()) << "cancel goes back to the call records";
+}
+
+TEST_F(MainformSms, TheMessageSettingsFromTheSettingsMenuReachTheCard)
+{
+    startReady();
+    main->ConfigButton->click();
+    ASSERT_TRUE(main->SetMenuForm->isVisible());
+    EXPECT_TRUE(main->Set_netsub->isVisible()) << "the settings open at the profiles";
+    EXPECT_FALSE(main->SetMenuForm->CfgfileButton->isEnabled());
+    EXPECT_EQ(main->SetMenuForm->shownPage(), 0) << "the settings button is not a page choice";
+
+    main->SetMenuForm->MsgcfgButton->click();
+    TSet_msgform* page = main->Set_msgform;
+    ASSERT_TRUE(page->isVisible());
+    EXPECT_TRUE(main->SetMenuForm->isVisible());
+    EXPECT_FALSE(main->SetMenuForm->MsgcfgButton->isEnabled());
+    EXPECT_TRUE(main->SetMenuForm->CfgfileButton->isEnabled());
+    EXPECT_EQ(main->SetMenuForm->shownPage(), TSetMenuForm::Messages);
+    EXPECT_EQ(main->Label_Caption->text(), langText("SET_BTN_STR_MSGSETING"));
+    EXPECT_EQ(page->Edit_MSGCen->text(), "+8613010112500") << "the card's centre";
+
+    page->Edit_MSGCen->setText(QStringLiteral("+8613800100500"));
+    page->ApplyButtonClick();
+    EXPECT_EQ(boxTexts().back(), langText("SET_MSG_STR_SETINGSUCCESS"));
+    const std::string reply = control("state");
+    EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(reply.substr(reply.find('{'))))
+                  .object()
+                  .value("serviceCentre")
+                  .toString(),
+              "+8613800100500");
+
+    page->CancelButtonClick();
+    EXPECT_TRUE(main->Set_netsub->isVisible()) << "cancel goes back to the profiles";
+    EXPECT_TRUE(main->SetMenuForm->isVisible());
 }
 
 } // namespace

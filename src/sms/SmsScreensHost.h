@@ -46,6 +46,11 @@ public:
     // Shows the list page with that folder (1 inbox, 2 sent, 3 drafts) of
     // the storage it shows, as its own box buttons do.
     virtual void SelectFolder(std::uint8_t folder) = 0;
+    // The reader's previous (-1) and next (+1): the row that far from the
+    // one read last is read as a double click would; false when there is
+    // none.
+    virtual bool HasNeighbour(int /*step*/) const { return false; }
+    virtual bool ReadNeighbour(int /*step*/) { return false; }
 };
 
 struct SMS_RECORD;

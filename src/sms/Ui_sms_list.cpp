@@ -234,6 +234,10 @@ void TFrmSmsList::Reload()
     sortColumn_ = smslist::Date;
     sortOrder_ = Qt::DescendingOrder;
     model_->sort(sortColumn_, sortOrder_);
+    readRow_ = -1;
+    for (int row = 0; row < model_->rowCount() && readRow_ < 0; ++row)
+        if (model_->row(row).storage == readStorage_ && model_->row(row).index == readIndex_)
+            readRow_ = row;
     if (main_)
         main_->RefreshCounts();
     updateButtons();
@@ -357,6 +361,9 @@ void TFrmSmsList::readMessage(int row)
     if (row < 0 || row >= model_->rowCount())
         return;
     SMS_RECORD record = model_->row(row);
+    readRow_ = row;
+    readIndex_ = record.index;
+    readStorage_ = record.storage;
     if (folder_ == smsfolder::Inbox) {
         if (record.status == mecsms::StatusUnread && store_.MarkMessage(&record, 1) == smsresult::Ok) {
             model_->markRead(row);
@@ -369,6 +376,23 @@ void TFrmSmsList::readMessage(int row)
         editor_->Open(SmsEditorControl::Edit, &record);
         host_.showPage(editor_->page());
     }
+}
+
+bool TFrmSmsList::HasNeighbour(int step) const
+{
+    const int row = readRow_ + step;
+    return readRow_ >= 0 && row >= 0 && row < model_->rowCount();
+}
+
+bool TFrmSmsList::ReadNeighbour(int step)
+{
+    if (!HasNeighbour(step))
+        return false;
+    const int row = readRow_ + step;
+    ListViewSms->selectionModel()->setCurrentIndex(model_->index(row, 0), QItemSelectionModel::ClearAndSelect
+                                                                              | QItemSelectionModel::Rows);
+    readMessage(row);
+    return true;
 }
 
 void TFrmSmsList::btnReplySmsClick()

@@ -37,6 +37,8 @@ public:
     // SmsListControl
     void Reload() override;
     void SelectFolder(std::uint8_t folder) override;
+    bool HasNeighbour(int step) const override;
+    bool ReadNeighbour(int step) override;
 
     // Shows that box and reads it (the new-message indicator does this).
     void ShowBox(std::uint8_t folder, std::uint8_t storage);
@@ -109,4 +111,9 @@ private:
     int sortColumn_ = 1;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
     QString savedCaption_;
+    // The message read last, for the reader's previous and next; its row
+    // is found again after each reload.
+    int readRow_ = -1;
+    std::uint16_t readIndex_ = 0;
+    std::uint8_t readStorage_ = 0;
 };

@@ -100,6 +100,12 @@ void TFrmSmsRead::buildControls()
     btnSaveNum = action("btnSaveNum", 1, 0, &TFrmSmsRead::btnSaveNumClick);
     btnCallBack = action("btnCallBack", 1, 1, &TFrmSmsRead::btnCallBackClick);
     btnCancel = action("btnCancel", 1, 2, &TFrmSmsRead::btnCancelClick);
+
+    // Previous and next message of the list, at the top right.
+    btnPrevious = makeImButton(this, "btnPrevious", {kLeft + kWidth - 2 * kActionWidth - 8, 14, kActionWidth, kActionHeight});
+    btnNext = makeImButton(this, "btnNext", {kLeft + kWidth - kActionWidth, 14, kActionWidth, kActionHeight});
+    connect(btnPrevious, &TImButton::clicked, this, &TFrmSmsRead::btnPreviousClick);
+    connect(btnNext, &TImButton::clicked, this, &TFrmSmsRead::btnNextClick);
 }
 
 void TFrmSmsRead::applySkin()
@@ -129,6 +135,8 @@ void TFrmSmsRead::setTexts()
     btnSaveNum->setText(langText("SMS_BTN_STR_Addtophonebook"));
     btnCallBack->setText(langText("CALLRECORDS_BTN_STR_CRDial"));
     btnCancel->setText(langText("SMS_BTN_STR_Cancel"));
+    btnPrevious->setText(langText("SMS_BTN_STR_Previous"));
+    btnNext->setText(langText("SMS_BTN_STR_Next"));
 }
 
 void TFrmSmsRead::showEvent(QShowEvent* event)
@@ -175,6 +183,8 @@ void TFrmSmsRead::fill()
     btnTrans->setEnabled(ready);
     btnSaveTo->setEnabled(ready);
     btnDelSms->setEnabled(ready || (record_ && record_->storage == mecsms::Pc));
+    btnPrevious->setEnabled(record_ && list_ && list_->HasNeighbour(-1));
+    btnNext->setEnabled(record_ && list_ && list_->HasNeighbour(1));
     if (!record_) {
         for (QLabel* label : {lblSendOrRecvName, lblSendOrRecvNum, lblTime}) {
             label->clear();
@@ -280,4 +290,16 @@ void TFrmSmsRead::btnCallBackClick()
 void TFrmSmsRead::btnCancelClick()
 {
     closeToList();
+}
+
+void TFrmSmsRead::btnPreviousClick()
+{
+    if (list_)
+        list_->ReadNeighbour(-1);
+}
+
+void TFrmSmsRead::btnNextClick()
+{
+    if (list_)
+        list_->ReadNeighbour(1);
 }

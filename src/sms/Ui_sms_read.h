@@ -40,6 +40,8 @@ public:
     void btnSaveNumClick();
     void btnCallBackClick();
     void btnCancelClick();
+    void btnPreviousClick();
+    void btnNextClick();
 
     QLabel* lblSendOrRecvName;
     QLabel* lblSendOrRecvNum;
@@ -56,6 +58,8 @@ public:
     TImButton* btnSaveNum;
     TImButton* btnCallBack;
     TImButton* btnCancel;
+    TImButton* btnPrevious;
+    TImButton* btnNext;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -267,6 +267,16 @@ TEST_F(SmsScreens, ReadingAnUnreadMessageMarksItReadOnTheCard)
     list->Reload();
     EXPECT_EQ(list->model().row(0).status, StatusRead) << "read when the SIM is read again";
 
+    // Next and previous walk the list as it is shown.
+    EXPECT_FALSE(reader->btnPrevious->isEnabled());
+    ASSERT_TRUE(reader->btnNext->isEnabled());
+    reader->btnNextClick();
+    EXPECT_STREQ(reader->record()->number, "10010");
+    EXPECT_FALSE(reader->btnNext->isEnabled());
+    EXPECT_EQ(list->ListViewSms->currentIndex().row(), 1);
+    reader->btnPreviousClick();
+    EXPECT_STREQ(reader->record()->number, "+8613912345678");
+
     // The card stops being ready: a SIM message cannot stay open.
     reader->show();
     host.card = NetworkCheck;

@@ -68,6 +68,13 @@ void TSetMenuForm::setPage(Page page, QWidget* widget, const QRect& place, std::
     entry.place = place;
     entry.shown = std::move(shown);
     entry.button->setVisible(widget != nullptr);
+    // The buttons of the pages there are stand one under the other.
+    int row = 0;
+    for (int other = Profiles; other <= PageCount; ++other) {
+        TImButton* button = pages_[other].button;
+        if (pages_[other].widget)
+            button->move(kLeft, kTop + row++ * (kButtonHeight + kGap));
+    }
 }
 
 void TSetMenuForm::ShowPage(Page page)

@@ -3,7 +3,7 @@
 // run folder, the PC storage in its database there; what went out is read
 // from the card's outbox.
 
-#include "EditorStandIns.h"
+#include "SmsStandIns.h"
 #include "LibraryFixture.h"
 #include "MessageBoxRecording.h"
 #include "business/TBL_base.h"
@@ -123,7 +123,7 @@ protected:
     TempFolder dir;
     AllConfigFile settings{QStringLiteral("./allconfig.ran")};
     MessageBoxRecording boxes;
-    EditorHost host;
+    RecordingSmsHost host;
     EditorList list;
     std::unique_ptr<TFrmSmsEdit> editor;
     std::vector<int> pauses;

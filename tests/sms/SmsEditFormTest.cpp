@@ -2,7 +2,7 @@
 // the fields, the counter and the key filter, the recipient field, the
 // checks before sending or saving, captions, closing and the card state.
 
-#include "EditorStandIns.h"
+#include "SmsStandIns.h"
 #include "MessageBoxRecording.h"
 #include "MessageCatcher.h"
 #include "business/CardState.h"
@@ -66,7 +66,7 @@ protected:
 
     MessageBoxRecording boxes;
     TBL_sms store;
-    EditorHost host;
+    RecordingSmsHost host;
     EditorList list;
     std::unique_ptr<TFrmSmsEdit> editor;
 };

@@ -4,6 +4,7 @@
 
 #include "LibraryFixture.h"
 #include "MessageBoxRecording.h"
+#include "SmsStandIns.h"
 #include "business/CardState.h"
 #include "business/TBLSet.h"
 #include "business/TBL_base.h"
@@ -31,25 +32,6 @@
 namespace {
 
 using namespace mecsms;
-
-struct RecordingSmsHost : SmsScreensHost {
-    QWidget window;
-    QString title;
-    QWidget* shown = nullptr;
-    std::vector<std::string> actions;
-    int card = Ready;
-
-    QWidget* mainWindow() override { return &window; }
-    QString caption() const override { return title; }
-    void setCaption(const QString& caption) override { title = caption; }
-    void showPage(QWidget* page) override { shown = page; }
-    void setBulkWork(bool running) override { actions.push_back(running ? "busy" : "idle"); }
-    void clearNewMessage() override { actions.push_back("clearNew"); }
-    void newContactWithNumber(const QString& number) override { actions.push_back("contact:" + number.toStdString()); }
-    QString pickRecipients() override { return {}; }
-    void callNumber(const QString& number) override { actions.push_back("call:" + number.toStdString()); }
-    int cardState() const override { return card; }
-};
 
 struct RecordingEditor : SmsEditorControl {
     QWidget widget;

@@ -1,7 +1,7 @@
 #pragma once
 
-// The main window and the message list as the editor sees them, recording
-// what the editor asks of them.
+// The main window and the message list as the message screens see them,
+// recording what the screens ask of them.
 
 #include "sms/SmsScreensHost.h"
 
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-struct EditorHost : SmsScreensHost {
+struct RecordingSmsHost : SmsScreensHost {
     QWidget window;
     QString title;
     QWidget* shown = nullptr;

@@ -2,9 +2,7 @@
 
 #include "device/MecApi.h"
 #include "sms/SmsListRows.h"
-
-#include <algorithm>
-#include <numeric>
+#include "widgets/SortByKeys.h"
 
 void SmsListModel::setRows(std::vector<SMS_RECORD> rows)
 {
@@ -49,24 +47,10 @@ void SmsListModel::sort(int column, Qt::SortOrder order)
     emit layoutAboutToBeChanged();
     std::vector<smslist::SortKey> keys;
     keys.reserve(rows_.size());
-    for (const SMS_RECORD& row : rows_)
+    for (const auto& row : rows_)
         keys.push_back(smslist::sortKey(row, column));
-    std::vector<int> sorted(rows_.size());
-    std::iota(sorted.begin(), sorted.end(), 0);
-    std::stable_sort(sorted.begin(), sorted.end(), [&](int a, int b) {
-        const smslist::SortKey& first = keys[static_cast<std::size_t>(a)];
-        const smslist::SortKey& second = keys[static_cast<std::size_t>(b)];
-        return order == Qt::AscendingOrder ? first < second : second < first;
-    });
-    std::vector<SMS_RECORD> rows;
-    rows.reserve(rows_.size());
-    std::vector<int> newRowOf(rows_.size());
-    for (std::size_t i = 0; i < sorted.size(); ++i) {
-        rows.push_back(rows_[static_cast<std::size_t>(sorted[i])]);
-        newRowOf[static_cast<std::size_t>(sorted[i])] = static_cast<int>(i);
-    }
-    rows_ = std::move(rows);
-    // The selection and the current row stay on their messages.
+    const std::vector<int> newRowOf = sortByKeys(rows_, keys, order);
+    // The selection and the current row stay on their rows.
     for (const QModelIndex& old : persistentIndexList())
         changePersistentIndex(old, index(newRowOf[static_cast<std::size_t>(old.row())], old.column()));
     emit layoutChanged();

@@ -1,0 +1,164 @@
+#pragma once
+
+// The phonebook window: the folders of the PC (its root and its groups) and,
+// while the card is ready, the SIM; the contacts of the chosen folder with
+// sorting and search; copy, cut and paste between the folders, delete,
+// groups, a message to the chosen contacts and a text file of them. It
+// works through the contact store only. A page of the main panel.
+
+#include "phonebook/PbContactModel.h"
+#include "phonebook/PbScreensHost.h"
+
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QTreeView;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TBL_pb;
+class TBLSet;
+class TImButton;
+
+class TFrmContacts : public QWidget, public PbListControl {
+    Q_OBJECT
+public:
+    static constexpr int Width = 760;
+    static constexpr int Height = 416;
+    static constexpr int LoadSimMs = 10000;
+    static constexpr int SearchLimit = 32;
+    enum ClipboardMode { Copy = 1, Cut = 2, Empty = 3, Drag = 4 };
+
+    // What the editor and the viewer of a contact do for this window.
+    struct Editors {
+        // null: a new contact (with preset, if any).
+        std::function<void(const MEC_CONTACT_RECORD* edited, const MEC_CONTACT_RECORD* preset, bool storagesEnabled)>
+            open;
+        std::function<void(const MEC_CONTACT_RECORD& contact)> view;
+        // The card went: the editor keeps to the PC (or closes).
+        std::function<void()> offline;
+    };
+    // Where a text file of contacts is saved; empty: cancelled.
+    using SaveFileChooser = std::function<QString(const QString& proposed)>;
+
+    TFrmContacts(TBL_pb& store, TBLSet& limits, PbScreensHost& host, QWidget* parent = nullptr);
+
+    void setEditors(Editors editors) { editors_ = std::move(editors); }
+    void setSaveFileChooser(SaveFileChooser chooser) { chooseFile_ = std::move(chooser); }
+
+    // PbListControl
+    std::uint8_t shownStorage() const override { return storage_; }
+    std::uint32_t shownFolderTag() const override { return folderTag_; }
+    void RefreshFolder() override;
+
+    void CardStateChanged(int state);
+    bool online() const { return online_; }
+    bool simLoaded() const { return simLoaded_; }
+    // From a message or a call record: a new contact with this number.
+    void NewContactWithNumber(const QString& number);
+    // Shows the folder of the tag (100 the PC, 300 the SIM, a group's id).
+    bool SelectFolder(std::uint32_t tag);
+
+    PbContactModel& model() { return *model_; }
+    std::vector<const MEC_CONTACT_RECORD*> checkedContacts() const;
+    int clipboardMode() const { return clipboardMode_; }
+
+    void TimerLoadSIMDataTimer();
+    void BtSearchClick();
+    void BtDeleteContactClick();
+    void BtNewMessageClick();
+    void BtSaveContactAsClick();
+    void BtEditContactClick();
+    void BtViewContactClick();
+    void NewContactClick();
+    void MICopyClick();
+    void MICutClick();
+    void MIPasteClick();
+    void MINewGroupClick();
+    void MIDeleteGroupClick();
+    // In-place rename of a group node; false when refused.
+    bool RenameGroup(std::uint32_t groupId, const QString& name);
+    void MINewMessageExClick();
+
+    QTreeWidget* TvPC;
+    QTreeView* LvContacts;
+    QLineEdit* EdSearchText;
+    TImButton* BtSearch;
+    TImButton* BtNewContact;
+    TImButton* BtEditContact;
+    TImButton* BtDeleteContact;
+    TImButton* BtViewContact;
+    TImButton* BtNewMessage;
+    TImButton* BtSaveContactAs;
+    QLabel* LbSumTips;
+    QLabel* LbStorageInfoPC;
+    QLabel* LbStorageInfoSIM;
+    QMenu* PMContactsMenu;
+    QMenu* PMGroupsMenu;
+    QMenu* PMNewEx;
+    QAction* MICopy;
+    QAction* MICut;
+    QAction* MIPaste;
+    QAction* MIDeleteContact;
+    QAction* MIEditContact;
+    QAction* MINewContact;
+    QAction* MISelectAll;
+    QAction* MIUnSelectAll;
+    QAction* MISaveContactAs;
+    QAction* MINewMessage;
+    QAction* MIRenameGroup;
+    QAction* MIDeleteGroup;
+    QAction* MINewGroup;
+    QAction* MINewMessageEx;
+    QAction* MINewContactEx;
+    QAction* MINewGroupEx;
+    QTimer TimerLoadSIMData;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void buildControls();
+    void buildMenus();
+    void setTexts();
+    void applySkin();
+    void goOnline(bool online);
+    void rebuildTree();
+    void loadSim();
+    void fillFolder();
+    void showCounts();
+    void updateCommands();
+    QTreeWidgetItem* folderItem(std::uint32_t tag) const;
+    std::uint32_t selectedTag() const;
+    QString groupName(std::uint32_t groupId, std::uint8_t storage) const;
+    QString storageLabel(std::uint8_t storage) const;
+    int capacity(std::uint8_t storage) const;
+    void endSearch();
+    void treeItemChanged(QTreeWidgetItem* item, int column);
+
+    TBL_pb& store_;
+    TBLSet& limits_;
+    PbScreensHost& host_;
+    PbContactModel* model_;
+    Editors editors_;
+    SaveFileChooser chooseFile_;
+    std::vector<const MEC_CONTACT_RECORD*> clipboard_;
+    int clipboardMode_ = Empty;
+    bool online_ = false;
+    bool simLoaded_ = false;
+    bool searching_ = false;
+    bool fillingTree_ = false;
+    int cardState_ = 0;
+    std::uint8_t storage_ = 2;
+    std::uint32_t folderTag_ = 100;
+    int sortColumn_ = 1;
+    Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
+    QString savedCaption_;
+};

@@ -1,0 +1,275 @@
+// The phonebook window over the real contact store, the business layer
+// started on the virtual card in a temporary run folder; the main window is
+// a recording stand-in.
+
+#include "LibraryFixture.h"
+#include "MessageBoxRecording.h"
+#include "business/CardState.h"
+#include "business/PbRecords.h"
+#include "business/TBLSet.h"
+#include "business/TBL_base.h"
+#include "business/TBL_pb.h"
+#include "phonebook/PbPaste.h"
+#include "phonebook/Ui_pbmain.h"
+
+#include <QFile>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+
+namespace {
+
+using namespace pbstorage;
+
+struct RecordingPbHost : PbScreensHost {
+    QWidget window;
+    QString title;
+    QWidget* shown = nullptr;
+    std::vector<std::string> actions;
+    int card = Ready;
+
+    QWidget* mainWindow() override { return &window; }
+    QString caption() const override { return title; }
+    void setCaption(const QString& caption) override { title = caption; }
+    void showPage(QWidget* page) override { shown = page; }
+    void writeMessage(const QString& numbers) override { actions.push_back("message:" + numbers.toStdString()); }
+    void setBulkWork(bool running) override { actions.push_back(running ? "busy" : "idle"); }
+    int cardState() const override { return card; }
+};
+
+MEC_CONTACT_RECORD contact(const std::string& name, std::vector<std::string> numbers, std::uint8_t storage = Pc)
+{
+    MEC_CONTACT_RECORD r{};
+    std::strncpy(r.name, name.c_str(), sizeof r.name - 1);
+    for (std::size_t i = 0; i < numbers.size() && i < 5; ++i)
+        std::strncpy(r.numbers[i].number, numbers[i].c_str(), sizeof r.numbers[i].number - 1);
+    r.storage = storage;
+    return r;
+}
+
+class Phonebook : public ::testing::Test {
+protected:
+    // The SIM's phonebook: capacity, and its entries.
+    virtual QJsonObject scenarioChanges() const { return {}; }
+
+    void SetUp() override
+    {
+        useShippedLanguage();
+        useVirtualCard(dir, scenarioChanges());
+        StartupBusinessLayer(0, 400, 0);
+        ASSERT_NE(businessRoot(), nullptr);
+        bringUpCard();
+        businessRoot()->settings().ReadFieldSizes();
+        window = std::make_unique<TFrmContacts>(store(), businessRoot()->settings(), host);
+    }
+    void TearDown() override
+    {
+        window.reset();
+        ShutdownBusinessLayer();
+    }
+    static TBL_pb& store() { return businessRoot()->pb(); }
+
+    void addPc(const std::string& name, std::vector<std::string> numbers)
+    {
+        MEC_CONTACT_RECORD r = contact(name, std::move(numbers));
+        ASSERT_EQ(store().AddContact(&r), 0);
+    }
+    void selectAll() { window->LvContacts->selectAll(); }
+    std::vector<std::string> names()
+    {
+        std::vector<std::string> out;
+        for (int row = 0; row < window->model().rowCount(); ++row)
+            out.emplace_back(window->model().contact(row).name);
+        return out;
+    }
+    std::vector<std::string> storedNames(std::uint8_t storage)
+    {
+        std::vector<std::string> out;
+        for (const MEC_CONTACT_RECORD* c = store().FirstContact(storage); c; c = store().NextContact(storage))
+            out.emplace_back(c->name);
+        return out;
+    }
+    std::vector<QString> boxTexts() const
+    {
+        std::vector<QString> texts;
+        for (const RecordedBox& b : boxes.boxes)
+            texts.push_back(b.text);
+        return texts;
+    }
+
+    TempFolder dir;
+    MessageBoxRecording boxes;
+    RecordingPbHost host;
+    std::unique_ptr<TFrmContacts> window;
+};
+
+TEST_F(Phonebook, TheSimFolderComesWithAReadyCardAndGoesWithoutIt)
+{
+    addPc("Zoe", {"13800000001"});
+    addPc("adam", {"13800000002"});
+    window->RefreshFolder();
+    EXPECT_FALSE(window->online());
+    EXPECT_EQ(window->TvPC->topLevelItemCount(), 1) << "offline: the PC only";
+    EXPECT_EQ(names(), (std::vector<std::string>{"adam", "Zoe"})) << "by name, whatever the case";
+
+    window->CardStateChanged(Ready);
+    ASSERT_TRUE(window->simLoaded());
+    EXPECT_EQ(window->TvPC->topLevelItemCount(), 2);
+    EXPECT_EQ(window->shownStorage(), Sim) << "a SIM with room is shown first";
+    EXPECT_EQ(window->model().rowCount(), store().ContactCount(Sim));
+    EXPECT_TRUE(window->LbStorageInfoSIM->text().contains(QString::number(store().ContactCount(Sim))));
+
+    window->CardStateChanged(Offline);
+    EXPECT_FALSE(window->online());
+    EXPECT_EQ(window->TvPC->topLevelItemCount(), 1);
+    EXPECT_EQ(window->shownStorage(), Pc);
+}
+
+TEST_F(Phonebook, SearchFindsByNameAndTheFirstThreeNumbersOnly)
+{
+    addPc("Alice", {"13811112222"});
+    addPc("Bob", {"", "", "", "13811112222"});  // only in a fourth number
+    addPc("Carol", {"", "02011112222"});
+    window->RefreshFolder();
+    window->EdSearchText->setText(QStringLiteral("1111"));
+    window->BtSearchClick();
+    EXPECT_EQ(names(), (std::vector<std::string>{"Alice", "Carol"}));
+    window->EdSearchText->setText(QStringLiteral("Bob"));
+    window->BtSearchClick();
+    EXPECT_TRUE(names().empty()) << "the search keeps narrowing until it ends";
+    emit window->EdSearchText->textEdited(QStringLiteral("Bo"));
+    EXPECT_EQ(names().size(), 3u) << "typing again ends the search";
+    window->EdSearchText->setText(QStringLiteral("Bob"));
+    window->BtSearchClick();
+    EXPECT_EQ(names(), std::vector<std::string>{"Bob"});
+}
+
+TEST_F(Phonebook, ThreeContactsSavedAsTextReadBackAsThoseThree)
+{
+    addPc("Alice", {"13811112222", "0201234"});
+    addPc("Bob", {"13822223333"});
+    addPc("Carol", {"13833334444"});
+    addPc("Dan", {"13844445555"});
+    window->RefreshFolder();
+    window->LvContacts->selectionModel()->select(window->model().index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    window->LvContacts->selectionModel()->select(window->model().index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    window->LvContacts->selectionModel()->select(window->model().index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    const QString path = dir.file("export");
+    window->setSaveFileChooser([&](const QString& proposed) {
+        EXPECT_EQ(proposed, "phonebook.txt");
+        return path;
+    });
+    window->BtSaveContactAsClick();
+    QFile file(path + ".txt");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "the .txt ending is added";
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0], "Alice\t13811112222\t0201234\t\t\t");
+    EXPECT_TRUE(lines[1].startsWith("Bob\t13822223333"));
+    EXPECT_TRUE(lines[2].startsWith("Carol\t13833334444"));
+
+    window->BtNewMessageClick();
+    EXPECT_EQ(host.actions.back(), "message:13811112222;13822223333;13833334444");
+}
+
+TEST_F(Phonebook, GroupsGetFreeNamesAndTakeTheirContactsWithThem)
+{
+    window->MINewGroupClick();
+    window->MINewGroupClick();
+    window->MINewGroupClick();
+    int count = 0;
+    const MEC_GROUP_RECORD* groups = store().GroupTable(Pc, &count);
+    ASSERT_EQ(count, 3);
+    std::set<std::string> groupNames;
+    for (int i = 0; i < count; ++i)
+        groupNames.insert(groups[i].name);
+    EXPECT_EQ(groupNames, (std::set<std::string>{"my group", "my group 0", "my group 1"}));
+    const std::uint32_t id = groups[0].groupId;
+
+    // Contacts pasted into a group go into it.
+    addPc("Alice", {"13811112222"});
+    addPc("Bob", {"13822223333"});
+    window->SelectFolder(PbPaste::PcRootTag);
+    selectAll();
+    window->MICopyClick();
+    ASSERT_TRUE(window->SelectFolder(id));
+    window->MIPasteClick();
+    EXPECT_EQ(names(), (std::vector<std::string>{"Alice", "Bob"}));
+    EXPECT_EQ(store().ContactCount(Pc), 4) << "copies: the first two stay";
+
+    EXPECT_FALSE(window->RenameGroup(id, QStringLiteral("my group 0")));
+    EXPECT_EQ(boxTexts().back(), langText("STR_PB_STRING_NAME_GROUP_NAME_EXISTS_PLEASE_CHANGE_IT"));
+    EXPECT_TRUE(window->RenameGroup(id, QStringLiteral("Family")));
+
+    boxes.answers = {1};
+    ASSERT_TRUE(window->SelectFolder(id));
+    window->MIDeleteGroupClick();
+    EXPECT_EQ(store().ContactCount(Pc), 2) << "the group's contacts are deleted with it";
+    store().GroupTable(Pc, &count);
+    EXPECT_EQ(count, 2);
+}
+
+// A SIM with 20 free places, entries of one number.
+class PhonebookSmallSim : public Phonebook {
+protected:
+    QJsonObject scenarioChanges() const override
+    {
+        return {{"phonebooks", QJsonArray{QJsonObject{{"name", "SM"}, {"capacity", 20}, {"numberLength", 20},
+                                                      {"nameBytes", 14}, {"entries", QJsonArray{}}}}}};
+    }
+};
+
+TEST_F(PhonebookSmallSim, CopyingFiftyToTheSimStopsAtFullAndLosesNothing)
+{
+    for (int i = 0; i < 50; ++i)
+        addPc("P" + std::to_string(100 + i), {"1380000" + std::to_string(1000 + i)});
+    window->CardStateChanged(Ready);
+    ASSERT_TRUE(window->SelectFolder(PbPaste::PcRootTag));
+    selectAll();
+    window->MICopyClick();
+    ASSERT_TRUE(window->SelectFolder(PbPaste::SimRootTag));
+    boxes.answers = {1, 1};
+    window->MIPasteClick();
+    EXPECT_EQ(boxTexts().front(), langText("STR_PB_STRING_NAME_CONTACTS_MOVE"));
+    EXPECT_EQ(boxTexts().back(), langText("STR_PB_STRING_NAME_ERR_CONTACTS_IS_FULL").replace("%s", langText("STR_PB_STRING_NAME_SIM")));
+    EXPECT_EQ(store().ContactCount(Sim), 20);
+    EXPECT_EQ(store().ContactCount(Pc), 50) << "a copy leaves the PC as it was";
+}
+
+TEST_F(PhonebookSmallSim, CutToTheSimSplitsNumbersAndMovesOnlyWhatArrived)
+{
+    for (int i = 0; i < 12; ++i)
+        addPc("C" + std::to_string(10 + i), {"1390000" + std::to_string(1000 + i), "0200000" + std::to_string(1000 + i)});
+    window->CardStateChanged(Ready);
+    ASSERT_TRUE(window->SelectFolder(PbPaste::PcRootTag));
+    selectAll();
+    window->MICutClick();
+    ASSERT_TRUE(window->SelectFolder(PbPaste::SimRootTag));
+    boxes.answers = {1, 1};
+    window->MIPasteClick();
+    // Each contact takes two SIM entries: ten arrive whole, the eleventh
+    // fills the twentieth place with its first number and stays on the PC.
+    EXPECT_EQ(store().ContactCount(Sim), 20);
+    EXPECT_EQ(store().ContactCount(Pc), 2);
+    std::multiset<std::string> sim;
+    for (const std::string& name : storedNames(Sim))
+        sim.insert(name);
+    EXPECT_EQ(sim.count("C10"), 2u) << "one PC contact, two SIM entries";
+    EXPECT_EQ(window->clipboardMode(), TFrmContacts::Empty);
+
+    // Back from the SIM to the PC: the SIM keeps only what did not arrive.
+    ASSERT_TRUE(window->SelectFolder(PbPaste::SimRootTag));
+    selectAll();
+    window->MICutClick();
+    ASSERT_TRUE(window->SelectFolder(PbPaste::PcRootTag));
+    window->MIPasteClick();
+    EXPECT_EQ(store().ContactCount(Sim), 0);
+    EXPECT_EQ(store().ContactCount(Pc), 22);
+}
+
+} // namespace

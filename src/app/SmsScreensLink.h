@@ -5,9 +5,8 @@
 
 #include <QLabel>
 
-// The main window as the message screens' host. The phonebook's windows
-// (add a number, pick recipients) come with the phonebook; until then they
-// do nothing.
+// The main window as the message screens' host. The contact picker comes
+// with the phonebook's windows; until then nothing is picked.
 class SmsScreensLink final : public SmsScreensHost {
 public:
     explicit SmsScreensLink(TMainform& main) : main_(main) {}
@@ -23,7 +22,7 @@ public:
             main_.activateWindow();
     }
     void clearNewMessage() override { main_.ClearNewMessage(); }
-    void newContactWithNumber(const QString&) override {}
+    void newContactWithNumber(const QString& number) override { main_.saveNumber(number); }
     QString pickRecipients() override { return {}; }
     void callNumber(const QString& number) override { main_.dialNumber(number); }
     int cardState() const override { return static_cast<int>(main_.cardState()); }

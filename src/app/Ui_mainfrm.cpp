@@ -1,7 +1,9 @@
 #include "app/Ui_mainfrm.h"
 
 #include "app/CallWindowLink.h"
+#include "app/PbScreensLink.h"
 #include "app/SmsScreensLink.h"
+#include "phonebook/Ui_pbmain.h"
 #include "sms/Ui_sms_edit.h"
 #include "sms/Ui_sms_list.h"
 #include "sms/Ui_sms_main.h"
@@ -333,6 +335,7 @@ void TMainform::FormCreate()
     startCard();
     buildRecordPages();
     buildMessagePages();
+    buildPhonebookPages();
     render();
     Timer_Start.start();
     Timer_UpdateTrayHint.start();
@@ -356,6 +359,7 @@ TMainform::~TMainform()
     RegisterAppWindow(this, 1);
     // The message pages work on the business layer's store through their
     // link to this window: they go before either.
+    delete FrmContacts;
     delete FrmSmsEdit;
     delete FrmSmsRead;
     delete FrmSmsList;

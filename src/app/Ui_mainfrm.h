@@ -35,6 +35,8 @@ class TFrmSmsList;
 class TFrmSmsMain;
 class TFrmSmsRead;
 class TFrmSmsEdit;
+class TFrmContacts;
+class PbScreensLink;
 class QAction;
 class TCall_managerform;
 class QLabel;
@@ -128,6 +130,10 @@ public:
     void showCallsPage();
     // The call window dials the number (call back from other windows).
     void dialNumber(const QString& number) override;
+    // The message editor opens with these recipients (";" between them).
+    void writeMessage(const QString& numbers) override;
+    // The contact editor opens for a new contact with this number.
+    void saveNumber(const QString& number) override;
     const SMS_RECORD* newMessageRecord() const { return newSmsRecord_.get(); }
     TNewMsgForm* callPopup() const { return callPopup_; }
     TPasswordDlg* pinDialog() const { return pinDialog_; }
@@ -194,6 +200,7 @@ public:
     TFrmSmsList* FrmSmsList = nullptr;
     TFrmSmsRead* FrmSmsRead = nullptr;
     TFrmSmsEdit* FrmSmsEdit = nullptr;
+    TFrmContacts* FrmContacts = nullptr;
     TYbBackImage* YbBackImage;
     QWidget* Mainpanel;
     QLabel* Label_Welcom;
@@ -273,12 +280,9 @@ private:
     void settingsPageShown(int page) override;
     bool cardReady() const override { return cardState() == Ready; }
     void pushDefaultProfile(const DialProfile& profile) override;
-    // CallRecordsHost: saving a number waits for the phonebook; until it
-    // exists nothing happens.
+    // CallRecordsHost.
     QString caption() const override;
     void clearMissedCall() override { ClearMissedCall(); }
-    void saveNumber(const QString&) override {}
-    void writeMessage(const QString& numbers) override;
     QString contactName(const QString& number) override;
     void buildPages();
     // The settings menu and its pages.
@@ -289,6 +293,8 @@ private:
     // The library's call messages go to the call window; false for others.
     bool handleCallMessage(WindowMessage& message);
     void closeCallPopup();
+    // The phonebook's windows (Ui_mainfrm_phonebook.cpp).
+    void buildPhonebookPages();
     // The message screens (Ui_mainfrm_sms.cpp).
     void buildMessagePages();
     // The new and reported messages go to the message screens; false for
@@ -336,6 +342,7 @@ private:
     std::unique_ptr<CallLibrary> callLibrary_;
     std::unique_ptr<CallWindowLink> callLink_;
     std::unique_ptr<SmsScreensLink> smsLink_;
+    std::unique_ptr<PbScreensLink> pbLink_;
     std::string dataPortKey_;
     CardStatusMonitor monitor_;
     std::array<std::unique_ptr<QTimer>, static_cast<std::size_t>(MonitorTimer::Count)> monitorTimers_;

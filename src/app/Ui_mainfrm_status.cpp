@@ -4,6 +4,7 @@
 
 #include "app/Ui_mainfrm.h"
 
+#include "phonebook/Ui_pbmain.h"
 #include "settings/Ui_setmenufrm.h"
 #include "sms/Ui_setmsgfrm.h"
 #include "sms/Ui_sms_main.h"
@@ -111,6 +112,8 @@ void TMainform::tellWindows(CardState state)
         Set_msgform->CardStateChanged(static_cast<int>(state));
     if (FrmSmsMain)
         FrmSmsMain->CardStateChanged(static_cast<int>(state));
+    if (FrmContacts)
+        FrmContacts->CardStateChanged(static_cast<int>(state));
     if (Call_managerform)
         Call_managerform->CardStateChanged(static_cast<int>(state));
     if (Data_connectform)

@@ -1,0 +1,27 @@
+// The phonebook in the main window: its page, the phonebook button, and the
+// other windows' way to a new contact.
+
+#include "app/Ui_mainfrm.h"
+
+#include "app/PbScreensLink.h"
+#include "business/TBL_base.h"
+#include "phonebook/Ui_pbmain.h"
+#include "widgets/TImButton.h"
+
+void TMainform::buildPhonebookPages()
+{
+    TBL_base* business = businessRoot();
+    if (!business)
+        return;
+    pbLink_ = std::make_unique<PbScreensLink>(*this);
+    FrmContacts = new TFrmContacts(business->pb(), business->settings(), *pbLink_, Mainpanel);
+    FrmContacts->hide();
+    PonebookButton->setEnabled(true);
+    connect(PonebookButton, &TImButton::clicked, this, [this] { showPage(FrmContacts); });
+}
+
+void TMainform::saveNumber(const QString& number)
+{
+    if (FrmContacts)
+        FrmContacts->NewContactWithNumber(number);
+}

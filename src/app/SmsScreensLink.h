@@ -5,8 +5,7 @@
 
 #include <QLabel>
 
-// The main window as the message screens' host. The contact picker comes
-// with the phonebook's windows; until then nothing is picked.
+// The main window as the message screens' host.
 class SmsScreensLink final : public SmsScreensHost {
 public:
     explicit SmsScreensLink(TMainform& main) : main_(main) {}
@@ -23,7 +22,7 @@ public:
     }
     void clearNewMessage() override { main_.ClearNewMessage(); }
     void newContactWithNumber(const QString& number) override { main_.saveNumber(number); }
-    QString pickRecipients() override { return {}; }
+    QString pickRecipients() override { return main_.pickRecipients(); }
     void callNumber(const QString& number) override { main_.dialNumber(number); }
     int cardState() const override { return static_cast<int>(main_.cardState()); }
 

@@ -4,6 +4,7 @@
 #include "app/PbScreensLink.h"
 #include "app/SmsScreensLink.h"
 #include "phonebook/Ui_pbmain.h"
+#include "phonebook/Ui_pbsel.h"
 #include "sms/Ui_sms_edit.h"
 #include "sms/Ui_sms_list.h"
 #include "sms/Ui_sms_main.h"
@@ -359,6 +360,7 @@ TMainform::~TMainform()
     RegisterAppWindow(this, 1);
     // The message pages work on the business layer's store through their
     // link to this window: they go before either.
+    delete FrmSel;
     delete FrmContacts;
     delete FrmSmsEdit;
     delete FrmSmsRead;

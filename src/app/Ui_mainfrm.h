@@ -36,6 +36,7 @@ class TFrmSmsMain;
 class TFrmSmsRead;
 class TFrmSmsEdit;
 class TFrmContacts;
+class TFrmSel;
 class PbScreensLink;
 class QAction;
 class TCall_managerform;
@@ -134,6 +135,9 @@ public:
     void writeMessage(const QString& numbers) override;
     // The contact editor opens for a new contact with this number.
     void saveNumber(const QString& number) override;
+    // The contact picker: the chosen numbers, ";" between them; empty when
+    // cancelled.
+    QString pickRecipients();
     const SMS_RECORD* newMessageRecord() const { return newSmsRecord_.get(); }
     TNewMsgForm* callPopup() const { return callPopup_; }
     TPasswordDlg* pinDialog() const { return pinDialog_; }
@@ -201,6 +205,7 @@ public:
     TFrmSmsRead* FrmSmsRead = nullptr;
     TFrmSmsEdit* FrmSmsEdit = nullptr;
     TFrmContacts* FrmContacts = nullptr;
+    TFrmSel* FrmSel = nullptr;
     TYbBackImage* YbBackImage;
     QWidget* Mainpanel;
     QLabel* Label_Welcom;

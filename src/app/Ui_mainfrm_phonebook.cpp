@@ -6,6 +6,7 @@
 #include "app/PbScreensLink.h"
 #include "business/TBL_base.h"
 #include "phonebook/Ui_pbmain.h"
+#include "phonebook/Ui_pbsel.h"
 #include "widgets/TImButton.h"
 
 void TMainform::buildPhonebookPages()
@@ -16,6 +17,8 @@ void TMainform::buildPhonebookPages()
     pbLink_ = std::make_unique<PbScreensLink>(*this);
     FrmContacts = new TFrmContacts(business->pb(), business->settings(), *pbLink_, Mainpanel);
     FrmContacts->hide();
+    FrmSel = new TFrmSel(business->pb(), this);
+    FrmContacts->setPicker(FrmSel);
     PonebookButton->setEnabled(true);
     connect(PonebookButton, &TImButton::clicked, this, [this] { showPage(FrmContacts); });
 }
@@ -24,4 +27,12 @@ void TMainform::saveNumber(const QString& number)
 {
     if (FrmContacts)
         FrmContacts->NewContactWithNumber(number);
+}
+
+QString TMainform::pickRecipients()
+{
+    QString numbers;
+    if (FrmSel)
+        FrmSel->PickRecipients(numbers);
+    return numbers;
 }

@@ -87,6 +87,7 @@ PbPasteResult PbPaste::paste(const std::vector<const MEC_CONTACT_RECORD*>& conta
                 result.lastCode = code;
                 break;
             }
+            ++result.pasted;
         } else {
             MEC_CONTACT_RECORD copy = source;
             clearNumbersFrom(copy, slots);
@@ -103,18 +104,21 @@ PbPasteResult PbPaste::paste(const std::vector<const MEC_CONTACT_RECORD*>& conta
                 if (taken > 0)
                     code = addCopy(copy, storage, group);
             }
-            if (code != 0) {
+            if (code == 0) {
+                if (cut)
+                    store_.RemoveContact(&source);
+                ++result.pasted;
+            } else {
                 result.lastCode = code;
                 if (isFullCode(code))
                     break;
-                continue;  // this contact is skipped, the others go on
+                // This contact is skipped, the others go on.
             }
-            if (cut)
-                store_.RemoveContact(&source);
         }
-        ++result.pasted;
-        if (progress)
-            progress(static_cast<int>((i + 1) * 100 / contacts.size()));
+        if (progress && !progress(static_cast<int>((i + 1) * 100 / contacts.size()))) {
+            result.stopped = true;
+            break;
+        }
     }
     return result;
 }

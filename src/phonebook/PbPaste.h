@@ -20,6 +20,7 @@ struct PbPasteResult {
     int pasted = 0;              // contacts that arrived
     std::uint16_t lastCode = 0;  // of the last failed store call
     bool refused = false;        // the user said no to the move to the SIM
+    bool stopped = false;        // the progress said stop
 };
 
 class PbPaste {
@@ -31,8 +32,9 @@ public:
 
     // Asked once, before the first contact of the PC goes to the SIM.
     using ConfirmToSim = std::function<bool()>;
-    // The share done, 0 to 100, after each contact.
-    using Progress = std::function<void(int percent)>;
+    // The share done, 0 to 100, after each contact (arrived or skipped);
+    // false stops the paste there (the card went).
+    using Progress = std::function<bool(int percent)>;
 
     PbPaste(TBL_pb& store, TBLSet& limits);
 

@@ -7,6 +7,8 @@
 #include "business/TBL_pb.h"
 #include "config/ResStringManager.h"
 #include "phonebook/PbPaste.h"
+#include "phonebook/Ui_pbcopytips.h"
+#include "phonebook/Ui_pbsel.h"
 #include "skin/FaceManager.h"
 #include "widgets/DesignColors.h"
 #include "widgets/ReportView.h"
@@ -24,6 +26,7 @@
 
 #include <cstring>
 #include <map>
+#include <utility>
 
 namespace {
 constexpr int kTreeLeft = 10;
@@ -269,6 +272,12 @@ void TFrmContacts::hideEvent(QHideEvent* event)
 
 void TFrmContacts::CardStateChanged(int state)
 {
+    if (bulkRunning_) {
+        stateAfterBulk_ = state;
+        if (state != Ready)
+            cardWentDuringBulk_ = true;
+        return;
+    }
     cardState_ = state;
     if (state == Ready) {
         loadSim();
@@ -301,9 +310,18 @@ void TFrmContacts::TimerLoadSIMDataTimer()
     }
 }
 
+void TFrmContacts::setPicker(TFrmSel* picker)
+{
+    picker_ = picker;
+    if (picker_)
+        picker_->setOnline(online_);
+}
+
 void TFrmContacts::goOnline(bool online)
 {
     online_ = online;
+    if (picker_)
+        picker_->setOnline(online);
     // The SIM's records go with a reload: nothing may point at them.
     clipboard_.clear();
     clipboardMode_ = Empty;
@@ -514,17 +532,42 @@ void TFrmContacts::BtDeleteContactClick()
     const auto contacts = checkedContacts();
     if (contacts.empty() || Ask(host_.mainWindow(), langText("STR_PB_STRING_NAME_DEL_CONFIRM"), MsgIcon::QuestionYesNo) != 1)
         return;
-    host_.setBulkWork(true);
-    for (const MEC_CONTACT_RECORD* contact : contacts) {
-        // Copies of what is removed must not stay in the clipboard.
-        const MEC_CONTACT_RECORD* gone = contact;
-        if (store_.RemoveContact(contact) == pbresult::Ok)
-            std::erase(clipboard_, gone);
-    }
+    runBulk(contacts.size(), "STR_PB_STRING_NAME_DELTIPS", [&](PbCopyProgress* progress) {
+        std::size_t done = 0;
+        for (const MEC_CONTACT_RECORD* contact : contacts) {
+            // Copies of what is removed must not stay in the clipboard; the
+            // record itself is gone after a removal.
+            const MEC_CONTACT_RECORD* gone = contact;
+            const std::uint8_t storage = contact->storage;
+            if (store_.RemoveContact(contact) == pbresult::Ok)
+                std::erase(clipboard_, gone);
+            if (progress)
+                progress->setProgress(static_cast<int>(++done * 100 / contacts.size()));
+            if (cardWentDuringBulk_ && storage != pbstorage::Pc)
+                break;
+        }
+    });
     if (clipboard_.empty())
         clipboardMode_ = Empty;
-    host_.setBulkWork(false);
     RefreshFolder();
+}
+
+void TFrmContacts::runBulk(std::size_t count, const char* tipKey, const std::function<void(PbCopyProgress*)>& work)
+{
+    bulkRunning_ = true;
+    cardWentDuringBulk_ = false;
+    const auto busy = [this](bool running) { host_.setBulkWork(running); };
+    if (count > 2) {
+        PbCopyProgress progress(host_.mainWindow(), langText(tipKey), busy);
+        work(&progress);
+    } else {
+        busy(true);
+        work(nullptr);
+        busy(false);
+    }
+    bulkRunning_ = false;
+    if (const std::optional<int> state = std::exchange(stateAfterBulk_, std::nullopt))
+        CardStateChanged(*state);
 }
 
 void TFrmContacts::MICopyClick()
@@ -553,12 +596,19 @@ void TFrmContacts::MIPasteClick()
         return;
     const bool cut = clipboardMode_ == Cut;
     const std::size_t wanted = clipboard_.size();
-    host_.setBulkWork(true);
-    const PbPasteResult result = PbPaste(store_, limits_).paste(
-        clipboard_, cut, folderTag_,
-        [this] { return Ask(host_.mainWindow(), langText("STR_PB_STRING_NAME_CONTACTS_MOVE"), MsgIcon::QuestionYesNo) == 1; },
-        {});
-    host_.setBulkWork(false);
+    // A paste that touches the SIM stops when the card goes.
+    const bool simInvolved = storage_ != pbstorage::Pc || clipboard_.front()->storage != pbstorage::Pc;
+    PbPasteResult result;
+    runBulk(wanted, cut ? "STR_PB_STRING_NAME_CUTTIPS" : "STR_PB_STRING_NAME_COPYTIPS", [&](PbCopyProgress* progress) {
+        result = PbPaste(store_, limits_).paste(
+            clipboard_, cut, folderTag_,
+            [this] { return Ask(host_.mainWindow(), langText("STR_PB_STRING_NAME_CONTACTS_MOVE"), MsgIcon::QuestionYesNo) == 1; },
+            [&](int percent) {
+                if (progress)
+                    progress->setProgress(percent);
+                return !(simInvolved && cardWentDuringBulk_);
+            });
+    });
     if (cut) {
         clipboard_.clear();
         clipboardMode_ = Empty;

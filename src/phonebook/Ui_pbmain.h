@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -25,6 +26,8 @@ class QTreeWidgetItem;
 class TBL_pb;
 class TBLSet;
 class TImButton;
+class PbCopyProgress;
+class TFrmSel;
 
 class TFrmContacts : public QWidget, public PbListControl {
     Q_OBJECT
@@ -51,6 +54,8 @@ public:
 
     void setEditors(Editors editors) { editors_ = std::move(editors); }
     void setSaveFileChooser(SaveFileChooser chooser) { chooseFile_ = std::move(chooser); }
+    // The contact picker follows this window online and offline.
+    void setPicker(TFrmSel* picker);
 
     // PbListControl
     std::uint8_t shownStorage() const override { return storage_; }
@@ -141,6 +146,9 @@ private:
     QString storageLabel(std::uint8_t storage) const;
     int capacity(std::uint8_t storage) const;
     void endSearch();
+    // Runs work as a bulk operation with the copy progress window (shown for
+    // more than two contacts); work gets the progress to report to.
+    void runBulk(std::size_t count, const char* tipKey, const std::function<void(PbCopyProgress*)>& work);
     void treeItemChanged(QTreeWidgetItem* item, int column);
 
     TBL_pb& store_;
@@ -149,6 +157,7 @@ private:
     PbContactModel* model_;
     Editors editors_;
     SaveFileChooser chooseFile_;
+    TFrmSel* picker_ = nullptr;
     std::vector<const MEC_CONTACT_RECORD*> clipboard_;
     int clipboardMode_ = Empty;
     bool online_ = false;
@@ -161,4 +170,10 @@ private:
     int sortColumn_ = 1;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
     QString savedCaption_;
+    // While a bulk delete or paste runs, the store's records it walks must
+    // stay: a card state that arrives meanwhile waits for its end, and one
+    // that takes the card away stops the run.
+    bool bulkRunning_ = false;
+    bool cardWentDuringBulk_ = false;
+    std::optional<int> stateAfterBulk_;
 };

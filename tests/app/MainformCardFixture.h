@@ -76,11 +76,7 @@ protected:
         return pumpUntil([&] { return main->cardState() == state; }, ms);
     }
 
-    std::string control(const std::string& line)
-    {
-        auto* card = DeviceLibrary::instance().virtualCard();
-        return card ? card->control(line) : std::string("ERROR no card");
-    }
+    std::string control(const std::string& line) { return cardControl(line); }
 
     void typeCode(TPasswordDlg* dialog, const char* code)
     {

@@ -120,10 +120,15 @@ void LibraryTest::TearDown()
     MEC_SetCallBackZdonNotify(nullptr, 0);
 }
 
-std::string LibraryTest::control(const std::string& line)
+std::string cardControl(const std::string& line)
 {
     auto* card = DeviceLibrary::instance().virtualCard();
     return card ? card->control(line) : std::string("ERROR no card");
+}
+
+std::string LibraryTest::control(const std::string& line)
+{
+    return cardControl(line);
 }
 
 void bringUpCard()

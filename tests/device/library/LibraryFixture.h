@@ -40,6 +40,9 @@ void useVirtualCard(const TempFolder& dir, const QJsonObject& changes);
 
 bool waitFor(const std::function<bool()>& condition, int ms = 5000);
 
+// A control-socket command to the running virtual card; its reply.
+std::string cardControl(const std::string& line);
+
 // Unlocks the SIM (PIN 1234) and turns event reporting on, as the bring-up
 // does.
 void bringUpCard();

@@ -1,0 +1,60 @@
+#pragma once
+
+// The copy progress window: a tip and a bar while the phonebook deletes or
+// pastes several contacts. PbCopyProgress is one such run: the window shows
+// on construction and keeps the user out of the other windows, and goes
+// with the run; every run gets a fresh window.
+
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QProgressBar;
+class TYbBackImage;
+
+class TFrmCopyTips : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int Width = 300;
+    static constexpr int Height = 110;
+
+    explicit TFrmCopyTips(QWidget* owner);
+
+    QLabel* LbTips;
+    QProgressBar* PBCopy;
+    QLabel* LogoImage;
+    TYbBackImage* CaptionImage;
+    TYbBackImage* CopyProgBKImage;
+    QLabel* aniFile;  // never shown
+
+private:
+    void applySkin();
+};
+
+class PbCopyProgress {
+public:
+    // busy(true) at the start, busy(false) at the end: the main window marks
+    // a bulk operation meanwhile.
+    using BusySwitch = std::function<void(bool)>;
+    // Test hook: called with the window after each setProgress, so that a
+    // test can act (pull the card) at a chosen point of a run.
+    using StepObserver = std::function<void(TFrmCopyTips& window, int percent)>;
+
+    PbCopyProgress(QWidget* owner, const QString& tip, BusySwitch busy);
+    ~PbCopyProgress();
+    PbCopyProgress(const PbCopyProgress&) = delete;
+    PbCopyProgress& operator=(const PbCopyProgress&) = delete;
+
+    // 0 to 100; lets pending window messages run once.
+    void setProgress(int percent);
+    TFrmCopyTips& window() { return *window_; }
+
+    static void setStepObserver(StepObserver observer);
+    // The window of the run under way, if any.
+    static TFrmCopyTips* current();
+
+private:
+    TFrmCopyTips* window_;
+    BusySwitch busy_;
+};

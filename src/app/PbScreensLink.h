@@ -14,7 +14,7 @@ public:
     QString caption() const override { return main_.Label_Caption->text(); }
     void setCaption(const QString& caption) override { main_.setCaption(caption); }
     void showPage(QWidget* page) override { main_.showPage(page); }
-    void writeMessage(const QString& numbers) override { main_.writeMessage(numbers); }
+    void writeMessage(const QString& numbers) override { main_.writeMessageFromPhonebook(numbers); }
     void setBulkWork(bool running) override
     {
         main_.setMultiDeleteBusy(running);

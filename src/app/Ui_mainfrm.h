@@ -133,6 +133,8 @@ public:
     void dialNumber(const QString& number) override;
     // The message editor opens with these recipients (";" between them).
     void writeMessage(const QString& numbers) override;
+    // The same from the phonebook, which the editor tells when it closes.
+    void writeMessageFromPhonebook(const QString& numbers);
     // The contact editor opens for a new contact with this number.
     void saveNumber(const QString& number) override;
     // The contact picker: the chosen numbers, ";" between them; empty when

@@ -7,6 +7,7 @@
 #include "business/TBL_base.h"
 #include "phonebook/Ui_pbmain.h"
 #include "phonebook/Ui_pbsel.h"
+#include "sms/Ui_sms_edit.h"
 #include "widgets/TImButton.h"
 
 void TMainform::buildPhonebookPages()
@@ -19,8 +20,16 @@ void TMainform::buildPhonebookPages()
     FrmContacts->hide();
     FrmSel = new TFrmSel(business->pb(), this);
     FrmContacts->setPicker(FrmSel);
+    if (FrmSmsEdit)
+        FrmSmsEdit->setPhonebookWindow(FrmContacts);
     PonebookButton->setEnabled(true);
     connect(PonebookButton, &TImButton::clicked, this, [this] { showPage(FrmContacts); });
+}
+
+void TMainform::writeMessageFromPhonebook(const QString& numbers)
+{
+    if (FrmSmsEdit)
+        FrmSmsEdit->WriteToNumbers(numbers, true);
 }
 
 void TMainform::saveNumber(const QString& number)

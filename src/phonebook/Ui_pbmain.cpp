@@ -9,6 +9,7 @@
 #include "phonebook/PbPaste.h"
 #include "phonebook/Ui_pbcopytips.h"
 #include "phonebook/Ui_pbsel.h"
+#include "platform/WindowMessage.h"
 #include "skin/FaceManager.h"
 #include "widgets/DesignColors.h"
 #include "widgets/ReportView.h"
@@ -250,6 +251,16 @@ void TFrmContacts::applySkin()
     applySkinTo(LbStorageInfoPC, "PBMAIN.LBSTORAGEINFOPC");
     applySkinTo(LbStorageInfoSIM, "PBMAIN.LBSTORAGEINFOSIM");
     applySkinTo(LbSumTips, "PBMAIN.LBSUMTIPS");
+}
+
+bool TFrmContacts::event(QEvent* event)
+{
+    if (WindowMessage* message = WindowMessage::from(event); message && message->message() == EditorClosedMessage) {
+        if (isVisible())
+            host_.setCaption(langText("STR_PB_STRING_NAME_PHONEBOOK"));
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void TFrmContacts::showEvent(QShowEvent* event)

@@ -37,6 +37,8 @@ public:
     static constexpr int LoadSimMs = 10000;
     static constexpr int SearchLimit = 32;
     enum ClipboardMode { Copy = 1, Cut = 2, Empty = 3, Drag = 4 };
+    // WM_USER+200, from the message editor.
+    static constexpr unsigned EditorClosedMessage = 0x400 + 200;
 
     // What the editor and the viewer of a contact do for this window.
     struct Editors {
@@ -126,6 +128,9 @@ public:
     QTimer TimerLoadSIMData;
 
 protected:
+    // The message editor opened from here tells when it closes (1224): the
+    // main window's title becomes this window's again.
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 

@@ -1,0 +1,108 @@
+// The phonebook in the main window, through the real device library on the
+// virtual card: its button, the SIM while the card is ready, a message to
+// chosen contacts and back, the editor's contact picker.
+
+#include "MainformCardFixture.h"
+
+#include "business/PbForwarders.h"
+#include "business/PbRecords.h"
+#include "phonebook/PbPaste.h"
+#include "phonebook/Ui_pbmain.h"
+#include "phonebook/Ui_pbsel.h"
+#include "sms/Ui_sms_edit.h"
+#include "widgets/TImButton.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <QTreeView>
+
+#include <cstring>
+
+namespace {
+
+class MainformPhonebook : public MainformCard {
+protected:
+    void startReady()
+    {
+        startWith({{"sim", QJsonObject{{"pinEnabled", false}}}});
+        ASSERT_TRUE(reach(Ready));
+        main->Timer_StartTimer();  // the start window gives way to the main one
+        ASSERT_NE(main->FrmContacts, nullptr);
+        ASSERT_NE(main->FrmSel, nullptr);
+    }
+    void addPc(const char* name, const char* number)
+    {
+        MEC_CONTACT_RECORD r{};
+        std::strcpy(r.name, name);
+        std::strcpy(r.numbers[0].number, number);
+        r.storage = pbstorage::Pc;
+        ASSERT_EQ(pbAddContact(&r), 0);
+    }
+    static void selectRowNamed(QTreeView* list, int nameColumn, const QString& name)
+    {
+        QAbstractItemModel* model = list->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            if (model->index(row, nameColumn).data().toString() == name) {
+                list->selectionModel()->select(model->index(row, 0),
+                                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                return;
+            }
+        ADD_FAILURE() << "no row " << name.toStdString();
+    }
+};
+
+TEST_F(MainformPhonebook, TheButtonOpensItAndAMessageToAContactComesBackToIt)
+{
+    startReady();
+    addPc("Alice", "13800000001");
+    emit main->PonebookButton->clicked();
+    TFrmContacts* pb = main->FrmContacts;
+    ASSERT_TRUE(pb->isVisible());
+    EXPECT_EQ(main->Label_Caption->text(), langText("STR_PB_STRING_NAME_PHONEBOOK"));
+    EXPECT_TRUE(pb->online());
+    EXPECT_TRUE(pb->simLoaded()) << "the SIM is read while the card is ready";
+
+    ASSERT_TRUE(pb->SelectFolder(PbPaste::PcRootTag));
+    selectRowNamed(pb->LvContacts, 1, "Alice");
+    pb->BtNewMessageClick();
+    ASSERT_TRUE(main->FrmSmsEdit->isVisible());
+    EXPECT_FALSE(pb->isVisible());
+    EXPECT_EQ(main->FrmSmsEdit->EdRecvPer->text(), "13800000001");
+
+    main->FrmSmsEdit->Close();
+    EXPECT_TRUE(pb->isVisible()) << "the editor gives the panel back to the phonebook";
+    // The editor's closing message, posted to the phonebook, retakes the title.
+    main->setCaption("elsewhere");
+    QCoreApplication::sendPostedEvents(pb);
+    EXPECT_EQ(main->Label_Caption->text(), langText("STR_PB_STRING_NAME_PHONEBOOK"));
+}
+
+TEST_F(MainformPhonebook, TheEditorsPickerFillsTheRecipientsAndFollowsTheCard)
+{
+    startReady();
+    addPc("Alice", "13800000001");
+    addPc("Bob", "13900000002");
+    main->writeMessage("10086");
+    ASSERT_TRUE(main->FrmSmsEdit->isVisible());
+    QTimer::singleShot(0, main->FrmSel, [&] {
+        TFrmSel* picker = main->FrmSel;
+        ASSERT_TRUE(picker->isVisible());
+        EXPECT_TRUE(picker->CbSelectLocation->isEnabled()) << "online: the SIM is offered";
+        selectRowNamed(picker->LvLeft, PbPickModel::Name, "Bob");
+        picker->BtLtoRClick();
+        picker->BtOKClick();
+    });
+    main->FrmSmsEdit->btnSearchNumClick();
+    EXPECT_EQ(main->FrmSmsEdit->EdRecvPer->text(), "10086;13900000002");
+
+    ASSERT_EQ(control("unplug"), "OK");
+    ASSERT_TRUE(reach(NotDetected));
+    EXPECT_FALSE(main->FrmSel->CbSelectLocation->isEnabled());
+    EXPECT_EQ(main->FrmSel->CbSelectLocation->currentIndex(), 0);
+}
+
+} // namespace

@@ -296,6 +296,8 @@ void TMainform::EnableTools()
     CallhisButton->setEnabled(CrForm != nullptr);
     InternetButton->setEnabled(Data_connectform != nullptr);
     ConfigButton->setEnabled(Set_netsub != nullptr);
+    MsgButton->setEnabled(FrmSmsMain != nullptr);
+    PonebookButton->setEnabled(FrmContacts != nullptr);
     StkButton->setEnabled(cardState() == Ready);
     Menu_PowerOff->setEnabled(false);
     Menu_Offline->setEnabled(true);

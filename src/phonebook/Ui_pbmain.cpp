@@ -37,10 +37,10 @@ constexpr int kTreeHeight = 330;
 constexpr int kListLeft = 183;
 constexpr int kSearchTop = 10;
 constexpr int kListTop = 40;
-constexpr int kListWidth = 567;
+constexpr int kListWidth = 545;
 constexpr int kListHeight = 270;
 constexpr int kButtonsTop = 350;
-constexpr int kButtonWidth = 88;
+constexpr int kButtonWidth = 86;
 constexpr int kButtonHeight = 24;
 constexpr int kTagRole = Qt::UserRole;
 constexpr std::uint32_t kPcRoot = PbPaste::PcRootTag;
@@ -118,7 +118,7 @@ void TFrmContacts::buildControls()
     LvContacts->setContextMenuPolicy(Qt::CustomContextMenu);
     model_->setSelection(LvContacts->selectionModel());
     QHeaderView* header = LvContacts->header();
-    const int widths[pbrows::ColumnCount] = {24, 130, 110, 100, 100, 90};
+    const int widths[pbrows::ColumnCount] = {24, 120, 118, 95, 95, 78};
     for (int column = 0; column < pbrows::ColumnCount; ++column)
         header->resizeSection(column, widths[column]);
     connect(header, &QHeaderView::sectionClicked, this, [this](int column) {
@@ -140,7 +140,7 @@ void TFrmContacts::buildControls()
     LbStorageInfoSIM->setGeometry(kTreeLeft, kTreeTop + kTreeHeight + 28, kTreeWidth, 20);
 
     const auto button = [&](const char* name, int column, void (TFrmContacts::*handler)()) {
-        TImButton* b = makeImButton(this, name, {kListLeft + column * (kButtonWidth + 7), kButtonsTop, kButtonWidth,
+        TImButton* b = makeImButton(this, name, {kListLeft + column * (kButtonWidth + 5), kButtonsTop, kButtonWidth,
                                                  kButtonHeight});
         connect(b, &TImButton::clicked, this, handler);
         return b;

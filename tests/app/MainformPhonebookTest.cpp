@@ -105,4 +105,15 @@ TEST_F(MainformPhonebook, TheEditorsPickerFillsTheRecipientsAndFollowsTheCard)
     EXPECT_EQ(main->FrmSel->CbSelectLocation->currentIndex(), 0);
 }
 
+TEST_F(MainformPhonebook, ThePageButtonsComeBackAfterTheToolsWereDisabled)
+{
+    startReady();
+    // As while a call or a connection is being set up, and after it.
+    main->DisableTools();
+    EXPECT_FALSE(main->PonebookButton->isEnabled());
+    main->EnableTools();
+    EXPECT_TRUE(main->PonebookButton->isEnabled());
+    EXPECT_TRUE(main->MsgButton->isEnabled());
+}
+
 } // namespace

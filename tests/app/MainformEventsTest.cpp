@@ -99,7 +99,10 @@ TEST_F(MainformEvents, ACallBeingSetUpStopsToolsAndRetriesUntilItEnds)
     EXPECT_TRUE(main->Menu_Offline->isEnabled());
     EXPECT_TRUE(main->monitorTimer(MonitorTimer::Cpms).isActive()) << "resumed";
     EXPECT_TRUE(main->monitorTimer(MonitorTimer::Rssi).isActive());
-    EXPECT_FALSE(main->MsgButton->isEnabled()) << "its window does not exist yet";
+    ASSERT_NE(main->FrmSmsMain, nullptr);
+    ASSERT_NE(main->FrmContacts, nullptr);
+    EXPECT_TRUE(main->MsgButton->isEnabled()) << "the page buttons come back with the others";
+    EXPECT_TRUE(main->PonebookButton->isEnabled());
 }
 
 TEST_F(MainformEvents, AConnectionBeingMadeStopsToolsAndPolls)

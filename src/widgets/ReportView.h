@@ -15,7 +15,10 @@ inline void setUpReportView(QTreeView& list)
     list.setSelectionBehavior(QAbstractItemView::SelectRows);
     list.setSelectionMode(QAbstractItemView::ExtendedSelection);
     list.setStyleSheet(QStringLiteral(
-        "QTreeView::item { border-right: 1px solid #d8d8d8; border-bottom: 1px solid #d8d8d8; }"));
+        "QTreeView::item { border-right: 1px solid #d8d8d8; border-bottom: 1px solid #d8d8d8; }"
+        // With a styled item the selection must be painted by the sheet too,
+        // or selected rows show white text on white.
+        "QTreeView::item:selected { background: palette(highlight); color: palette(highlighted-text); }"));
     QHeaderView* header = list.header();
     header->setMinimumSectionSize(0);
     header->setStretchLastSection(false);

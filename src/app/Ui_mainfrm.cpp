@@ -82,6 +82,9 @@ TMainform::TMainform(QWidget* parent, std::unique_ptr<CardDevice> device)
     YbBackImage = new TYbBackImage(this);
     YbBackImage->setObjectName(QStringLiteral("YbBackImage"));
     auto* backLayout = new QVBoxLayout(YbBackImage);
+    // The pages lay out their own margins: the main panel takes the whole
+    // area.
+    backLayout->setContentsMargins(0, 0, 0, 0);
     Label_Welcom = new QLabel(YbBackImage);
     Label_Welcom->setObjectName(QStringLiteral("Label_Welcom"));
     Label_Welcom->setAlignment(Qt::AlignCenter);

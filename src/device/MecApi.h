@@ -375,6 +375,48 @@ MecCode MEC_SetModemPara(const char* pdpType, const char* apn, const char* pdpAd
 // with 5 before a command is sent). 4 when the card does not take +CGAUTH.
 MecCode MEC_SetModemAuth(std::uint8_t auth, const char* user, const char* password);
 
+// Network selection (TS 27.007 +COPS, radio systems through +WS46). Mode
+// codes: 0 manual (reported only), 1 automatic GSM only, 2 automatic WCDMA
+// only, 4 manual search (before listing the operators; nothing is sent),
+// 5 automatic on both. Setting 1 or 2 on a card without +WS46 gives 4.
+MecCode MEC_GetNetworkSelectMode(std::uint8_t* mode);
+MecCode MEC_SetNetworkSelectMode(std::uint8_t mode);
+// The operator-specific band setting, 0 or 1 (a reported 2: neither). It
+// has no standard command: the card's maker (+CGMI) chooses the dialect; 4
+// for a card whose dialect is not known here.
+MecCode MEC_SetNetworkSelectMode_Vadoror(std::uint8_t band);
+MecCode MEC_GetBandSelectMode(std::uint8_t* band);
+
+// One operator of the list +COPS=? gives. 128 bytes.
+struct MEC_OPERATOR_ENTRY {
+    std::int32_t state;       // 0 unknown, 1 available, 2 current, 3 forbidden
+    char longName[68];        // the operator's long name
+    char name[20];            // the short name (the long one cut when there is none)
+    char numeric[12];         // MCC and MNC digits
+    char technology[24];      // "2G", "3G", "4G", or empty when not given
+};
+static_assert(sizeof(MEC_OPERATOR_ENTRY) == 128);
+constexpr std::uint32_t MecOperatorListSize = 100;  // entries the list buffer holds
+
+// The visible operators, in the card's order, into the caller's buffer of
+// MecOperatorListSize entries (*list points at it). The card scans every
+// band: this takes up to three minutes; call it off the window thread.
+MecCode MEC_GetOperaterList(MEC_OPERATOR_ENTRY** list, std::uint32_t* count);
+
+// A manual registration. 80 bytes.
+struct MEC_OPERATOR_CHOICE {
+    std::int32_t mode;        // 1 manual
+    std::int32_t format;      // 2 numeric
+    char numeric[64];         // MCC and MNC, 5 or 6 digits
+    std::int32_t technology;  // 0 GSM, 2 UTRAN (TS 27.007 <AcT>)
+    std::int32_t reserved;
+};
+static_assert(sizeof(MEC_OPERATOR_CHOICE) == 80);
+// Registers with the operator; the card's failure code when the network
+// refuses (a forbidden operator). 5, before anything is sent, for a choice
+// that is not mode 1, format 2 and 5 or 6 digits.
+MecCode MEC_SetOperator(MEC_OPERATOR_CHOICE choice);
+
 // --- short messages ----------------------------------------------------
 
 // Reads a storage (0 SIM, 1 card memory, 2 PC) into the library, where the

@@ -118,9 +118,19 @@ bool parseCopsTest(std::string_view line, std::vector<CopsEntry>& out)
     return true;
 }
 
+namespace {
+// The fields of a +WS46 answer, with or without its prefix.
+std::optional<Fields> ws46Fields(std::string_view line)
+{
+    if (hasPrefix(line, "+WS46:"))
+        return fieldsAfter(line, "+WS46:");
+    return splitFields(line);
+}
+}  // namespace
+
 bool parseWs46(std::string_view line, int& n)
 {
-    const auto f = fieldsAfter(line, "+WS46:");
+    const auto f = ws46Fields(line);
     int v = 0;
     if (!f || f->size() != 1 || !intAt(*f, 0, v) || v < 0)
         return false;
@@ -130,7 +140,7 @@ bool parseWs46(std::string_view line, int& n)
 
 bool parseWs46Test(std::string_view line, std::vector<int>& values)
 {
-    const auto f = fieldsAfter(line, "+WS46:");
+    const auto f = ws46Fields(line);
     if (!f || f->empty())
         return false;
     // "(12,22,25)" as the standard writes it; some modems leave out the
@@ -147,6 +157,19 @@ bool parseWs46Test(std::string_view line, std::vector<int>& values)
     if (v.empty())
         return false;
     values = std::move(v);
+    return true;
+}
+
+bool parseSyscfg(std::string_view line, Syscfg& out)
+{
+    const auto f = fieldsAfter(line, "^SYSCFG:");
+    if (!f || f->size() != 5)
+        return false;
+    Syscfg r;
+    if (!intAt(*f, 0, r.mode) || !intAt(*f, 1, r.order) || !(*f)[2].toText(r.band) || !intAt(*f, 3, r.roam)
+        || !intAt(*f, 4, r.domain) || r.roam < 0 || r.roam > 2)
+        return false;
+    out = r;
     return true;
 }
 

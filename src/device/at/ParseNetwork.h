@@ -51,9 +51,23 @@ struct CopsEntry {
 // An empty list (no network found: "+COPS: ,,(0-4),(0-2)") is a success.
 bool parseCopsTest(std::string_view line, std::vector<CopsEntry>& out);
 
-// +WS46: <n>   12 GSM, 22 UTRAN, 25 both (and the newer values)
+// <n>   12 GSM, 22 UTRAN, 25 both (and the newer values). TS 27.007 gives
+// the answer bare; many cards put "+WS46: " in front. Both are read.
 bool parseWs46(std::string_view line, int& n);
-// +WS46: (12,22,25)
+// (12,22,25), bare or after "+WS46: ".
 bool parseWs46Test(std::string_view line, std::vector<int>& values);
+
+// ^SYSCFG: <mode>,<order>,<band>,<roam>,<domain>   a maker's system
+// configuration; <band> is a hex mask, <roam> 0 home only, 1 roaming
+// allowed, 2 unchanged.
+struct Syscfg {
+    int mode = 0;
+    int order = 0;
+    std::string band;
+    int roam = 0;
+    int domain = 0;
+    bool operator==(const Syscfg&) const = default;
+};
+bool parseSyscfg(std::string_view line, Syscfg& out);
 
 }  // namespace at

@@ -90,6 +90,7 @@ struct Network {
     bool forceRoaming = false;    // roaming even on the home network
     std::optional<int> act;       // forced access technology
     int ws46 = 25;                // preferred radio systems
+    int roam = 1;                 // ^SYSCFG <roam>: 0 home network only, 1 roaming too
     int rssi = 20;
     int ber = 99;
     std::uint16_t lac = 0x2A1F;
@@ -197,6 +198,12 @@ struct Quirks {
     // +CLVL=? answers ERROR: the card does not tell its range of levels
     // (reading and setting the level still work).
     bool noClvlRange = false;
+    // +WS46? and +WS46=? answer with "+WS46: " in front, as many cards do;
+    // TS 27.007 gives them bare.
+    bool ws46Prefixed = false;
+    // +WS46 answers ERROR in every form: the card cannot keep to one radio
+    // system.
+    bool noWs46 = false;
 };
 
 // The voice side of the scenario: what the far ends of dialled calls do,

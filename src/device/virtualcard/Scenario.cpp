@@ -168,6 +168,9 @@ void loadNetwork(const QJsonObject& o, Network& net, bool& online)
     if (!forced.empty())
         net.act = act(forced);
     net.ws46 = num(o, "ws46", 25);
+    net.roam = num(o, "roam", 1);
+    if (net.roam < 0 || net.roam > 1)
+        throw ScenarioError{"roam must be 0 or 1"};
     net.rssi = num(o, "rssi", 20);
     net.ber = num(o, "ber", 99);
     net.lac = static_cast<std::uint16_t>(hexNumber(o, "lac", net.lac));
@@ -425,6 +428,8 @@ std::optional<CardState> parseScenario(const std::string& json, std::string* err
             throw ScenarioError{"connectLine must be \"\", \"+COLP\" or \"^CONN\""};
         state.quirks.noClip = flag(quirks, "noClip", false);
         state.quirks.noClvlRange = flag(quirks, "noClvlRange", false);
+        state.quirks.ws46Prefixed = flag(quirks, "ws46Prefixed", false);
+        state.quirks.noWs46 = flag(quirks, "noWs46", false);
     } catch (const ScenarioError& e) {
         if (error)
             *error = e.what;

@@ -253,7 +253,8 @@ void registerNetwork(Dispatcher& d)
         return Final::deferred();
     });
 
-    d.on("+WS46", Form::Set, [](Context& ctx) {
+    const auto ws46 = [&d](Form form, Handler handler) { d.on("+WS46", form, unlessMissing(&Quirks::noWs46, std::move(handler))); };
+    ws46(Form::Set, [](Context& ctx) {
         const auto& args = ctx.args();
         if (!args || args->size() != 1)
             return Final::error();
@@ -272,12 +273,30 @@ void registerNetwork(Dispatcher& d)
         m.networkChanged();
         return Final::ok();
     });
-    d.on("+WS46", Form::Read, [](Context& ctx) {
-        ctx.info(std::to_string(ctx.modem.card().network.ws46));
+    // TS 27.007 gives both answers bare; some cards put the name in front.
+    const auto ws46Answer = [](Context& ctx, const std::string& text) {
+        ctx.info(ctx.modem.card().quirks.ws46Prefixed ? "+WS46: " + text : text);
+        return Final::ok();
+    };
+    ws46(Form::Read, [ws46Answer](Context& ctx) { return ws46Answer(ctx, std::to_string(ctx.modem.card().network.ws46)); });
+    ws46(Form::Test, [ws46Answer](Context& ctx) { return ws46Answer(ctx, "(12,22,25)"); });
+
+    // The maker's system configuration: of its fields only <roam> (0 the
+    // home network only, 1 roaming networks too, 2 unchanged) is kept; the
+    // others answer as a card on every band and both domains would.
+    d.on("^SYSCFG", Form::Read, [](Context& ctx) {
+        ctx.info("^SYSCFG: 2,0,3FFFFFFF," + std::to_string(ctx.modem.card().network.roam) + ",2");
         return Final::ok();
     });
-    d.on("+WS46", Form::Test, [](Context& ctx) {
-        ctx.info("(12,22,25)");
+    d.on("^SYSCFG", Form::Set, [](Context& ctx) {
+        const auto& args = ctx.args();
+        if (!args || args->size() != 5)
+            return Final::error();
+        const auto roam = intArg(*args, 3, 0, 2);
+        if (!roam || !intArg(*args, 0, 0, 16) || !intArg(*args, 1, 0, 3) || !intArg(*args, 4, 0, 4))
+            return Final::error();
+        if (*roam != 2)
+            ctx.modem.card().network.roam = static_cast<int>(*roam);
         return Final::ok();
     });
 

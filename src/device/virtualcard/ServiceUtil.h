@@ -56,4 +56,15 @@ inline std::string upperText(std::string_view s)
     return out;
 }
 
+// A card that lacks a command answers ERROR to every form of it; no quirk
+// given: the command is there.
+inline Handler unlessMissing(bool Quirks::*missing, Handler handler)
+{
+    if (!missing)
+        return handler;
+    return [missing, handler = std::move(handler)](Context& ctx) {
+        return ctx.modem.card().quirks.*missing ? Final::error() : handler(ctx);
+    };
+}
+
 }  // namespace virtualcard

@@ -176,17 +176,6 @@ Final dtmf(Context& ctx)
     return ctx.modem.voice().tone(tone) ? Final::ok() : Final::cmeError(cme::NotAllowed);
 }
 
-// A card that lacks a command answers ERROR to every form of it; no quirk
-// given: the command is there.
-Handler unlessMissing(bool Quirks::*missing, Handler handler)
-{
-    if (!missing)
-        return handler;
-    return [missing, handler = std::move(handler)](Context& ctx) {
-        return ctx.modem.card().quirks.*missing ? Final::error() : handler(ctx);
-    };
-}
-
 // A switch of the indications: "=<0|1>", "?" and "=?"; all ERROR on a card
 // that lacks it.
 void indicationSwitch(Dispatcher& d, const std::string& name, int Settings::*n, const char* readTail,

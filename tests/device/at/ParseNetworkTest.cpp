@@ -103,6 +103,8 @@ TEST(ParseNetwork, Ws46)
     const Case<const char*, int> query[] = {
         {"both", "+WS46: 25", true, 25},
         {"GSM only", "+WS46: 12", true, 12},
+        {"bare, as TS 27.007 writes it", "22", true, 22},
+        {"bare text", "OK?", false, 0},
         {"the test form", "+WS46: (12,22,25)", false, 0},
         {"two values", "+WS46: 12,22", false, 0},
     };
@@ -112,11 +114,25 @@ TEST(ParseNetwork, Ws46)
     const Case<const char*, V> test[] = {
         {"bracketed list", "+WS46: (12,22,25)", true, {12, 22, 25}},
         {"no brackets", "+WS46: 12,22,25", true, {12, 22, 25}},
+        {"bare", "(12,22,25)", true, {12, 22, 25}},
         {"with a range", "+WS46: (12,22,25,28-30)", true, {12, 22, 25, 28, 29, 30}},
         {"empty list", "+WS46: ()", false, {}},
         {"not numbers", "+WS46: (a,b)", false, {}},
     };
     runCases(test, [](const char* l, V& o) { return at::parseWs46Test(l, o); }, V{-1});
+}
+
+TEST(ParseNetwork, Syscfg)
+{
+    const Case<const char*, at::Syscfg> cases[] = {
+        {"roaming allowed", "^SYSCFG: 2,0,3FFFFFFF,1,2", true, {2, 0, "3FFFFFFF", 1, 2}},
+        {"home only, no blank", "^SYSCFG:14,2,400380,0,3", true, {14, 2, "400380", 0, 3}},
+        {"roaming unchanged", "^SYSCFG: 16,3,40000000,2,4", true, {16, 3, "40000000", 2, 4}},
+        {"roaming out of range", "^SYSCFG: 2,0,3FFFFFFF,7,2", false, {}},
+        {"four fields", "^SYSCFG: 2,0,3FFFFFFF,1", false, {}},
+        {"another answer", "+COPS: 0", false, {}},
+    };
+    runCases(cases, [](const char* l, at::Syscfg& o) { return at::parseSyscfg(l, o); }, at::Syscfg{9, 9, "x", 9, 9});
 }
 
 }  // namespace

@@ -36,6 +36,8 @@ class TFrmSmsMain;
 class TFrmSmsRead;
 class TFrmSmsEdit;
 class TFrmContacts;
+class TFmEditPB;
+class TFrmViewPB;
 class PbScreensLink;
 class QAction;
 class TCall_managerform;
@@ -134,6 +136,9 @@ public:
     void writeMessage(const QString& numbers) override;
     // The contact editor opens for a new contact with this number.
     void saveNumber(const QString& number) override;
+    // A contact was saved: the windows that show names for numbers take
+    // them again.
+    void refreshContactNames();
     const SMS_RECORD* newMessageRecord() const { return newSmsRecord_.get(); }
     TNewMsgForm* callPopup() const { return callPopup_; }
     TPasswordDlg* pinDialog() const { return pinDialog_; }
@@ -201,6 +206,8 @@ public:
     TFrmSmsRead* FrmSmsRead = nullptr;
     TFrmSmsEdit* FrmSmsEdit = nullptr;
     TFrmContacts* FrmContacts = nullptr;
+    TFmEditPB* FmEditPB = nullptr;
+    TFrmViewPB* FrmViewPB = nullptr;
     TYbBackImage* YbBackImage;
     QWidget* Mainpanel;
     QLabel* Label_Welcom;

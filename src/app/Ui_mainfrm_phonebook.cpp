@@ -12,6 +12,8 @@
 #include "sms/Ui_sms_read.h"
 #include "widgets/TImButton.h"
 
+#include <cstring>
+
 void TMainform::buildPhonebookPages()
 {
     TBL_base* business = businessRoot();

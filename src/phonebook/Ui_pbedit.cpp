@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -172,14 +173,16 @@ void TFmEditPB::buildControls()
     }
 
     // The marks of the fields a contact must have.
-    for (QLabel** star : {&LbStarName, &LbStarMobile}) {
-        *star = label(star == &LbStarName ? "LbStarName" : "LbStarMobile",
-                      rowPlace(star == &LbStarName ? 1 : 3, kStarLeft, 14));
-        (*star)->setText(QStringLiteral("* "));
-        QPalette red = (*star)->palette();
+    const auto star = [&](const char* name, int row) {
+        QLabel* mark = label(name, rowPlace(row, kStarLeft, 14));
+        mark->setText(QStringLiteral("* "));
+        QPalette red = mark->palette();
         red.setColor(QPalette::WindowText, Qt::red);
-        (*star)->setPalette(red);
-    }
+        mark->setPalette(red);
+        return mark;
+    };
+    LbStarName = star("LbStarName", 1);
+    LbStarMobile = star("LbStarMobile", 3);
 
     BtOK = makeImButton(this, "BtOK", {kFieldLeft, kButtonsTop, kButtonWidth, kButtonHeight});
     BtCancel = makeImButton(this, "BtCancel", {kFieldLeft + kButtonWidth + 12, kButtonsTop, kButtonWidth, kButtonHeight});

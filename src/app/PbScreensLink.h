@@ -22,6 +22,7 @@ public:
             main_.activateWindow();
     }
     int cardState() const override { return static_cast<int>(main_.cardState()); }
+    void contactSaved() override { main_.refreshContactNames(); }
 
 private:
     TMainform& main_;

@@ -3,8 +3,10 @@
 #include "app/CallWindowLink.h"
 #include "app/PbScreensLink.h"
 #include "app/SmsScreensLink.h"
+#include "phonebook/Ui_pbedit.h"
 #include "phonebook/Ui_pbmain.h"
 #include "phonebook/Ui_pbsel.h"
+#include "phonebook/Ui_pbview.h"
 #include "sms/Ui_sms_edit.h"
 #include "sms/Ui_sms_list.h"
 #include "sms/Ui_sms_main.h"
@@ -363,6 +365,8 @@ TMainform::~TMainform()
     RegisterAppWindow(this, 1);
     // The message pages work on the business layer's store through their
     // link to this window: they go before either.
+    delete FmEditPB;
+    delete FrmViewPB;
     delete FrmSel;
     delete FrmContacts;
     delete FrmSmsEdit;

@@ -37,6 +37,8 @@ class TFrmSmsRead;
 class TFrmSmsEdit;
 class TFrmContacts;
 class TFrmSel;
+class TFmEditPB;
+class TFrmViewPB;
 class PbScreensLink;
 class QAction;
 class TCall_managerform;
@@ -140,6 +142,9 @@ public:
     // The contact picker: the chosen numbers, ";" between them; empty when
     // cancelled.
     QString pickRecipients();
+    // A contact was saved: the windows that show names for numbers take
+    // them again.
+    void refreshContactNames();
     const SMS_RECORD* newMessageRecord() const { return newSmsRecord_.get(); }
     TNewMsgForm* callPopup() const { return callPopup_; }
     TPasswordDlg* pinDialog() const { return pinDialog_; }
@@ -208,6 +213,8 @@ public:
     TFrmSmsEdit* FrmSmsEdit = nullptr;
     TFrmContacts* FrmContacts = nullptr;
     TFrmSel* FrmSel = nullptr;
+    TFmEditPB* FmEditPB = nullptr;
+    TFrmViewPB* FrmViewPB = nullptr;
     TYbBackImage* YbBackImage;
     QWidget* Mainpanel;
     QLabel* Label_Welcom;

@@ -48,24 +48,8 @@ struct FieldRule {
 void fitField(char* field, std::size_t width, const FieldRule& rule, const FieldLimits& singleByte,
               const FieldLimits& ucs2)
 {
-    std::string text(field, strnlen(field, width));
-    const std::size_t limit = static_cast<std::size_t>(std::clamp(singleByte.entry[rule.entry], 0, rule.cap));
-    if (limit == 0 || passesGsm(text)) {
-        text.resize(utf8PrefixLength(text, limit));
-    } else {
-        const std::size_t budget =
-            std::min<std::size_t>(2 * static_cast<std::size_t>(std::max(ucs2.entry[rule.entry], 0)), rule.budgetCap);
-        while (ucs2Bytes(text) > budget) {
-            dropLastCharacter(text);
-            // What is left goes as 7-bit text now, and is bounded as such.
-            if (passesGsm(text)) {
-                text.resize(utf8PrefixLength(text, limit));
-                break;
-            }
-        }
-    }
-    // UTF-8 may take more bytes than its UCS-2 form: the field bounds it too.
-    text.resize(utf8PrefixLength(text, width - 1));
+    const std::string text = fitText(std::string_view(field, strnlen(field, width)), singleByte.entry[rule.entry],
+                                     ucs2.entry[rule.entry], rule.cap, rule.budgetCap, width);
     std::memset(field, 0, width);
     std::memcpy(field, text.data(), text.size());
 }
@@ -115,4 +99,29 @@ void fitTextFields(MEC_CONTACT_RECORD& r, const FieldLimits& singleByte, const F
         if (k >= singleByte.entry[NumberSlots])
             std::memset(r.numbers[k].number, 0, sizeof r.numbers[k].number);
     }
+}
+
+std::string fitText(std::string_view input, int singleByteLimit, int ucs2Limit, int cap, int budgetCap,
+                    std::size_t width)
+{
+    std::string text(input);
+    const std::size_t limit = static_cast<std::size_t>(std::clamp(singleByteLimit, 0, std::max(cap, 0)));
+    if (limit == 0 || passesGsm(text)) {
+        text.resize(utf8PrefixLength(text, limit));
+    } else {
+        const std::size_t budget =
+            std::min<std::size_t>(2 * static_cast<std::size_t>(std::max(ucs2Limit, 0)),
+                                  static_cast<std::size_t>(std::max(budgetCap, 0)));
+        while (ucs2Bytes(text) > budget) {
+            dropLastCharacter(text);
+            // What is left goes as 7-bit text now, and is bounded as such.
+            if (passesGsm(text)) {
+                text.resize(utf8PrefixLength(text, limit));
+                break;
+            }
+        }
+    }
+    // UTF-8 may take more bytes than its UCS-2 form: the field bounds it too.
+    text.resize(utf8PrefixLength(text, width > 0 ? width - 1 : 0));
+    return text;
 }

@@ -28,6 +28,9 @@ public:
     // marks it (MultiDeleteBusy) and keeps out of the way meanwhile.
     virtual void setBulkWork(bool running) = 0;
     virtual int cardState() const = 0;
+    // A contact was saved: the windows that show names for numbers (the
+    // message list and reader, the call records) read them again.
+    virtual void contactSaved() {}
 };
 
 // The phonebook's list as the contact editor sees it: where a new contact

@@ -5,6 +5,7 @@
 #include "business/TBL_sms.h"
 #include "config/ResStringManager.h"
 #include "device/MecApi.h"
+#include "platform/RecordText.h"
 #include "settings/Ui_progressbox.h"
 #include "skin/FaceManager.h"
 #include "sms/SmsBoxColumn.h"
@@ -202,6 +203,17 @@ void TFrmSmsRead::fill()
     lblTime->setText(time);
     lblTime->setToolTip(time);
     mmoMsgContent->setPlainText(fieldText(record_->text, sizeof record_->text));
+}
+
+void TFrmSmsRead::ShowContactName(const QString& name)
+{
+    if (!record_ || name == lblSendOrRecvName->toolTip())
+        return;
+    const QByteArray bytes = name.toUtf8();
+    copyRecordText(record_->contactName, sizeof record_->contactName,
+                   std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    lblSendOrRecvName->setText(smslist::shortLabelText(name));
+    lblSendOrRecvName->setToolTip(name);
 }
 
 QString TFrmSmsRead::number() const

@@ -32,6 +32,9 @@ public:
     void CardStateChanged(int state) override;
 
     const std::optional<SMS_RECORD>& record() const { return record_; }
+    // The sender's name as the phonebook has it now (empty: none); the name
+    // label and its hint take it when it differs.
+    void ShowContactName(const QString& name);
 
     void btnResClick();
     void btnTransClick();

@@ -11,6 +11,7 @@
 #include "sms/SmsListRows.h"
 #include "calls/Ui_crform.h"
 #include "dataconn/Ui_set_netsub.h"
+#include "phonebook/Ui_pbedit.h"
 #include "settings/Ui_setmenufrm.h"
 #include "sms/Ui_setmsgfrm.h"
 #include "sms/Ui_sms_edit.h"
@@ -23,6 +24,8 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTreeWidget>
 #include <QTreeView>
 
 #include <cstring>
@@ -227,6 +230,67 @@ TEST_F(MainformSms, TheCallRecordsWriteAMessageToTheirNumber)
     EXPECT_EQ(editor()->EdRecvPer->text(), "10086");
     editor()->btnCancelClick();
     EXPECT_TRUE(main->CrForm->isVisible()) << "cancel goes back to the call records";
+}
+
+TEST_F(MainformSms, ANumberSavedToThePhonebookComesBackAsItsName)
+{
+    startReady();
+    ASSERT_EQ(control("sms 13800000042 Who is this?").rfind("OK", 0), 0u);
+    ASSERT_TRUE(pumpUntil([&] { return main->ImImage_NewSms->isVisible(); }));
+    main->ImImage_NewSmsClick();
+    const QModelIndex current = list()->ListViewSms->currentIndex();
+    ASSERT_TRUE(current.isValid());
+    list()->ListViewSms->selectionModel()->select(current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    list()->btnEditSmsClick();
+    ASSERT_TRUE(main->FrmSmsRead->isVisible());
+    EXPECT_TRUE(main->FrmSmsRead->lblSendOrRecvName->text().isEmpty());
+
+    main->FrmSmsRead->btnSaveNumClick();
+    TFmEditPB* contact = main->FmEditPB;
+    ASSERT_NE(contact, nullptr);
+    ASSERT_TRUE(contact->isVisible());
+    EXPECT_EQ(main->Label_Caption->text(), langText("STR_PB_STRING_NAME_NEW_CONTACT"));
+    EXPECT_EQ(contact->EdPhoneNumber->text(), "13800000042");
+    EXPECT_EQ(contact->storage(), pbstorage::Pc) << "a number from a message goes to the PC";
+    EXPECT_TRUE(contact->RBSIM->isEnabled()) << "the card is ready: the SIM may be chosen";
+    contact->EdName->setText(QStringLiteral("Heidi"));
+    contact->BtOKClick();
+    ASSERT_TRUE(main->FrmSmsRead->isVisible()) << "the reader that asked is back";
+    EXPECT_EQ(main->FrmSmsRead->lblSendOrRecvName->text(), "Heidi");
+    EXPECT_EQ(main->FrmSmsRead->lblSendOrRecvName->toolTip(), "Heidi");
+    EXPECT_EQ(main->Label_Caption->text(), langText("SMS_CAP_STR_READSMS"));
+    int named = 0;
+    for (int row = 0; row < list()->model().rowCount(); ++row)
+        if (cell(row, smslist::Number) == "13800000042")
+            named += cell(row, smslist::Name) == "Heidi";
+    EXPECT_EQ(named, 1) << "the list was read again with the name";
+
+    // From the call records: a cancel and a save both go back to them.
+    main->CrForm->AddCallRecord(mecCall::Missed, QDateTime::currentDateTime().addSecs(-60), QStringLiteral("10087"));
+    main->CallhisButton->click();
+    main->CrForm->ShowKind(mecCall::Missed);
+    const auto selectCall = [&] {
+        for (int i = 0; i < main->CrForm->LvCallRecord->topLevelItemCount(); ++i)
+            if (main->CrForm->LvCallRecord->topLevelItem(i)->text(2) == "10087") {
+                main->CrForm->LvCallRecord->setCurrentItem(main->CrForm->LvCallRecord->topLevelItem(i));
+                return main->CrForm->LvCallRecord->topLevelItem(i);
+            }
+        return static_cast<QTreeWidgetItem*>(nullptr);
+    };
+    ASSERT_NE(selectCall(), nullptr);
+    main->CrForm->CRSaveNumberClick();
+    ASSERT_TRUE(contact->isVisible());
+    contact->BtCancelClick();
+    EXPECT_TRUE(main->CrForm->isVisible());
+    ASSERT_NE(selectCall(), nullptr);
+    main->CrForm->CRSaveNumberClick();
+    ASSERT_TRUE(contact->isVisible());
+    contact->EdName->setText(QStringLiteral("Ivan"));
+    contact->BtOKClick();
+    ASSERT_TRUE(main->CrForm->isVisible());
+    const QTreeWidgetItem* call = selectCall();
+    ASSERT_NE(call, nullptr);
+    EXPECT_EQ(call->text(1), "Ivan");
 }
 
 TEST_F(MainformSms, TheMessageSettingsFromTheSettingsMenuReachTheCard)

@@ -1,5 +1,6 @@
 #include "app/Logo.h"
 
+#include "platform/DataPaths.h"
 #include "platform/RegularFile.h"
 
 namespace {
@@ -13,7 +14,7 @@ QPixmap loadLogo(LogoKind kind)
                                                : "resource/image/logo/lumoMaxLogo.bmp";
     QPixmap logo;
     QByteArray bytes;
-    if (RegularFile::readAll(QString::fromLatin1(file), kMaxLogoBytes, &bytes) == RegularFile::Status::Ok)
+    if (RegularFile::readAll(DataPaths::current().resource(QString::fromLatin1(file)), kMaxLogoBytes, &bytes) == RegularFile::Status::Ok)
         logo.loadFromData(bytes);
     return logo;
 }

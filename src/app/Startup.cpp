@@ -7,10 +7,12 @@
 #include "app/Ui_startfrm.h"
 #include "config/RecordFileNames.h"
 #include "config/ResStringManager.h"
+#include "platform/DataPaths.h"
 #include "platform/QuitOnSignal.h"
 #include "platform/RecordFile.h"
 #include "platform/RunFolder.h"
 #include "platform/SingleInstance.h"
+#include "platform/UserFiles.h"
 #include "skin/FaceManager.h"
 
 #include <QApplication>
@@ -103,9 +105,17 @@ int runDatacard(int argc, char** argv)
     // --help and --version answer before anything needs a display.
     if (const std::optional<int> exitCode = handleCommandLine(argc, argv))
         return *exitCode;
-    RunFolder::enter();
+    // Where the files are is decided once, before anything reads one.
+    DataPaths::setCurrent(
+        DataPaths::detect(RunFolder::executableFolder(), QProcessEnvironment::systemEnvironment()));
+    QString folderError;
+    if (!UserFiles::prepare(DataPaths::current(), &folderError))
+        std::fprintf(stderr, "datacard: %s\n", qPrintable(folderError));
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("datacard"));
+    // The installed desktop entry's name, which Wayland desktops match the
+    // window to (X11 ones use StartupWMClass, the application name).
+    app.setDesktopFileName(QStringLiteral("io.github.datacardcompanion.Datacard"));
 
     const QString caption = langText("Main_Title_LAB_STR");
     const QString runOnce = langText("PUB_MSG_STR_RunOnce");
@@ -118,7 +128,7 @@ int runDatacard(int argc, char** argv)
     // Saves cut off by a crash or a kill leave their temporary files; only
     // while this copy holds the guard can none of them be a save under way.
     if (guard.isHeld())
-        RecordFile::removeLeftovers(QDir::currentPath(), RecordFileNames());
+        RecordFile::removeLeftovers(QDir(DataPaths::current().settingsFolder()).absolutePath(), RecordFileNames());
 
     try {
         runWindows(app, caption);

@@ -21,6 +21,7 @@
 #include "business/TBL_base.h"
 #include "config/ResStringManager.h"
 #include "device/MecApi.h"
+#include "platform/DataPaths.h"
 #include "platform/SleepInhibitor.h"
 #include "platform/WindowMessage.h"
 #include "skin/FaceManager.h"
@@ -113,7 +114,7 @@ TMainform::TMainform(QWidget* parent, std::unique_ptr<CardDevice> device)
     buildTray();
     soundOutput_ = makeDesktopSoundOutput();
     sound_ = std::make_unique<SoundPlayer>(*soundOutput_);
-    sound_->setProgramFolder(QCoreApplication::applicationDirPath());
+    sound_->setProgramFolder(DataPaths::current().programFolder());
 
     FormCreate();
 }

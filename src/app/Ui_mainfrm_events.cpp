@@ -8,6 +8,7 @@
 #include "business/EventBlocks.h"
 #include "config/ResStringManager.h"
 #include "device/MecApi.h"
+#include "platform/DataPaths.h"
 #include "platform/WindowMessage.h"
 #include "widgets/TImButton.h"
 #include "widgets/TImImage.h"
@@ -109,7 +110,7 @@ void TMainform::PlayEventKindSound(SoundKind kind, int priority)
 void TMainform::setSoundOutput(std::unique_ptr<SoundOutput> output)
 {
     sound_ = std::make_unique<SoundPlayer>(*output);
-    sound_->setProgramFolder(QCoreApplication::applicationDirPath());
+    sound_->setProgramFolder(DataPaths::current().programFolder());
     soundOutput_ = std::move(output);
 }
 

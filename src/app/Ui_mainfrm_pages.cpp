@@ -9,6 +9,7 @@
 #include "business/TBL_base.h"
 #include "config/ResStringManager.h"
 #include "dataconn/ProfileStore.h"
+#include "platform/DataPaths.h"
 #include "settings/Ui_setmenufrm.h"
 #include "sms/Ui_setmsgfrm.h"
 #include "widgets/TImButton.h"
@@ -18,7 +19,7 @@
 
 void TMainform::buildPages()
 {
-    profiles_ = std::make_unique<ProfileStore>(QStringLiteral("."));
+    profiles_ = std::make_unique<ProfileStore>(DataPaths::current().settingsFolder());
     // A profile file that cannot be read leaves an empty default; the
     // Internet page and the Ready step say so when they need it.
     profiles_->loadDefaultProfiles();
@@ -163,5 +164,5 @@ void TMainform::updateDialupService()
     if (key == dataPortKey_ && Data_connectform->dialupService())
         return;
     dataPortKey_ = key;
-    Data_connectform->setDialupService(makeDialupService(port, QStringLiteral("./card.ini")));
+    Data_connectform->setDialupService(makeDialupService(port, DataPaths::current().settingsFile(QStringLiteral("card.ini"))));
 }

@@ -4,6 +4,8 @@
 
 #include "app/Ui_mainfrm.h"
 
+#include "app/CardAccessAdvice.h"
+
 #include "phonebook/Ui_pbmain.h"
 #include "settings/Ui_setmenufrm.h"
 #include "sms/Ui_setmsgfrm.h"
@@ -106,6 +108,10 @@ void TMainform::tellWindows(CardState state)
     // The other windows learn the state from here as they come.
     if (state == Ready)
         updateDialupService();
+    // A real card that is there but kept from this user is told, not just
+    // shown as missing.
+    if (state == NotDetected)
+        cardAccessAdvice().check(this);
     if (SetMenuForm)
         SetMenuForm->CardStateChanged(static_cast<int>(state));
     if (Set_msgform)

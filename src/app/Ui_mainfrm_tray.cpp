@@ -3,7 +3,7 @@
 #include "app/Ui_mainfrm.h"
 
 #include "config/ResStringManager.h"
-#include "platform/RunFolder.h"
+#include "platform/DataPaths.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -149,7 +149,7 @@ QString TMainform::helpFile(const QString& programFolder)
 
 void TMainform::Menu_HelpClick()
 {
-    const QString file = helpFile(RunFolder::executableFolder());
+    const QString file = helpFile(DataPaths::current().programFolder());
     if (!file.isEmpty())
         QDesktopServices::openUrl(QUrl::fromLocalFile(file));
 }

@@ -25,6 +25,8 @@ int CallVolumes::earphonePositionOf(std::int32_t raw)
     return static_cast<int>(at - RawEarphoneLevels.begin());
 }
 
+CallVolumes::CallVolumes(CallLibrary& library, CallHost& host) : library_(library), host_(host) {}
+
 CallVolumes::CallVolumes(CallLibrary& library, CallHost& host, const QString& path)
     : library_(library), host_(host), file_(path)
 {

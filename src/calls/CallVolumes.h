@@ -26,8 +26,9 @@ public:
     // position gives 0.
     static int earphonePositionOf(std::int32_t raw);
 
-    CallVolumes(CallLibrary& library, CallHost& host,
-                const QString& path = QStringLiteral("./volconfig.ran"));
+    // The volumes in the user's "volconfig.ran" (DataPaths).
+    CallVolumes(CallLibrary& library, CallHost& host);
+    CallVolumes(CallLibrary& library, CallHost& host, const QString& path);
 
     // The window is made: the bars from the file (the saved earphone level
     // and the microphone level), or 3 and 2 when it had to be made.

@@ -1,5 +1,6 @@
 #include "config/AllConfigFile.h"
 
+#include "platform/DataPaths.h"
 #include "platform/RecordFile.h"
 #include "platform/RecordText.h"
 
@@ -49,6 +50,8 @@ void setAllConfigText(char* field, std::size_t width, const QString& text)
     const QByteArray bytes = text.toUtf8();
     copyRecordText(field, width, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
+
+AllConfigFile::AllConfigFile() : path_(DataPaths::current().settingsFile(QString::fromLatin1(FileName))) {}
 
 AllConfigFile::AllConfigFile(const QString& path) : path_(path) {}
 

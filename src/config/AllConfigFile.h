@@ -17,7 +17,9 @@ class AllConfigFile {
 public:
     static constexpr const char* FileName = "allconfig.ran";
 
-    explicit AllConfigFile(const QString& path = QStringLiteral("./allconfig.ran"));
+    // The file in the user's settings folder (DataPaths).
+    AllConfigFile();
+    explicit AllConfigFile(const QString& path);
 
     AllConfig& record() { return record_; }
     const AllConfig& record() const { return record_; }

@@ -1,5 +1,7 @@
 #include "config/ResStringManager.h"
 
+#include "platform/DataPaths.h"
+
 #include <QDirIterator>
 #include <QFileInfo>
 
@@ -22,6 +24,10 @@ QString TResStringManager::findLanguageFile(const QString& folder)
             return it.filePath();
     }
     return {};
+}
+
+TResStringManager::TResStringManager() : TResStringManager(DataPaths::current().resource(QStringLiteral("language")))
+{
 }
 
 TResStringManager::TResStringManager(const QString& languageFolder)

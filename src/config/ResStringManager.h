@@ -9,8 +9,11 @@
 // "STR_ALL_STR". A missing file or key yields "NOTHING".
 class TResStringManager {
 public:
+    // Uses the first language file of the shipped "language" folder
+    // (DataPaths).
+    TResStringManager();
     // Uses the first language file found in `languageFolder`.
-    explicit TResStringManager(const QString& languageFolder = QStringLiteral("./language"));
+    explicit TResStringManager(const QString& languageFolder);
 
     QString Lookup(const QString& key) const;
     const QString& languageFile() const { return reader_.path(); }

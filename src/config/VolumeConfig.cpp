@@ -1,5 +1,6 @@
 #include "config/VolumeConfig.h"
 
+#include "platform/DataPaths.h"
 #include "platform/RecordFile.h"
 
 #include <QFileInfo>
@@ -29,6 +30,8 @@ Bytes encode(const VolumeConfig::Levels& levels)
 constexpr VolumeConfig::Levels kInitial{VolumeConfig::InitialLevel, VolumeConfig::InitialLevel,
                                         VolumeConfig::InitialLevel};
 } // namespace
+
+VolumeConfig::VolumeConfig() : path_(DataPaths::current().settingsFile(QString::fromLatin1(FileName))) {}
 
 VolumeConfig::VolumeConfig(const QString& path) : path_(path) {}
 

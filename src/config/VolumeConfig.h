@@ -16,7 +16,9 @@ public:
     // 5 (the saved earphone level is an earphone bar position too).
     static constexpr Levels MaxLevels{3, 5, 5};
 
-    explicit VolumeConfig(const QString& path = QStringLiteral("./volconfig.ran"));
+    // The file in the user's settings folder (DataPaths).
+    VolumeConfig();
+    explicit VolumeConfig(const QString& path);
 
     // The stored levels, each within its bar's range; a missing file is
     // created with 2, 2, 2 first. A file that is not 12 bytes is damaged:

@@ -1,5 +1,6 @@
 #include "device/CardConfig.h"
 
+#include "platform/DataPaths.h"
 #include "platform/ProfileReader.h"
 
 #include <QDir>
@@ -18,6 +19,14 @@ CardConfig CardConfig::load(const std::string& iniPath)
         config.kind = Kind::Path;
         config.path = port.toStdString();
     }
+    return config;
+}
+
+CardConfig CardConfig::load()
+{
+    const DataPaths& paths = DataPaths::current();
+    CardConfig config = load(paths.settingsFile(QStringLiteral("card.ini")).toStdString());
+    config.scenario = paths.resource(QString::fromStdString(config.scenario)).toStdString();
     return config;
 }
 

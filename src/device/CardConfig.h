@@ -3,7 +3,8 @@
 #include <string>
 #include <vector>
 
-// Where the card is: read from "card.ini" in the run folder.
+// Where the card is: read from "card.ini" in the user's settings folder
+// (DataPaths: the run folder when run from the build).
 struct CardConfig {
     enum class Kind { Virtual, Auto, Path };
     Kind kind = Kind::Virtual;
@@ -11,7 +12,9 @@ struct CardConfig {
     std::string scenario;  // Kind::Virtual
 
     // A missing file or an empty Port means the virtual card.
-    static CardConfig load(const std::string& iniPath = "./card.ini");
+    static CardConfig load(const std::string& iniPath);
+    // The user's "card.ini"; a relative Scenario is one of the shipped files.
+    static CardConfig load();
 };
 
 // The USB serial ports that may be a card's AT port, in a stable order.

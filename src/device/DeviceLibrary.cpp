@@ -4,6 +4,7 @@
 #include "device/DeviceLog.h"
 #include "device/MecCodes.h"
 #include "device/virtualcard/VirtualCard.h"
+#include "platform/DataPaths.h"
 
 #include <algorithm>
 
@@ -18,8 +19,8 @@ constexpr auto kSilentProbeInterval = std::chrono::seconds(2);
 constexpr at::Millis kProbeTimeout{1500};
 // What shut-down waits for a callback still running on the event thread.
 constexpr at::Millis kCallbackDrainLimit{500};
-// The library's database of the PC-side data, in the run folder.
-constexpr const char* kDatabaseFile = "./datacard.db";
+// The library's database of the PC-side data, in the user's data folder.
+constexpr const char* kDatabaseFile = "datacard.db";
 } // namespace
 
 MecCode codeOf(const at::AtResult& result)
@@ -80,8 +81,9 @@ MecCode DeviceLibrary::startup()
     config_ = CardConfig::load();
     reports_.reset();
     // The PC storage is there whether a card is or not.
-    if (const MecCode code = database_.open(kDatabaseFile))
-        logDeviceEvent(std::string("the PC store ") + kDatabaseFile + " cannot be used (code " + std::to_string(code)
+    const std::string databaseFile = DataPaths::current().dataFile(QString::fromLatin1(kDatabaseFile)).toStdString();
+    if (const MecCode code = database_.open(databaseFile))
+        logDeviceEvent("the PC store " + databaseFile + " cannot be used (code " + std::to_string(code)
                        + "): PC operations fail until the file is repaired or moved away");
     numericErrors_ = true;
     cardIdentity_.reset();

@@ -1,5 +1,6 @@
 #include "skin/FaceManager.h"
 
+#include "platform/DataPaths.h"
 #include "skin/PngSheet.h"
 #include "widgets/PictureWidgets.h"
 #include "widgets/TImageList.h"
@@ -47,7 +48,7 @@ bool FaceManager::selectSheet(int kind)
     ini_.reset();
     if (enabled != 1 || (kind != MainSheet && kind != OthersSheet))
         return false;
-    const QString base = QStringLiteral("./resource/image/Default/") + sheetName(kind);
+    const QString base = DataPaths::current().resource(QStringLiteral("resource/image/Default/") + sheetName(kind));
     pngPath = base + QStringLiteral(".png");
     sheet_ = PngSheet::load(pngPath);
     if (sheet_.isNull())

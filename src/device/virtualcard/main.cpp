@@ -3,26 +3,22 @@
 //
 //   virtualcard [--scenario FILE] [--folder DIR] [--scan-ms N] [--sim-busy-ms N]
 //
-// Without --scenario it loads virtualcard-scenarios/default.json beside the executable.
+// Without --scenario it loads virtualcard-scenarios/default.json of the
+// program's shipped files: beside the executable in a run folder, in
+// share/datacard when installed.
 
 #include "device/virtualcard/VirtualCard.h"
+#include "platform/DataPaths.h"
+#include "platform/RunFolder.h"
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <unistd.h>
 
 namespace {
-
-std::string executableFolder()
-{
-    std::error_code ec;
-    const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string(".") : self.parent_path().string();
-}
 
 int usage()
 {
@@ -53,7 +49,10 @@ int main(int argc, char** argv)
             return usage();
     }
     if (options.scenarioPath.empty())
-        options.scenarioPath = executableFolder() + "/virtualcard-scenarios/default.json";
+        options.scenarioPath =
+            (DataPaths::detect(RunFolder::executableFolder(), QProcessEnvironment::systemEnvironment()).programFolder()
+             + QStringLiteral("/virtualcard-scenarios/default.json"))
+                .toStdString();
 
     // The signals are taken with sigwait below; the card's thread, started
     // after this, inherits the mask and never sees them.

@@ -10,7 +10,6 @@
 #include "business/TBLSet.h"
 #include "business/TBL_base.h"
 #include "business/TBL_pb.h"
-#include "device/virtualcard/VirtualCard.h"
 #include "phonebook/PbPaste.h"
 #include "phonebook/Ui_pbedit.h"
 #include "phonebook/Ui_pbmain.h"
@@ -107,11 +106,7 @@ protected:
     }
     static TBL_pb& store() { return businessRoot()->pb(); }
     static TBLSet& settings() { return businessRoot()->settings(); }
-    static std::string control(const std::string& line)
-    {
-        auto* card = DeviceLibrary::instance().virtualCard();
-        return card ? card->control(line) : std::string("ERROR no card");
-    }
+    static std::string control(const std::string& line) { return cardControl(line); }
 
     void goOnline()
     {

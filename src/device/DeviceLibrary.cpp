@@ -67,6 +67,7 @@ DeviceLibrary::DeviceLibrary()
     reports_.install();
     messageReports_.install();
     calls_.install();
+    installUssdReports(*this);
 }
 
 DeviceLibrary::~DeviceLibrary()

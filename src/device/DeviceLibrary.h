@@ -146,3 +146,6 @@ MecCode codeOf(const at::AtResult& result);
 // A failure that may mean the card does not know the command: a plain
 // ERROR, or "operation not supported".
 bool mayBeUnknownCommand(const at::AtResult& result);
+
+// The network's USSD answers go to the registered window (MecUssd.cpp).
+void installUssdReports(DeviceLibrary& library);

@@ -417,6 +417,24 @@ static_assert(sizeof(MEC_OPERATOR_CHOICE) == 80);
 // that is not mode 1, format 2 and 5 or 6 digits.
 MecCode MEC_SetOperator(MEC_OPERATOR_CHOICE choice);
 
+// --- USSD ----------------------------------------------------------------
+
+// The network's answer, posted to the registered window as DevUssdResult
+// with the record as an owned block in lParam. 360 bytes.
+struct MEC_USSD_RECORD {
+    std::int32_t result;  // +CUSD <m>: 0 done, 1 reply expected, 2 ended by the
+                          // network, 3 another client answered, 4 not supported, 5 timeout
+    char data[352];       // UTF-8; for UCS-2 (dcs) the card's upper-case hex
+    std::int32_t dcs;     // TS 23.038 5; 15 when the card gave none
+};
+static_assert(sizeof(MEC_USSD_RECORD) == 360);
+
+// AT+CUSD=1,"<text>",15: 1 to 133 printable ASCII characters other than
+// '"', else 5 before anything is sent. The answer comes later.
+MecCode MEC_SendUssdRequest(const char* text, std::uint32_t length);
+// AT+CUSD=2: the dialogue ends.
+MecCode MEC_SendUssdCancel();
+
 // --- short messages ----------------------------------------------------
 
 // Reads a storage (0 SIM, 1 card memory, 2 PC) into the library, where the

@@ -204,6 +204,9 @@ struct Quirks {
     // +WS46 answers ERROR in every form: the card cannot keep to one radio
     // system.
     bool noWs46 = false;
+    // A 7-bit USSD answer comes as the hex of its packed septets, as many
+    // cards give it, instead of as text.
+    bool ussdPackedHex = false;
 };
 
 // The voice side of the scenario: what the far ends of dialled calls do,
@@ -235,6 +238,23 @@ struct DataRates {
     std::uint64_t down = 16384;
 };
 
+// The network's USSD menus: a code the user sends (*100#) leads to an
+// answer; an answer with options waits for the user's reply, which leads to
+// the option's answer.
+struct UssdNode {
+    std::string text;                        // UTF-8
+    bool ucs2 = false;                       // sent as UCS-2 (dcs 72), else 7-bit (dcs 15)
+    bool timeout = false;                    // the network never answers: +CUSD: 5
+    std::map<std::string, UssdNode> options; // reply -> answer; none: the dialogue ends
+};
+
+struct UssdService {
+    static constexpr int MaxDepth = 8;
+    int answerMs = 300;       // from the request to the network's answer
+    int timeoutMs = 5000;     // from the request to +CUSD: 5 for a timeout node
+    std::map<std::string, UssdNode> codes;
+};
+
 struct CardState {
     Identity identity;
     Sim sim;
@@ -250,6 +270,7 @@ struct CardState {
     bool startOnline = true;                    // +CFUN at power-up
     DataRates dataRates;                        // of a call on the modem port
     VoiceSettings voice;
+    UssdService ussd;
     Quirks quirks;
 
     MessageStore* messageStore(const std::string& name);

@@ -67,6 +67,7 @@ private:
 void registerGeneral(Dispatcher& dispatcher);
 void registerSim(Dispatcher& dispatcher);
 void registerNetwork(Dispatcher& dispatcher);
+void registerUssd(Dispatcher& dispatcher);
 void registerMessages(Dispatcher& dispatcher);
 void registerSending(Dispatcher& dispatcher);
 void registerPhonebook(Dispatcher& dispatcher);

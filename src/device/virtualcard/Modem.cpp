@@ -31,6 +31,7 @@ Modem::Modem(CardState initial)
     registerGeneral(*dispatcher_);
     registerSim(*dispatcher_);
     registerNetwork(*dispatcher_);
+    registerUssd(*dispatcher_);
     registerMessages(*dispatcher_);
     registerSending(*dispatcher_);
     registerPhonebook(*dispatcher_);
@@ -55,6 +56,7 @@ void Modem::powerOff()
 {
     ++epoch_;
     timers_.clear();
+    ussd_ = UssdDialogue{};
     voice_->powerOff();
     resetInput();
     queuedUrcs_.clear();

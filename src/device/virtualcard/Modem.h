@@ -57,6 +57,7 @@ struct Settings {
     int clip = 0;   // +CLIP: the caller's number after each RING
     int crc = 0;    // +CRC: +CRING: VOICE instead of RING
     int ccwa = 0;   // +CCWA <n>: the waiting call announced
+    int cusd = 0;   // +CUSD <n>: the network's USSD answers presented
     std::array<int, 13> sRegisters{0, 0, 43, 13, 10, 8, 2, 50, 2, 6, 14, 95, 50};
 };
 
@@ -68,6 +69,13 @@ struct Session {
     Clock::time_point simBusyUntil{};
     bool ackPending = false;      // +CNMA expected
     bool muted = false;           // +CMUT
+};
+
+// A USSD dialogue under way: where in the network's menus it stands.
+struct UssdDialogue {
+    bool open = false;
+    std::vector<std::string> path;  // the code, then each reply, that led here
+    std::uint64_t answerTimer = 0;  // the network's answer, scheduled; 0: none
 };
 
 // A message a client sent with +CMGS/+CMSS, as the network received it.
@@ -130,6 +138,8 @@ public:
     // The card behind the line: what a scenario loads and commands change.
     CardState& card() { return state_; }
     const CardState& card() const { return state_; }
+    // The USSD dialogue; power-up ends it.
+    UssdDialogue& ussd() { return ussd_; }
     // The client's settings; ATZ and power-up put them back.
     Settings& settings() { return settings_; }
     const Settings& settings() const { return settings_; }
@@ -233,6 +243,7 @@ private:
     CardState state_;
     Settings settings_;
     Session session_;
+    UssdDialogue ussd_;
     Faults faults_;
     std::vector<OutboxEntry> outbox_;
     std::unique_ptr<Dispatcher> dispatcher_;

@@ -357,6 +357,33 @@ void loadDataRates(const QJsonObject& o, DataRates& rates)
     rates.down = rate("downRate", DataRates{}.down);
 }
 
+UssdNode ussdNode(const QJsonObject& o, int depth)
+{
+    if (depth > UssdService::MaxDepth)
+        throw ScenarioError{"USSD menus nest deeper than " + std::to_string(UssdService::MaxDepth)};
+    UssdNode node;
+    node.text = str(o, "text");
+    node.ucs2 = flag(o, "ucs2", false);
+    node.timeout = flag(o, "timeout", false);
+    if (node.text.size() > 182)
+        throw ScenarioError{"a USSD answer holds at most 182 characters"};
+    const QJsonObject options = o.value("options").toObject();
+    for (auto it = options.begin(); it != options.end(); ++it)
+        node.options[it.key().toStdString()] = ussdNode(it.value().toObject(), depth + 1);
+    return node;
+}
+
+void loadUssd(const QJsonObject& o, UssdService& ussd)
+{
+    ussd.answerMs = num(o, "answerMs", ussd.answerMs);
+    ussd.timeoutMs = num(o, "timeoutMs", ussd.timeoutMs);
+    if (ussd.answerMs < 0 || ussd.timeoutMs < 0)
+        throw ScenarioError{"USSD times must not be negative"};
+    const QJsonObject codes = o.value("codes").toObject();
+    for (auto it = codes.begin(); it != codes.end(); ++it)
+        ussd.codes[it.key().toStdString()] = ussdNode(it.value().toObject(), 1);
+}
+
 }  // namespace
 
 std::optional<CardState> parseScenario(const std::string& json, std::string* error)
@@ -383,6 +410,7 @@ std::optional<CardState> parseScenario(const std::string& json, std::string* err
         loadContexts(root.value("contexts").toArray(), state);
         loadDataRates(root.value("data").toObject(), state.dataRates);
         loadVoice(root.value("voice").toObject(), state.voice);
+        loadUssd(root.value("ussd").toObject(), state.ussd);
         const QJsonObject quirks = root.value("quirks").toObject();
         state.quirks.registersWithoutZeros = flag(quirks, "registersWithoutZeros", false);
         state.quirks.bareAtAnswersError = flag(quirks, "bareAtAnswersError", false);
@@ -430,6 +458,7 @@ std::optional<CardState> parseScenario(const std::string& json, std::string* err
         state.quirks.noClvlRange = flag(quirks, "noClvlRange", false);
         state.quirks.ws46Prefixed = flag(quirks, "ws46Prefixed", false);
         state.quirks.noWs46 = flag(quirks, "noWs46", false);
+        state.quirks.ussdPackedHex = flag(quirks, "ussdPackedHex", false);
     } catch (const ScenarioError& e) {
         if (error)
             *error = e.what;

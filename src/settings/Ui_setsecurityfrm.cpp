@@ -41,9 +41,10 @@ void fitButton(TImButton* button)
 
 TSet_securityform::TSet_securityform(AllConfigFile& settings, const QString& databaseFile, QWidget* parent,
                                      SecurityLibrary* library)
-    : QWidget(parent),
-      logic_(std::make_unique<SecuritySettings>(settings, library ? *library : deviceSecurity(), *this, databaseFile))
+    : QWidget(parent)
 {
+    SecurityPrompts& prompts = *this;
+    logic_ = std::make_unique<SecuritySettings>(settings, library ? *library : deviceSecurity(), prompts, databaseFile);
     setObjectName(QStringLiteral("TSet_securityform"));
     setWindowTitle(langText("SET_BTN_STR_SECURITYSETING"));
     setGeometry(Left, Top, Width, Height);

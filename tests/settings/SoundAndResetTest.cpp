@@ -72,6 +72,7 @@ TEST_F(SoundAndReset, AMutedSoundPlaysNothingAndKeepsItsFile)
     EXPECT_EQ(onDisk.soundPath(SoundKind::NewMessage), AllConfigFile::factorySoundFile(SoundKind::NewMessage));
 
     // A chosen file counts from the next event on.
+    main->PlayEventSound(QString(), 0);
     sounds.clear();
     sound->setFileChooser([] { return QStringLiteral("/usr/share/sounds/door.wav"); });
     sound->BrowseClick(row(SoundKind::Connect));
@@ -113,14 +114,17 @@ TEST_F(SoundAndReset, TheFactoryResetRestoresProfileSoundsAndSettingsAndReshowsT
 
     EXPECT_EQ(record.autoSelectMode, 0);
     EXPECT_EQ(record.noStandby, 1);
-    EXPECT_EQ(allConfigText(record.smsStorage), "2");
-    EXPECT_EQ(allConfigText(record.smsCenter), "+8613010112500") << "no factory value";
     std::uint8_t mode = 0;
     ASSERT_EQ(MEC_GetNetworkSelectMode(&mode), 0);
     EXPECT_EQ(mode, 5) << "automatic again";
     EXPECT_TRUE(main->profiles().isDefault(profileText(main->profiles().factoryProfile().Name)));
+    // As written by the reset; the message settings then read the card's
+    // own centre and storage again.
     AllConfigFile onDisk(generalSettings().path());
     ASSERT_TRUE(onDisk.load());
+    EXPECT_EQ(allConfigText(onDisk.record().smsStorage), "2");
+    EXPECT_EQ(allConfigText(onDisk.record().smsCenter), "+8613010112500") << "no factory value";
+    EXPECT_EQ(onDisk.record().noStandby, 1);
     for (SoundKind kind : TSet_soundform::RowKinds) {
         EXPECT_FALSE(onDisk.soundMuted(kind));
         EXPECT_EQ(onDisk.soundPath(kind), AllConfigFile::factorySoundFile(kind));

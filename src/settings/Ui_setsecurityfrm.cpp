@@ -69,7 +69,9 @@ void TSet_securityform::buildControls()
     CheckBox_DisPwoer->setText(langText("SET_CKB_STR_FORBIDWINDOWSSUSPEND"));
     CheckBox_DisPwoer->hide();
 
-    Label_BK_and_Restor = make<QLabel>(this, "Label_BK_and_Restor", {kLeft, 150, 460, kRowHeight});
+    // Two lines where a language needs them.
+    Label_BK_and_Restor = make<QLabel>(this, "Label_BK_and_Restor", {kLeft, 144, Width - 2 * kLeft, 2 * kRowHeight});
+    Label_BK_and_Restor->setWordWrap(true);
     Label_BK_and_Restor->setText(langText("SET_CKB_STR_BACKUPRECORD"));
     ImButton_BK = make<TImButton>(this, "ImButton_BK", {kLeft, 184, kButtonWidth, kButtonHeight});
     ImButton_BK->setText(langText("SET_BTN_STR_BACKUP"));

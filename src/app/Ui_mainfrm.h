@@ -31,6 +31,8 @@ class CallWindowLink;
 class SmsScreensLink;
 class TSetMenuForm;
 class TSet_msgform;
+class TSet_securityform;
+class TSet_soundform;
 class TFrmSmsList;
 class TFrmSmsMain;
 class TFrmSmsRead;
@@ -167,6 +169,8 @@ public:
     void Menu_OfflineClick();
     void Menu_OnlineClick();
     void Menu_FSettingsClick();
+    // The update settings dialog, modal (its menu item is hidden).
+    void UpdateClick();
     void Menu_HelpClick();
     void Menu_AboutClick();
     void Menu_ExitClick();
@@ -205,6 +209,8 @@ public:
     TSet_netsub* Set_netsub = nullptr;
     TSetMenuForm* SetMenuForm = nullptr;
     TSet_msgform* Set_msgform = nullptr;
+    TSet_securityform* Set_securityform = nullptr;
+    TSet_soundform* Set_soundform = nullptr;
     TCrForm* CrForm = nullptr;
     TCall_managerform* Call_managerform = nullptr;
     TFrmSmsMain* FrmSmsMain = nullptr;
@@ -250,6 +256,7 @@ public:
     QAction* Menu_About;
     QAction* Menu_Exit;
     QAction* UnlockDataCard;
+    QAction* Update;
 
 protected:
     bool event(QEvent* event) override;
@@ -302,6 +309,12 @@ private:
     // The settings menu and its pages.
     void buildSettingsPages();
     void showSettingsPage(QWidget* page, const QRect& place);
+    void buildSecurityAndSoundPages();
+    // The security page's PIN controls: only in Ready, with no call or
+    // data connection in the way.
+    void updateSecurityControls();
+    // The PC's data was restored from a backup: the lists read it again.
+    void reloadPcData();
     // The call window (Ui_mainfrm_calls.cpp).
     void buildCallWindow();
     // The library's call messages go to the call window; false for others.

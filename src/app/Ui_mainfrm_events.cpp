@@ -319,6 +319,7 @@ static bool connectionChanging(int d)
 void TMainform::onCallState(int c)
 {
     callState_ = c;
+    updateSecurityControls();
     const bool service = inServiceState(cardState());
     if (c == 0) {
         MEC_setIsDialing(0);
@@ -352,6 +353,7 @@ void TMainform::onCallState(int c)
 void TMainform::onDataState(int d)
 {
     dataState_ = d;
+    updateSecurityControls();
     const bool service = inServiceState(cardState());
     if (d == 0) {
         if (!callBeingSetUp(callState_)) {

@@ -51,6 +51,7 @@ void TMainform::buildSettingsPages()
                          QRect(TSet_msgform::Left, TSet_msgform::Top, TSet_msgform::Width, TSet_msgform::Height));
     ConfigButton->setEnabled(true);
     connect(ConfigButton, &TImButton::clicked, SetMenuForm, &TSetMenuForm::ShowProfiles);
+    buildSecurityAndSoundPages();
 }
 
 void TMainform::showSettingsPage(QWidget* page, const QRect& place)

@@ -116,6 +116,7 @@ void TMainform::tellWindows(CardState state)
         SetMenuForm->CardStateChanged(static_cast<int>(state));
     if (Set_msgform)
         Set_msgform->CardStateChanged(static_cast<int>(state));
+    updateSecurityControls();
     if (FrmSmsMain)
         FrmSmsMain->CardStateChanged(static_cast<int>(state));
     if (FrmContacts)

@@ -49,6 +49,10 @@ void TMainform::buildTray()
     Menu_Help = item("Menu_Help", langText("Main_Help_BTN_STR") + QStringLiteral("...(&H)"));
     Menu_About = item("Menu_About", langText("Main_About_BTN_STR") + QStringLiteral("...(&A)"));
     Menu_Exit = item("Menu_Exit", langText("Main_ExitWnd_CAP_STR") + QStringLiteral("(&X)"));
+    // Kept hidden as delivered: the updater is set up outside the program.
+    Update = item("Update", QStringLiteral("Update(&U)"));
+    Update->setVisible(false);
+    connect(Update, &QAction::triggered, this, &TMainform::UpdateClick);
     connect(UnlockDataCard, &QAction::triggered, this, &TMainform::UnlockDataCardClick);
     connect(Menu_Offline, &QAction::triggered, this, &TMainform::Menu_OfflineClick);
     connect(Menu_Online, &QAction::triggered, this, &TMainform::Menu_OnlineClick);
@@ -126,11 +130,6 @@ void TMainform::Menu_OnlineClick()
 void TMainform::UnlockDataCardClick()
 {
     monitor_.goOnline();
-}
-
-void TMainform::Menu_FSettingsClick()
-{
-    generalSettings().writeFactoryRecord();
 }
 
 void TMainform::Menu_ExitClick()

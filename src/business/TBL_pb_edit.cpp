@@ -78,6 +78,8 @@ std::uint16_t TBL_pb::ReloadContacts(std::uint8_t storage)
         return result != mec::Ok ? result : groups;
     }
     case pbstorage::Pc:
+        // A restored store brings its own groups.
+        loadGroups(pbstorage::Pc);
         return loadList(pbstorage::Pc);
     default:
         return pbresult::NoMore;

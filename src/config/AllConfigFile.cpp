@@ -33,7 +33,7 @@ SoundFields soundFields(SoundKind kind)
 
 constexpr std::size_t kSoundPathWidth = 1000;
 
-char* soundPath(AllConfig& record, SoundKind kind)
+char* soundPathField(AllConfig& record, SoundKind kind)
 {
     return reinterpret_cast<char*>(&record) + soundFields(kind).pathOffset;
 }
@@ -121,8 +121,24 @@ bool AllConfigFile::resetSoundFile(SoundKind kind) const
     AllConfig onDisk{};
     if (RecordFile::read(path_, &onDisk, sizeof onDisk) != RecordFile::ReadResult::Ok)
         return false;
-    setAllConfigText(soundPath(onDisk, kind), kSoundPathWidth, factorySoundFile(kind));
+    setAllConfigText(soundPathField(onDisk, kind), kSoundPathWidth, factorySoundFile(kind));
     return RecordFile::write(path_, &onDisk, sizeof onDisk);
+}
+
+bool AllConfigFile::soundMuted(SoundKind kind) const
+{
+    return reinterpret_cast<const char*>(&record_)[soundFields(kind).mutedOffset] != 0;
+}
+
+QString AllConfigFile::soundPath(SoundKind kind) const
+{
+    return allConfigText(reinterpret_cast<const char*>(&record_) + soundFields(kind).pathOffset, kSoundPathWidth);
+}
+
+void AllConfigFile::setSound(SoundKind kind, bool muted, const QString& path)
+{
+    reinterpret_cast<char*>(&record_)[soundFields(kind).mutedOffset] = muted ? 1 : 0;
+    setAllConfigText(soundPathField(record_, kind), kSoundPathWidth, path);
 }
 
 std::uint32_t AllConfigFile::referenceCounter() const
@@ -161,7 +177,7 @@ bool AllConfigFile::writeFactoryRecord()
     for (SoundKind kind : {SoundKind::NewMessage, SoundKind::IncomingCall, SoundKind::Connect,
                            SoundKind::Disconnect}) {
         reinterpret_cast<char*>(&record_)[soundFields(kind).mutedOffset] = 0;
-        setAllConfigText(soundPath(record_, kind), kSoundPathWidth, factorySoundFile(kind));
+        setAllConfigText(soundPathField(record_, kind), kSoundPathWidth, factorySoundFile(kind));
     }
     if (!existed)
         record_.pinEnabled = 0;

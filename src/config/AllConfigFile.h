@@ -46,6 +46,11 @@ public:
     // record keeps the user's path, which the next save writes back.
     bool resetSoundFile(SoundKind kind) const;
     static QString factorySoundFile(SoundKind kind);
+    // The in-memory record's sound of a kind, as the sound settings edit it.
+    bool soundMuted(SoundKind kind) const;
+    QString soundPath(SoundKind kind) const;
+    // The path is cut to the field's 999 bytes.
+    void setSound(SoundKind kind, bool muted, const QString& path);
 
     // Message reference counter of multi-part messages.
     std::uint32_t referenceCounter() const;

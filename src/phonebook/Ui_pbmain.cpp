@@ -350,6 +350,15 @@ void TFrmContacts::goOnline(bool online)
     RefreshFolder();
 }
 
+void TFrmContacts::PcStoreReloaded()
+{
+    // Nothing may point at the records that were read again.
+    clipboard_.clear();
+    clipboardMode_ = Empty;
+    rebuildTree();
+    RefreshFolder();
+}
+
 void TFrmContacts::rebuildTree()
 {
     fillingTree_ = true;

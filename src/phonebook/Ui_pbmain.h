@@ -65,6 +65,8 @@ public:
     void RefreshFolder() override;
 
     void CardStateChanged(int state);
+    // The PC's contacts and groups were read again (a restored backup).
+    void PcStoreReloaded();
     bool online() const { return online_; }
     bool simLoaded() const { return simLoaded_; }
     // From a message or a call record: a new contact with this number.

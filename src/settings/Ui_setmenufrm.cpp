@@ -1,5 +1,8 @@
 #include "settings/Ui_setmenufrm.h"
 
+#include "app/Ui_messagebox.h"
+#include "business/CardState.h"
+#include "config/AllConfigFile.h"
 #include "config/ResStringManager.h"
 #include "skin/FaceManager.h"
 #include "widgets/DesignColors.h"
@@ -15,7 +18,13 @@ constexpr int kGap = 12;
 } // namespace
 
 TSetMenuForm::TSetMenuForm(std::function<void(QWidget*, const QRect&)> showPage, QWidget* parent)
-    : QWidget(parent), showPage_(std::move(showPage))
+    : TSetMenuForm(std::move(showPage), generalSettings(), parent)
+{
+}
+
+TSetMenuForm::TSetMenuForm(std::function<void(QWidget*, const QRect&)> showPage, AllConfigFile& settings,
+                           QWidget* parent)
+    : QWidget(parent), showPage_(std::move(showPage)), factoryReset_(settings)
 {
     setObjectName(QStringLiteral("TSetMenuForm"));
     setGeometry(0, 0, Width, Height);
@@ -107,4 +116,19 @@ void TSetMenuForm::markShown(Page page)
 {
     for (int other = Profiles; other <= PageCount; ++other)
         pages_[other].button->setEnabled(other != page);
+}
+
+void TSetMenuForm::RestoreFactorySettings()
+{
+    if (Ask(parentWidget(), langText("SET_MSG_STR_DEFAULTASK"), MsgIcon::Question) != 1)
+        return;
+    const bool inService = cardState_ == Online || cardState_ == NetworkCheck || cardState_ == Ready;
+    const FactoryReset::Outcome outcome = factoryReset_.run(inService);
+    ShowMessage(parentWidget(), outcome.text, MsgIcon::Information);
+    for (const auto& action : afterReset_)
+        action();
+    // The page in view reads the reset values; one out of view reads them
+    // when it is next shown.
+    if (isVisible())
+        present(shownPage_ != 0 ? static_cast<Page>(shownPage_) : Profiles);
 }

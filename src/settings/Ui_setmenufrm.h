@@ -4,12 +4,16 @@
 // panel, each showing one settings page beside it; the page showing has its
 // button disabled. A button whose page does not exist (yet) stays hidden.
 
+#include "settings/FactoryReset.h"
+
 #include <QRect>
 #include <QWidget>
 
 #include <array>
 #include <functional>
+#include <vector>
 
+class AllConfigFile;
 class TImButton;
 class TYbBackImage;
 
@@ -24,6 +28,9 @@ public:
     // showPage: the main window shows a page at its place in the panel,
     // the menu beside it.
     explicit TSetMenuForm(std::function<void(QWidget* page, const QRect& place)> showPage, QWidget* parent = nullptr);
+    // With the settings record the factory reset writes.
+    TSetMenuForm(std::function<void(QWidget* page, const QRect& place)> showPage, AllConfigFile& settings,
+                 QWidget* parent = nullptr);
 
     // The page behind a button, where it goes, and what it needs each time
     // it is shown from here (the card state's effects on its controls).
@@ -40,6 +47,14 @@ public:
     int cardState() const { return cardState_; }
     // The page shown last from a button; 0 before any.
     int shownPage() const { return shownPage_; }
+
+    // The factory reset: asked first, then the card's steps (in service
+    // only) and the settings record, reported; then what the program
+    // added (pages that re-read the card), and the page shown last shows
+    // the reset values.
+    void RestoreFactorySettings();
+    FactoryReset& factoryReset() { return factoryReset_; }
+    void addAfterReset(std::function<void()> action) { afterReset_.push_back(std::move(action)); }
 
     TYbBackImage* BkImage;
     TImButton* CfgfileButton;
@@ -60,6 +75,8 @@ private:
     void applySkin();
 
     std::function<void(QWidget*, const QRect&)> showPage_;
+    FactoryReset factoryReset_;
+    std::vector<std::function<void()>> afterReset_;
     std::array<Entry, PageCount + 1> pages_{};
     int cardState_ = 0;
     int shownPage_ = 0;

@@ -1,0 +1,217 @@
+#include "settings/Ui_setsecurityfrm.h"
+
+#include "app/Ui_messagebox.h"
+#include "app/Ui_passworddlg.h"
+#include "business/CardState.h"
+#include "config/AllConfigFile.h"
+#include "config/ResStringManager.h"
+#include "skin/FaceManager.h"
+#include "widgets/PictureWidgets.h"
+#include "widgets/TImButton.h"
+
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QLabel>
+
+#include <algorithm>
+
+namespace {
+constexpr int kLeft = 40;
+constexpr int kRowHeight = 22;
+constexpr int kButtonWidth = 100;
+constexpr int kButtonHeight = 24;
+constexpr int kButtonPadding = 10;
+
+template <class W>
+W* make(QWidget* parent, const char* name, QRect place)
+{
+    auto* widget = new W(parent);
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setGeometry(place);
+    return widget;
+}
+
+// A language's longer caption widens its button rather than being cut.
+void fitButton(TImButton* button)
+{
+    const int fitting = button->fontMetrics().horizontalAdvance(button->text()) + 2 * kButtonPadding;
+    button->resize(std::max(button->width(), fitting), kButtonHeight);
+}
+} // namespace
+
+TSet_securityform::TSet_securityform(AllConfigFile& settings, const QString& databaseFile, QWidget* parent,
+                                     SecurityLibrary* library)
+    : QWidget(parent)
+{
+    SecurityPrompts& prompts = *this;
+    logic_ = std::make_unique<SecuritySettings>(settings, library ? *library : deviceSecurity(), prompts, databaseFile);
+    setObjectName(QStringLiteral("TSet_securityform"));
+    setWindowTitle(langText("SET_BTN_STR_SECURITYSETING"));
+    setGeometry(Left, Top, Width, Height);
+    buildControls();
+    applySkin();
+    setPinControlsEnabled(false);
+}
+
+TSet_securityform::~TSet_securityform() = default;
+
+void TSet_securityform::buildControls()
+{
+    BkImage = make<TYbBackImage>(this, "BkImage", {0, 0, Width, Height});
+    TitleImage = make<TYbBackImage>(this, "TitleImage", {0, 0, Width, 32});
+
+    CheckBox_EnablePIN = make<QCheckBox>(this, "CheckBox_EnablePIN", {kLeft, 60, 300, kRowHeight});
+    CheckBox_EnablePIN->setText(langText("SET_CKB_STR_USEPIN"));
+    ImButton_ModPIN = make<TImButton>(this, "ImButton_ModPIN", {kLeft, 96, kButtonWidth, kButtonHeight});
+    ImButton_ModPIN->setText(langText("SET_BTN_STR_REVISEPIN"));
+    // Only carries the stored no-standby value.
+    CheckBox_DisPwoer = make<QCheckBox>(this, "CheckBox_DisPwoer", {kLeft, 132, 400, kRowHeight});
+    CheckBox_DisPwoer->setText(langText("SET_CKB_STR_FORBIDWINDOWSSUSPEND"));
+    CheckBox_DisPwoer->hide();
+
+    // Two lines where a language needs them.
+    Label_BK_and_Restor = make<QLabel>(this, "Label_BK_and_Restor", {kLeft, 144, Width - 2 * kLeft, 2 * kRowHeight});
+    Label_BK_and_Restor->setWordWrap(true);
+    Label_BK_and_Restor->setText(langText("SET_CKB_STR_BACKUPRECORD"));
+    ImButton_BK = make<TImButton>(this, "ImButton_BK", {kLeft, 184, kButtonWidth, kButtonHeight});
+    ImButton_BK->setText(langText("SET_BTN_STR_BACKUP"));
+    ImButton_Restore = make<TImButton>(this, "ImButton_Restore", {kLeft + kButtonWidth + 20, 184, kButtonWidth,
+                                                                  kButtonHeight});
+    ImButton_Restore->setText(langText("SET_BTN_STR_RESTORE"));
+
+    ApplyButton = make<TImButton>(this, "ApplyButton", {220, 270, 80, kButtonHeight});
+    ApplyButton->setText(langText("PUB_BTN_STR_APPLY"));
+    CancelButton = make<TImButton>(this, "CancelButton", {320, 270, 80, kButtonHeight});
+    CancelButton->setText(langText("PUB_CAP_STR_CANCLE"));
+    for (TImButton* button : {ImButton_ModPIN, ImButton_BK, ImButton_Restore, ApplyButton, CancelButton})
+        fitButton(button);
+    ImButton_Restore->move(ImButton_BK->geometry().right() + 20, ImButton_BK->y());
+    CancelButton->move(ApplyButton->geometry().right() + 20, ApplyButton->y());
+
+    // Only the user's clicks count as a change.
+    const auto changed = [this] { ApplyButton->setEnabled(true); };
+    connect(CheckBox_EnablePIN, &QCheckBox::clicked, this, changed);
+    connect(CheckBox_DisPwoer, &QCheckBox::clicked, this, changed);
+    connect(ApplyButton, &TImButton::clicked, this, &TSet_securityform::ApplyButtonClick);
+    connect(CancelButton, &TImButton::clicked, this, &TSet_securityform::CancelButtonClick);
+    connect(ImButton_ModPIN, &TImButton::clicked, this, &TSet_securityform::ImButton_ModPINClick);
+    connect(ImButton_BK, &TImButton::clicked, this, &TSet_securityform::ImButton_BKClick);
+    connect(ImButton_Restore, &TImButton::clicked, this, &TSet_securityform::ImButton_RestoreClick);
+}
+
+void TSet_securityform::applySkin()
+{
+    ScopedOthersSkin skin;
+    applySkinTo(ApplyButton, "SETSECURITY.BTAPPLY");
+    applySkinTo(CancelButton, "SETSECURITY.BTCANCEL");
+    applySkinTo(BkImage, "SETSECURITY.BKIMAGE");
+    applySkinTo(TitleImage, "SETSECURITY.TITLEIMAGE");
+    applySkinTo(ImButton_BK, "SETSECURITY.BTBACKUP");
+    applySkinTo(ImButton_ModPIN, "SETSECURITY.BTMODPIN");
+    applySkinTo(ImButton_Restore, "SETSECURITY.BTRESTORE");
+    applySkinTo(CheckBox_DisPwoer, "SETSECURITY.CHECKBOX_DISPOWER");
+    applySkinTo(CheckBox_EnablePIN, "SETSECURITY.CHECKBOX_ENABLEPIN");
+    applySkinTo(Label_BK_and_Restor, "SETSECURITY.LABEL_BK_AND_RESTOR");
+}
+
+void TSet_securityform::CardStateChanged(int state)
+{
+    cardState_ = state;
+    setPinControlsEnabled(state == Ready);
+}
+
+void TSet_securityform::setPinControlsEnabled(bool enabled)
+{
+    CheckBox_EnablePIN->setEnabled(enabled);
+    ImButton_ModPIN->setEnabled(enabled);
+}
+
+void TSet_securityform::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    FormShow();
+}
+
+void TSet_securityform::FormShow()
+{
+    if (cardState_ == Ready)
+        logic_->readPinEnabled();
+    if (setCaption_)
+        setCaption_(langText("SET_BTN_STR_SECURITYSETING"));
+    CheckBox_EnablePIN->setChecked(logic_->storedPinEnabled());
+    CheckBox_DisPwoer->setChecked(logic_->storedNoStandby());
+    ApplyButton->setEnabled(false);
+}
+
+void TSet_securityform::ApplyButtonClick()
+{
+    CheckBox_EnablePIN->setChecked(logic_->apply(CheckBox_EnablePIN->isChecked(), CheckBox_DisPwoer->isChecked()));
+    ApplyButton->setEnabled(false);
+}
+
+void TSet_securityform::CancelButtonClick()
+{
+    hide();
+    if (cancel_)
+        cancel_();
+}
+
+void TSet_securityform::ImButton_ModPINClick()
+{
+    logic_->changePin();
+}
+
+void TSet_securityform::ImButton_BKClick()
+{
+    logic_->backup();
+}
+
+void TSet_securityform::ImButton_RestoreClick()
+{
+    logic_->restore();
+}
+
+QString TSet_securityform::askCode(const QString& title, const QString& caption)
+{
+    if (askCode_)
+        return askCode_(title, caption);
+    const bool puk = caption == langText("SET_MSG_STR_INPUTPUK");
+    TPasswordDlg dialog(puk ? PasswordMode::SecurityPuk : PasswordMode::SecurityPin, nullptr, this);
+    dialog.setWindowTitle(title);
+    dialog.Label_Password1Caption->setText(caption);
+    return dialog.exec() == QDialog::Accepted ? dialog.firstCode() : QString();
+}
+
+void TSet_securityform::showMessage(const char* key, int icon)
+{
+    ShowMessage(this, langText(key), icon);
+}
+
+bool TSet_securityform::confirm(const char* key, int icon)
+{
+    return Ask(this, langText(key), icon) == 1;
+}
+
+QString TSet_securityform::chooseFile(FileDialog dialog)
+{
+    if (chooseFile_)
+        return chooseFile_(dialog);
+    const QString filter = QStringLiteral("*.dat");
+    // The flow asks before it overwrites, in the program's own words.
+    return dialog == FileDialog::Save
+               ? QFileDialog::getSaveFileName(this, QString(), QString(), filter, nullptr,
+                                              QFileDialog::DontConfirmOverwrite)
+               : QFileDialog::getOpenFileName(this, QString(), QString(), filter);
+}
+
+void TSet_securityform::pinCancelled()
+{
+    if (pinCancelled_)
+        pinCancelled_();
+}
+
+void TSet_securityform::dataRestored()
+{
+    if (restored_)
+        restored_();
+}

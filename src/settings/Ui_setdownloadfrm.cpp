@@ -56,7 +56,6 @@ TSetDownloadForm::TSetDownloadForm(QWidget* mainWindow, UpdateSettings settings)
     };
     today_ = [] { return QDate::currentDate(); };
     buildControls();
-    applySkin();
     secondTimer.setInterval(TickMs);
     connect(&secondTimer, &QTimer::timeout, this, &TSetDownloadForm::secondTimerTimer);
     loadSettings();
@@ -101,12 +100,6 @@ void TSetDownloadForm::buildControls()
     connect(GetIESetImButton, &TImButton::clicked, this, &TSetDownloadForm::GetIESetImButtonClick);
     connect(OKImButton, &TImButton::clicked, this, &TSetDownloadForm::OKImButtonClick);
     connect(CancleImButton, &TImButton::clicked, this, &TSetDownloadForm::CancleImButtonClick);
-}
-
-void TSetDownloadForm::applySkin()
-{
-    ScopedOthersSkin skin;
-    applySkinTo(BkImage, "UPDATE.BKIMAGE");
 }
 
 void TSetDownloadForm::showEvent(QShowEvent* event)

@@ -76,7 +76,6 @@ protected:
 
 private:
     void buildControls();
-    void applySkin();
     // The server, proxy and login fields as the three check boxes allow.
     void updateEnabling();
     UpdateConfig fromControls() const;

@@ -58,6 +58,8 @@ public:
     void Refresh_BtnClick();
     void Apply_BtnClick();
     void Cancel_BtnClick();
+    // Escape: leaving without a choice, refused while the search runs.
+    void reject() override;
 
     // A search or registration worker is running.
     bool workRunning() const;
@@ -87,7 +89,6 @@ public:
 protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void reject() override;
 
 private:
     void buildControls();

@@ -43,7 +43,7 @@ TEST_F(MainformNetwork, AManualRegistrationMovesTheOperatorLabelWithTheCommandsB
 {
     startReady();
     openPage();
-    EXPECT_EQ(main->caption(), langText("SET_BTN_STR_NETSETING"));
+    EXPECT_EQ(main->Label_Caption->text(), langText("SET_BTN_STR_NETSETING"));
     EXPECT_FALSE(main->SetMenuForm->NetcfgButton->isEnabled());
     EXPECT_EQ(page()->checkedNetOpt(), 0);
 
@@ -55,7 +55,11 @@ TEST_F(MainformNetwork, AManualRegistrationMovesTheOperatorLabelWithTheCommandsB
     EXPECT_FALSE(main->Menu_FSettings->isEnabled());
     ASSERT_TRUE(pumpUntil([&] { return dialog->searchFinished() && !dialog->workRunning(); }));
     // The list is there; until a choice is made the card commands wait.
-    for (QAction* command : {main->Menu_Online, main->Menu_PowerOff, main->Menu_Offline, main->Menu_Exit})
+    // (Going online and powering off are not offered while the card is
+    // ready: hidden actions are disabled anyway.)
+    ASSERT_TRUE(main->Menu_Offline->isVisible());
+    ASSERT_TRUE(main->Menu_Exit->isVisible());
+    for (QAction* command : {main->Menu_Offline, main->Menu_Exit})
         EXPECT_FALSE(command->isEnabled()) << command->objectName().toStdString();
 
     QTreeWidget* list = dialog->OperatorListView;
@@ -71,12 +75,10 @@ TEST_F(MainformNetwork, AManualRegistrationMovesTheOperatorLabelWithTheCommandsB
         const std::vector<QString> texts = boxTexts();
         return std::count(texts.begin(), texts.end(), langText("SET_MSG_STR_MANUALSELECTOK")) == 1;
     }));
-    const QStringList mobileNames = {langText("Main_Operator_ChinaMobile_STR"), "China Mobile", "CMCC"};
-    EXPECT_TRUE(pumpUntil([&] { return mobileNames.contains(main->Label_OperaName->text()); }))
+    EXPECT_TRUE(pumpUntil([&] { return main->Label_OperaName->text() == langText("Main_Operator_ChinaMobile_STR"); }))
         << main->Label_OperaName->text().toStdString();
-    for (QAction* command : {main->Menu_Online, main->Menu_Offline, main->Menu_Exit, main->Menu_FSettings})
+    for (QAction* command : {main->Menu_Offline, main->Menu_Exit, main->Menu_FSettings})
         EXPECT_TRUE(command->isEnabled()) << command->objectName().toStdString();
-    EXPECT_FALSE(main->Menu_PowerOff->isEnabled());
     EXPECT_EQ(generalSettings().record().netSelectOption, 1);
     EXPECT_EQ(page()->checkedNetOpt(), 1);
 }

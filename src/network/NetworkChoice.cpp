@@ -31,6 +31,12 @@ NetworkChoice::NetworkChoice(AllConfig& record, NetworkSelectLibrary& library)
 {
 }
 
+NetworkChoice::~NetworkChoice()
+{
+    if (dataBusy_)
+        gDataConnectionBusy = false;
+}
+
 int NetworkChoice::modeOfAutomaticItem(int item)
 {
     switch (item) {

@@ -42,6 +42,10 @@ public:
     static constexpr std::uint8_t OtherMode = 255;
 
     NetworkChoice(AllConfig& record, NetworkSelectLibrary& library);
+    // A page that goes while a connection is busy takes its busy mark along.
+    ~NetworkChoice();
+    NetworkChoice(const NetworkChoice&) = delete;
+    NetworkChoice& operator=(const NetworkChoice&) = delete;
 
     // Items of the automatic group 0, 1, 2 are the modes 5, 2, 1; None
     // for anything else, both ways.

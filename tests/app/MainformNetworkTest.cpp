@@ -70,6 +70,9 @@ TEST_F(MainformNetwork, AManualRegistrationMovesTheOperatorLabelWithTheCommandsB
     ASSERT_NE(mobile, nullptr);
     EXPECT_EQ(mobile->text(3), "2G");
     list->setCurrentItem(mobile);
+    // The SIM's provider name is known (the timer read it): the chosen
+    // network, roaming for this SIM, is still shown by its own name.
+    SetSpnText("China Unicom");
     dialog->Apply_BtnClick();
     ASSERT_TRUE(pumpUntil([&] {
         const std::vector<QString> texts = boxTexts();
@@ -88,7 +91,8 @@ TEST_F(MainformNetwork, ADataConnectionRestsThePageUntilItEnds)
     startReady();
     ASSERT_TRUE(pumpUntil([&] { return main->Data_connectform->dialupService() != nullptr; }));
     openPage();
-    ASSERT_TRUE(page()->RadioGroup_NetOpt->isEnabled());
+    ASSERT_TRUE(page()->RadioGroup_NetOpt->isEnabled())
+        << page()->choice().callBusy() << page()->choice().dataBusy() << page()->choice().cardState();
     main->InternetButton->click();
     main->Data_connectform->ImButtonConnectClick();
     ASSERT_TRUE(pumpUntil([&] { return main->Data_connectform->connectionState() == TData_connectform::Connected; }));

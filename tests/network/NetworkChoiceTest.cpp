@@ -260,7 +260,13 @@ TEST_F(NetworkChoiceTest, TheControlsAreFreeOnlyWhenReadyAndNothingIsBusy)
         EXPECT_EQ(choice.controlsFree(), c.free) << c.cardState << c.call << c.data;
         EXPECT_EQ(NetworkChoice::dataConnectionBusy(), c.data);
     }
-    choice.setDataBusy(false);
+    {
+        AllConfig other{};
+        NetworkChoice going(other, library);
+        going.setDataBusy(true);
+        ASSERT_TRUE(NetworkChoice::dataConnectionBusy());
+    }
+    EXPECT_FALSE(NetworkChoice::dataConnectionBusy()) << "the page that went took its mark along";
 }
 
 // ---------------------------------------------------------------- rows

@@ -284,6 +284,20 @@ TEST_F(ManualSetOnCard, GsmOnlyThenAutomaticChangesTheCardsRadioSystems)
     EXPECT_EQ(record.autoSelectMode, 0);
     EXPECT_EQ(page->checkedAuto(), 0);
     EXPECT_EQ(boxes.boxes.back().text, langText("SET_MSG_STR_SETINGFAILTRYAGAIN"));
+
+    // The factory reset's part: the card back to both systems, the stored
+    // choice 0; refused by the card, nothing changes.
+    ASSERT_EQ(control("fault clear"), "OK");
+    ASSERT_EQ(MEC_SetNetworkSelectMode(1), mec::Ok);
+    record.autoSelectMode = 2;
+    EXPECT_TRUE(page->FactoryReset());
+    EXPECT_EQ(cardState()["ws46"].toInt(), 25);
+    EXPECT_EQ(record.autoSelectMode, 0);
+    EXPECT_EQ(page->choice().automaticApplied(), NetworkChoice::None);
+    ASSERT_EQ(control("fault error +COPS"), "OK");
+    record.autoSelectMode = 1;
+    EXPECT_FALSE(page->FactoryReset());
+    EXPECT_EQ(record.autoSelectMode, 1);
 }
 
 TEST_F(ManualSetOnCard, BusyCallsAndConnectionsRestTheGroups)

@@ -3,6 +3,7 @@
 #include "app/Ui_mainfrm.h"
 #include "calls/CallWindowHost.h"
 #include "calls/Ui_call_managerform.h"
+#include "network/Ui_setnetfrm.h"
 
 // The main window as the call window's host. A separate object, since the
 // host's cardState() and dataState() answer in plain numbers.
@@ -21,7 +22,7 @@ public:
     }
     int cardState() const override { return static_cast<int>(main_.cardState()); }
     int dataState() const override { return main_.currentDataState(); }
-    QList<QObject*> callStateListeners() const override { return {&main_}; }
+    QList<QObject*> callStateListeners() const override { return {&main_, main_.Set_netform}; }
 
 private:
     TMainform& main_;

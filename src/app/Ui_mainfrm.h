@@ -15,6 +15,7 @@
 #include "dataconn/Ui_data_connectform.h"
 #include "dataconn/Ui_datalogform.h"
 #include "dataconn/Ui_set_netsub.h"
+#include "network/ManualSetHost.h"
 #include "network/Ui_unlockfrm.h"
 #include "sms/Ui_newmsgfrm.h"
 
@@ -33,6 +34,7 @@ class TSetMenuForm;
 class TSet_msgform;
 class TSet_securityform;
 class TSet_soundform;
+class TSet_netform;
 class TFrmSmsList;
 class TFrmSmsMain;
 class TFrmSmsRead;
@@ -64,7 +66,8 @@ class TMainform : public QWidget,
                   private InternetPageHost,
                   private DataLogHost,
                   private ProfilePageHost,
-                  private CallRecordsHost {
+                  private CallRecordsHost,
+                  private ManualSetHost {
     Q_OBJECT
 public:
     static constexpr int StartScreenMs = 10000;
@@ -211,6 +214,7 @@ public:
     TSet_msgform* Set_msgform = nullptr;
     TSet_securityform* Set_securityform = nullptr;
     TSet_soundform* Set_soundform = nullptr;
+    TSet_netform* Set_netform = nullptr;
     TCrForm* CrForm = nullptr;
     TCall_managerform* Call_managerform = nullptr;
     TFrmSmsMain* FrmSmsMain = nullptr;
@@ -305,6 +309,11 @@ private:
     QString caption() const override;
     void clearMissedCall() override { ClearMissedCall(); }
     QString contactName(const QString& number) override;
+    // ManualSetHost (Ui_mainfrm_pages.cpp): the operator dialog's work.
+    void blockCardCommands() override;
+    void unblockCardCommands() override;
+    void setOfflineCommandEnabled(bool enabled) override;
+    void setFactoryResetEnabled(bool enabled) override;
     void buildPages();
     // The settings menu and its pages.
     void buildSettingsPages();

@@ -8,6 +8,7 @@
 #include "business/EventBlocks.h"
 #include "config/ResStringManager.h"
 #include "device/MecApi.h"
+#include "network/Ui_setnetfrm.h"
 #include "platform/DataPaths.h"
 #include "platform/WindowMessage.h"
 #include "widgets/TImButton.h"
@@ -72,6 +73,10 @@ void TMainform::handleMessage(WindowMessage& message)
     case wm::WM_PIN_RESULT:
     case wm::WM_PUK_RESULT:
         codeDialogAnswered(message.message(), static_cast<int>(message.wParam()));
+        break;
+    case wm::WM_USSD_FREE:
+        // The network page's controls may come back now.
+        sendMessage(Set_netform, message.message(), message.wParam(), message.lParam());
         break;
     case wm::PowerBroadcast:
         break;

@@ -9,11 +9,13 @@
 #include "business/TBL_base.h"
 #include "config/ResStringManager.h"
 #include "dataconn/ProfileStore.h"
+#include "network/Ui_setnetfrm.h"
 #include "platform/DataPaths.h"
 #include "settings/Ui_setmenufrm.h"
 #include "sms/Ui_setmsgfrm.h"
 #include "widgets/TImButton.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QLabel>
 
@@ -49,6 +51,13 @@ void TMainform::buildSettingsPages()
     Set_msgform->setCancelHandler([this] { SetMenuForm->ShowPage(TSetMenuForm::Profiles); });
     SetMenuForm->setPage(TSetMenuForm::Messages, Set_msgform,
                          QRect(TSet_msgform::Left, TSet_msgform::Top, TSet_msgform::Width, TSet_msgform::Height));
+    Set_netform = new TSet_netform(generalSettings().record(), this, Mainpanel);
+    Set_netform->hide();
+    Set_netform->setCaptionSetter([this](const QString& caption) { setCaption(caption); });
+    Set_netform->setCancelHandler([this] { SetMenuForm->ShowPage(TSetMenuForm::Profiles); });
+    SetMenuForm->setPage(TSetMenuForm::Network, Set_netform,
+                         QRect(TSet_netform::Left, TSet_netform::Top, TSet_netform::Width, TSet_netform::Height),
+                         [this] { Set_netform->MenuButtonPressed(); });
     ConfigButton->setEnabled(true);
     connect(ConfigButton, &TImButton::clicked, SetMenuForm, &TSetMenuForm::ShowProfiles);
     buildSecurityAndSoundPages();
@@ -65,6 +74,29 @@ void TMainform::settingsPageShown(int page)
 {
     if (SetMenuForm)
         SetMenuForm->markShown(static_cast<TSetMenuForm::Page>(page));
+}
+
+void TMainform::blockCardCommands()
+{
+    for (QAction* command : {Menu_Online, Menu_PowerOff, Menu_Offline, Menu_Exit})
+        command->setEnabled(false);
+}
+
+void TMainform::unblockCardCommands()
+{
+    // Powering off is not offered again here.
+    for (QAction* command : {Menu_Online, Menu_Offline, Menu_Exit, Menu_FSettings})
+        command->setEnabled(true);
+}
+
+void TMainform::setOfflineCommandEnabled(bool enabled)
+{
+    Menu_Offline->setEnabled(enabled);
+}
+
+void TMainform::setFactoryResetEnabled(bool enabled)
+{
+    Menu_FSettings->setEnabled(enabled);
 }
 
 void TMainform::buildRecordPages()
@@ -148,9 +180,9 @@ void TMainform::pushDefaultProfile(const DialProfile& profile)
 
 QList<QObject*> TMainform::dataStateListeners() const
 {
-    // The security, network, service, message-settings and sound pages join
-    // this list as they come.
-    return {const_cast<TMainform*>(this)};
+    // The security, service, message-settings and sound pages join this
+    // list as they come.
+    return {const_cast<TMainform*>(this), Set_netform};
 }
 
 void TMainform::updateDialupService()

@@ -7,6 +7,7 @@
 #include "business/TBL_base.h"
 #include "business/TBL_pb.h"
 #include "business/TBL_sms.h"
+#include "network/Ui_setnetfrm.h"
 #include "phonebook/Ui_pbmain.h"
 #include "platform/DataPaths.h"
 #include "settings/Ui_setdownloadfrm.h"
@@ -57,6 +58,9 @@ void TMainform::buildSecurityAndSoundPages()
         pushDefaultProfile(profiles_->defaultProfile());
         return true;
     });
+    // The network page forgets its choice as it puts the card back.
+    if (Set_netform)
+        SetMenuForm->factoryReset().setCardStep("SET_FCTRY_ADD_STR_Net", [this] { return Set_netform->FactoryReset(); });
     SetMenuForm->addAfterReset([this] {
         if (Set_msgform && cardState() == Ready)
             Set_msgform->CardStateChanged(Ready);

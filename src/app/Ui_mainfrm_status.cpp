@@ -7,6 +7,7 @@
 #include "app/CardAccessAdvice.h"
 
 #include "phonebook/Ui_pbmain.h"
+#include "network/Ui_setnetfrm.h"
 #include "settings/Ui_setmenufrm.h"
 #include "sms/Ui_setmsgfrm.h"
 #include "sms/Ui_sms_main.h"
@@ -117,6 +118,8 @@ void TMainform::tellWindows(CardState state)
     if (Set_msgform)
         Set_msgform->CardStateChanged(static_cast<int>(state));
     updateSecurityControls();
+    if (Set_netform)
+        Set_netform->CardStateChanged(static_cast<int>(state));
     if (FrmSmsMain)
         FrmSmsMain->CardStateChanged(static_cast<int>(state));
     if (FrmContacts)

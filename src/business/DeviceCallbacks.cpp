@@ -72,7 +72,11 @@ void onZdonNotify(const void* zdonRecord)
         spn = spnText;
         roamingNow = roaming;
     }
-    if (!name.empty() && name != "Not Found" && !spn.empty() && !roamingNow)
+    // The window's roaming flag is read once the SIM is accepted; a report
+    // that itself says roaming (a network chosen by hand abroad of the SIM's
+    // own) keeps the network's name too.
+    const bool reportRoams = blockText(record.roaming) == "ROAM_ON";
+    if (!name.empty() && name != "Not Found" && !spn.empty() && !roamingNow && !reportRoams)
         copyRecordText(record.operatorName, sizeof record.operatorName, spn);
     postMessageWithBlock(target(), wm::WM_NET_INFO, BlockParam::LParam, record);
 }

@@ -105,6 +105,12 @@ MecCode readOperatorName(DeviceLibrary& library, std::string& out)
     at::Cops cops;
     if (const MecCode code = queryLine(library, {.text = "AT+COPS?", .prefixes = {"+COPS:"}}, cops, at::parseCopsQuery))
         return code;
+    // A registration chosen by digits (+COPS=1,2,...) leaves the card
+    // naming operators by digits too: long names again, then read anew.
+    if (cops.format == 2 && queryOk(library, {.text = "AT+COPS=3,0"}) == mec::Ok) {
+        if (const MecCode code = queryLine(library, {.text = "AT+COPS?", .prefixes = {"+COPS:"}}, cops, at::parseCopsQuery))
+            return code;
+    }
     out = cops.format < 0 || cops.oper.empty() ? std::string("Not Found") : cops.oper;
     return mec::Ok;
 }

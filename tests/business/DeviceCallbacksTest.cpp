@@ -62,12 +62,16 @@ TEST_F(CallbacksTest, ServiceProviderNameReplacesTheOperatorOnlyAtHome)
         const char* spn;
         bool roaming;
         const char* shown;
+        const char* reported = "ROAM_OFF";
     } const cases[] = {
         {"CHN-UNICOM", "China Unicom", false, "China Unicom"},
         {"CHN-UNICOM", "China Unicom", true, "CHN-UNICOM"}, // roaming: the network's name
         {"Not Found", "China Unicom", false, "Not Found"},
         {"", "China Unicom", false, ""},
         {"CHN-UNICOM", "", false, "CHN-UNICOM"},
+        // The report itself roams (another network chosen by hand) while the
+        // window's flag still holds what the SIM's acceptance found.
+        {"China Mobile", "China Unicom", false, "China Mobile", "ROAM_ON"},
         // Cut to the 67 bytes the field holds before its NUL.
         {"X", "A provider name much longer than the sixty-seven bytes an operator field holds", false,
          "A provider name much longer than the sixty-seven bytes an operator "},
@@ -75,7 +79,7 @@ TEST_F(CallbacksTest, ServiceProviderNameReplacesTheOperatorOnlyAtHome)
     for (const Case& c : cases) {
         SetSpnText(c.spn);
         SetRoaming(c.roaming);
-        const ZdonRecord r = record(c.name);
+        const ZdonRecord r = record(c.name, c.reported);
         onZdonNotify(&r);
     }
     const auto& got = window.deliver();

@@ -71,6 +71,10 @@ TEST_F(NetworkSelect, TheListShowsEveryOperatorWithItsTechnologyAndAChoiceRegist
 
     ASSERT_EQ(MEC_SetOperator(choice("46000", 0)), mec::Ok);
     EXPECT_EQ(selectMode(), 0) << "manual";
+    // Chosen by digits, the operator is still named by its name.
+    char zdon[MecOperatorRecordSize];
+    ASSERT_EQ(MEC_GetZdonPara(zdon), mec::Ok);
+    EXPECT_STREQ(zdon, "China Mobile");
     ASSERT_EQ(MEC_GetOperaterList(&list, &count), mec::Ok);
     EXPECT_EQ(buffer[2].state, 2) << "Mobile serves now";
 

@@ -11,6 +11,7 @@
 #include "widgets/TIpAddressEdit.h"
 #include "widgets/TValidEdit.h"
 #include "widgets/TitleBarDrag.h"
+#include "widgets/MakeWidget.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -29,25 +30,16 @@ constexpr int kRowHeight = 20;
 constexpr int kButtonWidth = 64;
 constexpr int kButtonHeight = 22;
 
-template <class W>
-W* make(QWidget* parent, const char* name, QRect place)
-{
-    auto* widget = new W(parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(place);
-    return widget;
-}
-
 QLabel* makeLabel(QWidget* parent, const char* name, const char* key, QRect place)
 {
-    auto* label = make<QLabel>(parent, name, place);
+    auto* label = makeWidget<QLabel>(parent, name, place);
     label->setText(langText(key));
     return label;
 }
 
 TValidEdit* makeEdit(QWidget* parent, const char* name, int maxLength, QRect place)
 {
-    auto* edit = make<TValidEdit>(parent, name, place);
+    auto* edit = makeWidget<TValidEdit>(parent, name, place);
     // The records measure their texts in bytes: a limit in characters alone
     // would let a longer text be cut when it is saved.
     edit->setMaxLength(maxLength);
@@ -57,7 +49,7 @@ TValidEdit* makeEdit(QWidget* parent, const char* name, int maxLength, QRect pla
 
 QRadioButton* makeRadio(QWidget* parent, const char* name, const QString& text, QRect place)
 {
-    auto* radio = make<QRadioButton>(parent, name, place);
+    auto* radio = makeWidget<QRadioButton>(parent, name, place);
     radio->setText(text);
     return radio;
 }
@@ -81,8 +73,8 @@ ProfileDialogBase::ProfileDialogBase(TSet_netsub& page, const Skin& skin, QWidge
 
 void ProfileDialogBase::buildControls()
 {
-    BkImage = make<TYbBackImage>(this, "BkImage", {0, 0, Width, Height});
-    TitleImage = make<TYbBackImage>(this, "TitleImage", {0, 0, Width, kTitleHeight});
+    BkImage = makeWidget<TYbBackImage>(this, "BkImage", {0, 0, Width, Height});
+    TitleImage = makeWidget<TYbBackImage>(this, "TitleImage", {0, 0, Width, kTitleHeight});
     TitleImage->setAutoFillBackground(true);
     QPalette titlePalette = TitleImage->palette();
     titlePalette.setColor(QPalette::Window, design::Accent);
@@ -90,7 +82,7 @@ void ProfileDialogBase::buildControls()
     TitleImage->setPalette(titlePalette);
     TitleBarDrag::install(TitleImage);
     Label_CfgFile = makeLabel(TitleImage, "Label_CfgFile", "SET_MSG_STR_CONFIGFILE", {10, 4, 300, 17});
-    ImImage_Close = make<TImImage>(TitleImage, "ImImage_Close", {Width - 19, 4, 16, 16});
+    ImImage_Close = makeWidget<TImImage>(TitleImage, "ImImage_Close", {Width - 19, 4, 16, 16});
     ImImage_Close->setText(QStringLiteral("\u00D7"));
 
     auto row = [](int i) { return 34 + i * 24; };
@@ -108,40 +100,40 @@ void ProfileDialogBase::buildControls()
     Edit_password = makeEdit(this, "Edit_password", MaxTextLength, {kEditLeft, row(3), kEditWidth, kRowHeight});
     Edit_password->setEchoMode(QLineEdit::Password);
     Edit_password->setStyleSheet(QStringLiteral("lineedit-password-character: 42")); // '*'
-    Check_Save = make<QCheckBox>(this, "Check_Save", {kLabelLeft, row(4) + 2, Width - 2 * kLabelLeft, kRowHeight});
+    Check_Save = makeWidget<QCheckBox>(this, "Check_Save", {kLabelLeft, row(4) + 2, Width - 2 * kLabelLeft, kRowHeight});
     Check_Save->setText(langText("SET_SAVE_USER_PASSWORD"));
-    Check_Ask = make<QCheckBox>(this, "Check_Ask", {kLabelLeft, row(5), Width - 2 * kLabelLeft, kRowHeight});
+    Check_Ask = makeWidget<QCheckBox>(this, "Check_Ask", {kLabelLeft, row(5), Width - 2 * kLabelLeft, kRowHeight});
     Check_Ask->setText(langText("SET_ASK_USER_PASSWORD"));
 
     const int groupWidth = Width - 20;
-    GroupBox_APN = make<QGroupBox>(this, "GroupBox_APN", {10, 178, groupWidth, 68});
+    GroupBox_APN = makeWidget<QGroupBox>(this, "GroupBox_APN", {10, 178, groupWidth, 68});
     Radio_auto_APN = makeRadio(GroupBox_APN, "Radio_auto_APN", langText("SET_LAB_STR_AUTOAPN"), {10, 18, 440, 20});
     Radio_manul_APN = makeRadio(GroupBox_APN, "Radio_manul_APN", langText("SET_LAB_STR_USE_APN_NAME"),
                                 {10, 42, 130, 20});
     Label_APN = makeLabel(GroupBox_APN, "Label_APN", "SET_LAB_STR_APN", {150, 42, 50, 20});
     Edit_manual_APN = makeEdit(GroupBox_APN, "Edit_manual_APN", MaxApnLength, {200, 41, 250, 20});
 
-    GroupBox_DNS = make<QGroupBox>(this, "GroupBox_DNS", {10, 250, groupWidth, 90});
+    GroupBox_DNS = makeWidget<QGroupBox>(this, "GroupBox_DNS", {10, 250, groupWidth, 90});
     Radio_auto_DNS = makeRadio(GroupBox_DNS, "Radio_auto_DNS", langText("SET_LAB_STR_AUTODNS"), {10, 18, 440, 20});
     Radio_manual_DNS = makeRadio(GroupBox_DNS, "Radio_manual_DNS", langText("SET_LAB_STR_USE_DNS_ADDR"),
                                  {10, 40, 440, 20});
     Label_first_DNS = makeLabel(GroupBox_DNS, "Label_first_DNS", "SET_LAB_STR_FIRST_DNS", {28, 64, 92, 20});
-    IpAddress_first_DNS = make<TIpAddressEdit>(GroupBox_DNS, "IpAddress_first_DNS", {120, 63, 112, 21});
+    IpAddress_first_DNS = makeWidget<TIpAddressEdit>(GroupBox_DNS, "IpAddress_first_DNS", {120, 63, 112, 21});
     Label_stanby_DNS = makeLabel(GroupBox_DNS, "Label_stanby_DNS", "SET_LAB_STR_STANBY_DNS", {242, 64, 94, 20});
-    IpAddress_stanby_DNS = make<TIpAddressEdit>(GroupBox_DNS, "IpAddress_stanby_DNS", {338, 63, 112, 21});
+    IpAddress_stanby_DNS = makeWidget<TIpAddressEdit>(GroupBox_DNS, "IpAddress_stanby_DNS", {338, 63, 112, 21});
 
-    GroupBox_PDP = make<QGroupBox>(this, "GroupBox_PDP", {10, 344, groupWidth, 68});
+    GroupBox_PDP = makeWidget<QGroupBox>(this, "GroupBox_PDP", {10, 344, groupWidth, 68});
     Radio_auto_PDP = makeRadio(GroupBox_PDP, "Radio_auto_PDP", langText("SET_LAB_STR_AUTOPDP"), {10, 18, 440, 20});
     Radio_manual_PDP = makeRadio(GroupBox_PDP, "Radio_manual_PDP", langText("SET_LAB_STR_USE_PDP_ADDR"),
                                  {10, 42, 220, 20});
     Label_PDP_addr = makeLabel(GroupBox_PDP, "Label_PDP_addr", "SET_LAB_STR_ADDR", {242, 42, 94, 20});
-    IpAddress_PDP_addr = make<TIpAddressEdit>(GroupBox_PDP, "IpAddress_PDP_addr", {338, 41, 112, 21});
+    IpAddress_PDP_addr = makeWidget<TIpAddressEdit>(GroupBox_PDP, "IpAddress_PDP_addr", {338, 41, 112, 21});
 
-    GroupBox_PDP_type = make<QGroupBox>(this, "GroupBox_PDP_type", {10, 416, groupWidth / 2 - 5, 48});
+    GroupBox_PDP_type = makeWidget<QGroupBox>(this, "GroupBox_PDP_type", {10, 416, groupWidth / 2 - 5, 48});
     GroupBox_PDP_type->setTitle(langText("SET_LAB_STR_PDP_TYPE"));
     Radio_IP_PDP = makeRadio(GroupBox_PDP_type, "Radio_IP_PDP", langText("SET_LAB_STR_IP"), {10, 20, 90, 20});
     Radio_PPP_PDP = makeRadio(GroupBox_PDP_type, "Radio_PPP_PDP", langText("SET_LAB_STR_PPP"), {110, 20, 90, 20});
-    GroupBox_Auth = make<QGroupBox>(this, "GroupBox_Auth", {15 + groupWidth / 2, 416, groupWidth / 2 - 5, 48});
+    GroupBox_Auth = makeWidget<QGroupBox>(this, "GroupBox_Auth", {15 + groupWidth / 2, 416, groupWidth / 2 - 5, 48});
     GroupBox_Auth->setTitle(langText("SET_AUTH_TYPE"));
     Radio_PAP = makeRadio(GroupBox_Auth, "Radio_PAP", QStringLiteral("PAP"), {10, 20, 90, 20});
     Radio_CHAP = makeRadio(GroupBox_Auth, "Radio_CHAP", QStringLiteral("CHAP"), {110, 20, 90, 20});
@@ -152,9 +144,9 @@ void ProfileDialogBase::buildControls()
     pair(this, Radio_IP_PDP, Radio_PPP_PDP);
     pair(this, Radio_PAP, Radio_CHAP);
 
-    OkButton = make<TImButton>(this, "OkButton", {Width / 2 - kButtonWidth - 8, 474, kButtonWidth, kButtonHeight});
+    OkButton = makeWidget<TImButton>(this, "OkButton", {Width / 2 - kButtonWidth - 8, 474, kButtonWidth, kButtonHeight});
     OkButton->setText(langText("PUB_CAP_STR_YES"));
-    CancelButton = make<TImButton>(this, "CancelButton", {Width / 2 + 8, 474, kButtonWidth, kButtonHeight});
+    CancelButton = makeWidget<TImButton>(this, "CancelButton", {Width / 2 + 8, 474, kButtonWidth, kButtonHeight});
     CancelButton->setText(langText("PUB_CAP_STR_CANCLE"));
 
     // A pair toggles both its buttons; following the manual one is enough.

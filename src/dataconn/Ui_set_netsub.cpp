@@ -9,6 +9,7 @@
 #include "skin/FaceManager.h"
 #include "widgets/PictureWidgets.h"
 #include "widgets/TImButton.h"
+#include "widgets/MakeWidget.h"
 
 #include <QLabel>
 
@@ -28,18 +29,9 @@ ProfileDialogRunner& dialogRunner()
     return runner;
 }
 
-template <class W>
-W* make(QWidget* parent, const char* name, QRect place)
-{
-    auto* widget = new W(parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(place);
-    return widget;
-}
-
 TImButton* makeButton(QWidget* parent, const char* name, const char* key, int top)
 {
-    auto* button = make<TImButton>(parent, name, {kButtonLeft, top, kButtonWidth, kButtonHeight});
+    auto* button = makeWidget<TImButton>(parent, name, {kButtonLeft, top, kButtonWidth, kButtonHeight});
     button->setText(langText(key));
     // A language's longer caption widens its button rather than being cut.
     const int fitting = button->fontMetrics().horizontalAdvance(button->text()) + 2 * kButtonPadding;
@@ -59,17 +51,17 @@ TSet_netsub::TSet_netsub(ProfileStore& store, ProfilePageHost* host, QWidget* pa
     setObjectName(QStringLiteral("TSet_netsub"));
     setGeometry(Left, Top, Width, Height);
 
-    BkImage = make<TYbBackImage>(this, "BkImage", {0, 0, Width, Height});
-    TitleImage = make<TYbBackImage>(this, "TitleImage", {0, 0, Width, 32});
-    Label_UserCFG = make<QLabel>(TitleImage, "Label_UserCFG", {12, 8, 300, 16});
+    BkImage = makeWidget<TYbBackImage>(this, "BkImage", {0, 0, Width, Height});
+    TitleImage = makeWidget<TYbBackImage>(this, "TitleImage", {0, 0, Width, 32});
+    Label_UserCFG = makeWidget<QLabel>(TitleImage, "Label_UserCFG", {12, 8, 300, 16});
     Label_UserCFG->setText(langText("SET_LAB_STR_USERCONFIGFILE"));
-    Label_FileName = make<QLabel>(this, "Label_FileName", {20, 44, 300, 16});
+    Label_FileName = makeWidget<QLabel>(this, "Label_FileName", {20, 44, 300, 16});
     Label_FileName->setText(langText("SET_LAB_STR_FILENAME"));
-    ListBoxFileName = make<QListWidget>(this, "ListBoxFileName", {20, 64, 300, 250});
+    ListBoxFileName = makeWidget<QListWidget>(this, "ListBoxFileName", {20, 64, 300, 250});
     ListBoxFileName->setSelectionMode(QAbstractItemView::SingleSelection);
-    Label_Default = make<QLabel>(this, "Label_Default", {20, 328, 120, 20});
+    Label_Default = makeWidget<QLabel>(this, "Label_Default", {20, 328, 120, 20});
     Label_Default->setText(langText("SET_LAB_STR_DEFAULTCONFIGFILE"));
-    Edit_Default = make<QLineEdit>(this, "Edit_Default", {140, 328, 180, 20});
+    Edit_Default = makeWidget<QLineEdit>(this, "Edit_Default", {140, 328, 180, 20});
     Edit_Default->setReadOnly(true);
     AddButton = makeButton(this, "AddButton", "SET_BTN_STR_ADD", 64);
     EditButton = makeButton(this, "EditButton", "SET_BTN_STR_EDIT", 96);

@@ -9,6 +9,7 @@
 #include "skin/FaceManager.h"
 #include "widgets/PictureWidgets.h"
 #include "widgets/TImButton.h"
+#include "widgets/MakeWidget.h"
 
 #include <QButtonGroup>
 #include <QEventLoop>
@@ -26,21 +27,12 @@ constexpr int kItemWidth = 150;
 constexpr int kButtonWidth = 80;
 constexpr int kButtonHeight = 24;
 
-template <class W>
-W* make(QWidget* parent, const char* name, QRect place)
-{
-    auto* widget = new W(parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(place);
-    return widget;
-}
-
 QButtonGroup* makeItems(QGroupBox* group, std::initializer_list<const char*> names)
 {
     auto* buttons = new QButtonGroup(group);
     int index = 0;
     for (const char* name : names) {
-        auto* item = make<QRadioButton>(group, name, {16 + index * kItemWidth, 24, kItemWidth - 10, 22});
+        auto* item = makeWidget<QRadioButton>(group, name, {16 + index * kItemWidth, 24, kItemWidth - 10, 22});
         buttons->addButton(item, index++);
     }
     return buttons;
@@ -94,23 +86,23 @@ TSet_netform::TSet_netform(AllConfig& record, ManualSetHost* host, QWidget* pare
 
 void TSet_netform::buildControls()
 {
-    ImageForm = make<TYbBackImage>(this, "ImageForm", {0, 0, Width, Height});
-    ImageTitle = make<TYbBackImage>(this, "ImageTitle", {0, 0, Width, 32});
+    ImageForm = makeWidget<TYbBackImage>(this, "ImageForm", {0, 0, Width, Height});
+    ImageTitle = makeWidget<TYbBackImage>(this, "ImageTitle", {0, 0, Width, 32});
 
-    RadioGroup_NetOpt = make<QGroupBox>(this, "RadioGroup_NetOpt", {kGroupLeft, 56, kGroupWidth, kGroupHeight});
+    RadioGroup_NetOpt = makeWidget<QGroupBox>(this, "RadioGroup_NetOpt", {kGroupLeft, 56, kGroupWidth, kGroupHeight});
     netOptButtons_ = makeItems(RadioGroup_NetOpt, {"RadioGroup_NetOpt_Auto", "RadioGroup_NetOpt_Manual"});
-    RadioGroup_Auto = make<QGroupBox>(this, "RadioGroup_Auto", {kGroupLeft, 128, kGroupWidth, kGroupHeight});
+    RadioGroup_Auto = makeWidget<QGroupBox>(this, "RadioGroup_Auto", {kGroupLeft, 128, kGroupWidth, kGroupHeight});
     autoButtons_ = makeItems(RadioGroup_Auto, {"RadioGroup_Auto_Automatic", "RadioGroup_Auto_WcdmaOnly",
                                                "RadioGroup_Auto_GsmOnly"});
     // The band is hidden in this layout: it only follows the card.
-    RadioGroup_BandSle = make<QGroupBox>(this, "RadioGroup_BandSle", {kGroupLeft, 200, kGroupWidth, kGroupHeight});
+    RadioGroup_BandSle = makeWidget<QGroupBox>(this, "RadioGroup_BandSle", {kGroupLeft, 200, kGroupWidth, kGroupHeight});
     bandButtons_ = makeItems(RadioGroup_BandSle, {"RadioGroup_BandSle_Home", "RadioGroup_BandSle_Roaming"});
     RadioGroup_BandSle->hide();
-    ManualSelectBtn = make<TImButton>(this, "ManualSelectBtn", {kGroupLeft, 200, 120, kButtonHeight});
+    ManualSelectBtn = makeWidget<TImButton>(this, "ManualSelectBtn", {kGroupLeft, 200, 120, kButtonHeight});
     ManualSelectBtn->hide();
 
-    ApplyButton = make<TImButton>(this, "ApplyButton", {220, 270, kButtonWidth, kButtonHeight});
-    CancelButton = make<TImButton>(this, "CancelButton", {220 + kButtonWidth + 20, 270, kButtonWidth, kButtonHeight});
+    ApplyButton = makeWidget<TImButton>(this, "ApplyButton", {220, 270, kButtonWidth, kButtonHeight});
+    CancelButton = makeWidget<TImButton>(this, "CancelButton", {220 + kButtonWidth + 20, 270, kButtonWidth, kButtonHeight});
 
     connect(netOptButtons_, &QButtonGroup::idClicked, this, &TSet_netform::RadioGroup_NetOptClick);
     connect(autoButtons_, &QButtonGroup::idClicked, this, &TSet_netform::RadioGroup_AutoClick);

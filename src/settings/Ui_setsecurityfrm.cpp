@@ -8,6 +8,7 @@
 #include "skin/FaceManager.h"
 #include "widgets/PictureWidgets.h"
 #include "widgets/TImButton.h"
+#include "widgets/MakeWidget.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
@@ -22,21 +23,6 @@ constexpr int kButtonWidth = 100;
 constexpr int kButtonHeight = 24;
 constexpr int kButtonPadding = 10;
 
-template <class W>
-W* make(QWidget* parent, const char* name, QRect place)
-{
-    auto* widget = new W(parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(place);
-    return widget;
-}
-
-// A language's longer caption widens its button rather than being cut.
-void fitButton(TImButton* button)
-{
-    const int fitting = button->fontMetrics().horizontalAdvance(button->text()) + 2 * kButtonPadding;
-    button->resize(std::max(button->width(), fitting), kButtonHeight);
-}
 } // namespace
 
 TSet_securityform::TSet_securityform(AllConfigFile& settings, const QString& databaseFile, QWidget* parent,
@@ -57,34 +43,34 @@ TSet_securityform::~TSet_securityform() = default;
 
 void TSet_securityform::buildControls()
 {
-    BkImage = make<TYbBackImage>(this, "BkImage", {0, 0, Width, Height});
-    TitleImage = make<TYbBackImage>(this, "TitleImage", {0, 0, Width, 32});
+    BkImage = makeWidget<TYbBackImage>(this, "BkImage", {0, 0, Width, Height});
+    TitleImage = makeWidget<TYbBackImage>(this, "TitleImage", {0, 0, Width, 32});
 
-    CheckBox_EnablePIN = make<QCheckBox>(this, "CheckBox_EnablePIN", {kLeft, 60, 300, kRowHeight});
+    CheckBox_EnablePIN = makeWidget<QCheckBox>(this, "CheckBox_EnablePIN", {kLeft, 60, 300, kRowHeight});
     CheckBox_EnablePIN->setText(langText("SET_CKB_STR_USEPIN"));
-    ImButton_ModPIN = make<TImButton>(this, "ImButton_ModPIN", {kLeft, 96, kButtonWidth, kButtonHeight});
+    ImButton_ModPIN = makeWidget<TImButton>(this, "ImButton_ModPIN", {kLeft, 96, kButtonWidth, kButtonHeight});
     ImButton_ModPIN->setText(langText("SET_BTN_STR_REVISEPIN"));
     // Only carries the stored no-standby value.
-    CheckBox_DisPwoer = make<QCheckBox>(this, "CheckBox_DisPwoer", {kLeft, 132, 400, kRowHeight});
+    CheckBox_DisPwoer = makeWidget<QCheckBox>(this, "CheckBox_DisPwoer", {kLeft, 132, 400, kRowHeight});
     CheckBox_DisPwoer->setText(langText("SET_CKB_STR_FORBIDWINDOWSSUSPEND"));
     CheckBox_DisPwoer->hide();
 
     // Two lines where a language needs them.
-    Label_BK_and_Restor = make<QLabel>(this, "Label_BK_and_Restor", {kLeft, 144, Width - 2 * kLeft, 2 * kRowHeight});
+    Label_BK_and_Restor = makeWidget<QLabel>(this, "Label_BK_and_Restor", {kLeft, 144, Width - 2 * kLeft, 2 * kRowHeight});
     Label_BK_and_Restor->setWordWrap(true);
     Label_BK_and_Restor->setText(langText("SET_CKB_STR_BACKUPRECORD"));
-    ImButton_BK = make<TImButton>(this, "ImButton_BK", {kLeft, 184, kButtonWidth, kButtonHeight});
+    ImButton_BK = makeWidget<TImButton>(this, "ImButton_BK", {kLeft, 184, kButtonWidth, kButtonHeight});
     ImButton_BK->setText(langText("SET_BTN_STR_BACKUP"));
-    ImButton_Restore = make<TImButton>(this, "ImButton_Restore", {kLeft + kButtonWidth + 20, 184, kButtonWidth,
+    ImButton_Restore = makeWidget<TImButton>(this, "ImButton_Restore", {kLeft + kButtonWidth + 20, 184, kButtonWidth,
                                                                   kButtonHeight});
     ImButton_Restore->setText(langText("SET_BTN_STR_RESTORE"));
 
-    ApplyButton = make<TImButton>(this, "ApplyButton", {220, 270, 80, kButtonHeight});
+    ApplyButton = makeWidget<TImButton>(this, "ApplyButton", {220, 270, 80, kButtonHeight});
     ApplyButton->setText(langText("PUB_BTN_STR_APPLY"));
-    CancelButton = make<TImButton>(this, "CancelButton", {320, 270, 80, kButtonHeight});
+    CancelButton = makeWidget<TImButton>(this, "CancelButton", {320, 270, 80, kButtonHeight});
     CancelButton->setText(langText("PUB_CAP_STR_CANCLE"));
     for (TImButton* button : {ImButton_ModPIN, ImButton_BK, ImButton_Restore, ApplyButton, CancelButton})
-        fitButton(button);
+        fitButtonToText(button, kButtonPadding);
     ImButton_Restore->move(ImButton_BK->geometry().right() + 20, ImButton_BK->y());
     CancelButton->move(ApplyButton->geometry().right() + 20, ApplyButton->y());
 

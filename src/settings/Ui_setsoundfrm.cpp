@@ -6,6 +6,7 @@
 #include "skin/FaceManager.h"
 #include "widgets/PictureWidgets.h"
 #include "widgets/TImButton.h"
+#include "widgets/MakeWidget.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -30,20 +31,6 @@ constexpr int kRowGap = 40;
 constexpr int kButtonHeight = 24;
 constexpr int kButtonPadding = 10;
 
-template <class W>
-W* make(QWidget* parent, const char* name, QRect place)
-{
-    auto* widget = new W(parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(place);
-    return widget;
-}
-
-void fitButton(TImButton* button)
-{
-    const int fitting = button->fontMetrics().horizontalAdvance(button->text()) + 2 * kButtonPadding;
-    button->resize(std::max(button->width(), fitting), kButtonHeight);
-}
 } // namespace
 
 TSet_soundform::TSet_soundform(AllConfigFile& settings, QWidget* parent) : QWidget(parent), settings_(settings)
@@ -57,8 +44,8 @@ TSet_soundform::TSet_soundform(AllConfigFile& settings, QWidget* parent) : QWidg
 
 void TSet_soundform::buildControls()
 {
-    BkImage = make<TYbBackImage>(this, "BkImage", {0, 0, Width, Height});
-    TitleImage = make<TYbBackImage>(this, "TitleImage", {0, 0, Width, 32});
+    BkImage = makeWidget<TYbBackImage>(this, "BkImage", {0, 0, Width, Height});
+    TitleImage = makeWidget<TYbBackImage>(this, "TitleImage", {0, 0, Width, 32});
 
     struct Names {
         const char* label;
@@ -77,13 +64,13 @@ void TSet_soundform::buildControls()
     for (int i = 0; i < 4; ++i) {
         const int top = kFirstRow + i * kRowGap;
         Row& row = rows_[i];
-        row.label = make<QLabel>(this, names[i].label, {kLabelLeft, top, kLabelWidth, kRowHeight});
+        row.label = makeWidget<QLabel>(this, names[i].label, {kLabelLeft, top, kLabelWidth, kRowHeight});
         row.label->setText(langText(names[i].labelKey));
-        row.edit = make<QLineEdit>(this, names[i].edit, {kEditLeft, top, kEditWidth, kRowHeight});
+        row.edit = makeWidget<QLineEdit>(this, names[i].edit, {kEditLeft, top, kEditWidth, kRowHeight});
         row.edit->setReadOnly(true);
-        row.mute = make<QCheckBox>(this, names[i].mute, {kMuteLeft, top, kMuteWidth, kRowHeight});
+        row.mute = makeWidget<QCheckBox>(this, names[i].mute, {kMuteLeft, top, kMuteWidth, kRowHeight});
         row.mute->setText(langText("SET_CKB_STR_MUTE"));
-        row.browse = make<TImButton>(this, names[i].browse, {kBrowseLeft, top, kBrowseWidth, kButtonHeight});
+        row.browse = makeWidget<TImButton>(this, names[i].browse, {kBrowseLeft, top, kBrowseWidth, kButtonHeight});
         row.browse->setText(langText("SET_BTN_STR_BROWER"));
         connect(row.mute, &QCheckBox::clicked, this, changed);
         // Only the browse button changes the read-only edits.
@@ -110,12 +97,12 @@ void TSet_soundform::buildControls()
     for (QWidget* control : std::initializer_list<QWidget*>{Label4, Edit4, CheckBox4, BrowerButton4})
         control->hide();
 
-    ApplyButton = make<TImButton>(this, "ApplyButton", {220, 270, 80, kButtonHeight});
+    ApplyButton = makeWidget<TImButton>(this, "ApplyButton", {220, 270, 80, kButtonHeight});
     ApplyButton->setText(langText("PUB_BTN_STR_APPLY"));
-    CancelButton = make<TImButton>(this, "CancelButton", {320, 270, 80, kButtonHeight});
+    CancelButton = makeWidget<TImButton>(this, "CancelButton", {320, 270, 80, kButtonHeight});
     CancelButton->setText(langText("PUB_CAP_STR_CANCLE"));
-    fitButton(ApplyButton);
-    fitButton(CancelButton);
+    fitButtonToText(ApplyButton, kButtonPadding);
+    fitButtonToText(CancelButton, kButtonPadding);
     CancelButton->move(ApplyButton->geometry().right() + 20, ApplyButton->y());
     connect(ApplyButton, &TImButton::clicked, this, &TSet_soundform::ApplyButtonClick);
     connect(CancelButton, &TImButton::clicked, this, &TSet_soundform::CancelButtonClick);

@@ -7,6 +7,7 @@
 #include "widgets/PictureWidgets.h"
 #include "widgets/TImButton.h"
 #include "widgets/TValidEdit.h"
+#include "widgets/MakeWidget.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -29,27 +30,12 @@ constexpr int kButtonPadding = 10;
 // A field the user cannot change now is painted silver.
 const QColor kGreyed{0xc0, 0xc0, 0xc0};
 
-template <class W>
-W* make(QWidget* parent, const char* name, QRect place)
-{
-    auto* widget = new W(parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(place);
-    return widget;
-}
-
 void addItems(QComboBox* box, std::initializer_list<const char*> keys)
 {
     for (const char* key : keys)
         box->addItem(langText(key));
 }
 
-// A language's longer caption widens its button rather than being cut.
-void fitButton(TImButton* button)
-{
-    const int fitting = button->fontMetrics().horizontalAdvance(button->text()) + 2 * kButtonPadding;
-    button->resize(std::max(kButtonWidth, fitting), kButtonHeight);
-}
 } // namespace
 
 TSet_msgform::TSet_msgform(AllConfigFile& settings, QWidget* parent, SmsSettingsLibrary* library)
@@ -66,32 +52,32 @@ TSet_msgform::TSet_msgform(AllConfigFile& settings, QWidget* parent, SmsSettings
 
 void TSet_msgform::buildControls()
 {
-    ImageForm = make<TYbBackImage>(this, "ImageForm", {0, 0, Width, Height});
-    ImageTitle = make<TYbBackImage>(this, "ImageTitle", {0, 0, Width, 32});
+    ImageForm = makeWidget<TYbBackImage>(this, "ImageForm", {0, 0, Width, Height});
+    ImageTitle = makeWidget<TYbBackImage>(this, "ImageTitle", {0, 0, Width, 32});
 
-    Label_MSGCen = make<QLabel>(this, "Label_MSGCen", {kLabelLeft, 60, kLabelWidth, kRowHeight});
-    Edit_MSGCen = make<TValidEdit>(this, "Edit_MSGCen", {kFieldLeft, 60, kFieldWidth, kRowHeight});
+    Label_MSGCen = makeWidget<QLabel>(this, "Label_MSGCen", {kLabelLeft, 60, kLabelWidth, kRowHeight});
+    Edit_MSGCen = makeWidget<TValidEdit>(this, "Edit_MSGCen", {kFieldLeft, 60, kFieldWidth, kRowHeight});
     Edit_MSGCen->setAllowedCharacters(QString::fromLatin1(SmsSettings::CentreCharacters));
     Edit_MSGCen->setMaxBytes(SmsSettings::CentreMaxLength);
     Edit_MSGCen->setMaxLength(SmsSettings::CentreMaxLength);
 
-    Label_MSGTime = make<QLabel>(this, "Label_MSGTime", {kLabelLeft, 100, kLabelWidth, kRowHeight});
-    ComboBox_MSGTime = make<QComboBox>(this, "ComboBox_MSGTime", {kFieldLeft, 100, kFieldWidth, kRowHeight});
+    Label_MSGTime = makeWidget<QLabel>(this, "Label_MSGTime", {kLabelLeft, 100, kLabelWidth, kRowHeight});
+    ComboBox_MSGTime = makeWidget<QComboBox>(this, "ComboBox_MSGTime", {kFieldLeft, 100, kFieldWidth, kRowHeight});
 
-    RadioGroup_MSGState = make<QGroupBox>(this, "RadioGroup_MSGState", {kLabelLeft, 140, 420, 56});
+    RadioGroup_MSGState = makeWidget<QGroupBox>(this, "RadioGroup_MSGState", {kLabelLeft, 140, 420, 56});
     reportButtons_ = new QButtonGroup(this);
     for (int index : {0, 1}) {
-        auto* item = make<QRadioButton>(RadioGroup_MSGState, index == 0 ? "RadioGroup_MSGState_On"
+        auto* item = makeWidget<QRadioButton>(RadioGroup_MSGState, index == 0 ? "RadioGroup_MSGState_On"
                                                                         : "RadioGroup_MSGState_Off",
                                         {16 + index * 200, 24, 180, 22});
         reportButtons_->addButton(item, index);
     }
 
-    Label_SMSStore = make<QLabel>(this, "Label_SMSStore", {kLabelLeft, 216, kLabelWidth, kRowHeight});
-    Combo_SMSStore = make<QComboBox>(this, "Combo_SMSStore", {kFieldLeft, 216, kFieldWidth, kRowHeight});
+    Label_SMSStore = makeWidget<QLabel>(this, "Label_SMSStore", {kLabelLeft, 216, kLabelWidth, kRowHeight});
+    Combo_SMSStore = makeWidget<QComboBox>(this, "Combo_SMSStore", {kFieldLeft, 216, kFieldWidth, kRowHeight});
 
-    ApplyButton = make<TImButton>(this, "ApplyButton", {kFieldLeft, 270, kButtonWidth, kButtonHeight});
-    CancelButton = make<TImButton>(this, "CancelButton", {kFieldLeft + kButtonWidth + 20, 270, kButtonWidth,
+    ApplyButton = makeWidget<TImButton>(this, "ApplyButton", {kFieldLeft, 270, kButtonWidth, kButtonHeight});
+    CancelButton = makeWidget<TImButton>(this, "CancelButton", {kFieldLeft + kButtonWidth + 20, 270, kButtonWidth,
                                                           kButtonHeight});
 }
 
@@ -108,8 +94,8 @@ void TSet_msgform::setTexts()
     addItems(Combo_SMSStore, {"SET_SMS_LOC_DEFAULT", "SET_SMS_LOC_SIM", "SET_SMS_LOC_PC"});
     ApplyButton->setText(langText("PUB_BTN_STR_APPLY"));
     CancelButton->setText(langText("PUB_CAP_STR_CANCLE"));
-    fitButton(ApplyButton);
-    fitButton(CancelButton);
+    fitButtonToText(ApplyButton, kButtonPadding);
+    fitButtonToText(CancelButton, kButtonPadding);
     CancelButton->move(ApplyButton->geometry().right() + 20, ApplyButton->y());
 }
 

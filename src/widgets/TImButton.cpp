@@ -4,6 +4,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 TImButton::TImButton(QWidget* parent) : QAbstractButton(parent)
 {
     setCursor(Qt::PointingHandCursor);
@@ -92,4 +94,10 @@ TImButton* makeImButton(QWidget* parent, const char* name, QRect place)
     button->setObjectName(QString::fromLatin1(name));
     button->setGeometry(place);
     return button;
+}
+
+void fitButtonToText(TImButton* button, int padding)
+{
+    const int fitting = button->fontMetrics().horizontalAdvance(button->text()) + 2 * padding;
+    button->resize(std::max(button->width(), fitting), button->height());
 }

@@ -38,3 +38,7 @@ private:
 
 // A button of a page, named and placed.
 TImButton* makeImButton(QWidget* parent, const char* name, QRect place);
+
+// A language's longer caption widens its button rather than being cut:
+// at least the caption and padding on each side.
+void fitButtonToText(TImButton* button, int padding);

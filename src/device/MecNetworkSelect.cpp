@@ -150,6 +150,10 @@ MecCode MEC_SetOperator(MEC_OPERATOR_CHOICE choice)
         return mec::BadArgument;
     }
     const std::string numeric(choice.numeric, strnlen(choice.numeric, sizeof choice.numeric));
-    return queryOk(lib(), {.text = "AT+COPS=1,2,\"" + numeric + "\"," + std::to_string(choice.technology),
-                           .timeout = at::kNetworkTimeout});
+    const MecCode code = queryOk(lib(), {.text = "AT+COPS=1,2,\"" + numeric + "\"," + std::to_string(choice.technology),
+                                         .timeout = at::kNetworkTimeout});
+    // The choice by digits left the card naming operators by digits: long
+    // names again for the reports (best effort; they ask again if not).
+    queryOk(lib(), {.text = "AT+COPS=3,0"});
+    return code;
 }

@@ -12,6 +12,7 @@
 // Prints the medians and the slowest, each as a share of the 100 ms a
 // window may take to answer.
 
+#include "BudgetReport.h"
 #include "PbFakeLibrary.h"
 #include "app/Ui_messagebox.h"
 #include "business/TBLSet.h"
@@ -73,19 +74,6 @@ void fill(FakePhonebook& book, int contacts, int simEntries)
     }
 }
 
-double ms(Clock::duration d)
-{
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-void report(const char* what, std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    const double median = times[times.size() / 2];
-    std::printf("  %-34s median %8.3f ms (%5.1f%% of 100 ms), slowest %8.3f ms (%5.1f%%)\n", what, median, median,
-                times.back(), times.back());
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -134,7 +122,7 @@ int main(int argc, char** argv)
         window.show();
         window.SelectFolder(PbPaste::PcRootTag);
         draw();
-        open.push_back(ms(Clock::now() - start));
+        open.push_back(millisecondsOf(Clock::now() - start));
         if (window.model().rowCount() != contacts) {
             std::fprintf(stderr, "listed %d of %d contacts\n", window.model().rowCount(), contacts);
             return 1;
@@ -146,7 +134,7 @@ int main(int argc, char** argv)
         emit window.EdSearchText->textEdited(window.EdSearchText->text());
         emit window.EdSearchText->returnPressed();
         draw();
-        firstLetter.push_back(ms(Clock::now() - start));
+        firstLetter.push_back(millisecondsOf(Clock::now() - start));
         // A second letter ends that search (the folder is listed again)
         // before the next one.
         start = Clock::now();
@@ -154,7 +142,7 @@ int main(int argc, char** argv)
         emit window.EdSearchText->textEdited(window.EdSearchText->text());
         emit window.EdSearchText->returnPressed();
         draw();
-        secondLetter.push_back(ms(Clock::now() - start));
+        secondLetter.push_back(millisecondsOf(Clock::now() - start));
         if (window.model().rowCount() == 0 || window.model().rowCount() >= contacts) {
             std::fprintf(stderr, "the search found %d contacts\n", window.model().rowCount());
             return 1;
@@ -162,9 +150,9 @@ int main(int argc, char** argv)
         window.EdSearchText->clear();
     }
     std::printf("%d PC contacts and %d on the SIM, %d runs:\n", contacts, simEntries, runs);
-    report("open the window on the PC folder", open);
-    report("type a letter and search", firstLetter);
-    report("type a second letter and search", secondLetter);
+    reportAgainstBudget("open the window on the PC folder", open, 100);
+    reportAgainstBudget("type a letter and search", firstLetter, 100);
+    reportAgainstBudget("type a second letter and search", secondLetter, 100);
     setMessageBoxRecorder(nullptr);
     return 0;
 }

@@ -10,6 +10,7 @@
 // Prints the median and the slowest, each as a share of the 5 ms a
 // keystroke's count may take.
 
+#include "BudgetReport.h"
 #include "SmsStandIns.h"
 #include "app/Ui_messagebox.h"
 #include "business/TBL_sms.h"
@@ -36,14 +37,6 @@ QString repeatTo(const QString& piece, int length)
     while (text.size() < length)
         text += piece;
     return text.left(length);
-}
-
-void report(const char* what, std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    const double median = times[times.size() / 2];
-    std::printf("  %-32s median %7.3f ms (%5.1f%% of 5 ms), slowest %7.3f ms (%5.1f%%)\n", what, median,
-                median * 20, times.back(), times.back() * 20);
 }
 
 } // namespace
@@ -82,9 +75,9 @@ int main(int argc, char** argv)
             editor.MeContent->setTextCursor(cursor);
             const auto start = Clock::now();
             editor.MeContent->insertPlainText(QStringLiteral("a"));  // its change handler runs here
-            times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            times.push_back(millisecondsOf(Clock::now() - start));
         }
-        report(t.what, times);
+        reportAgainstBudget(t.what, times, 5);
     }
     setMessageBoxRecorder(nullptr);
     return 0;

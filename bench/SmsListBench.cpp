@@ -9,6 +9,7 @@
 // the screen's own work is what is timed. Prints the medians and the
 // slowest, each as a share of the 100 ms a window may take to answer.
 
+#include "BudgetReport.h"
 #include "app/Ui_messagebox.h"
 #include "business/TBL_sms.h"
 #include "device/MecApi.h"
@@ -74,19 +75,6 @@ void fill(TBL_sms& store, int messages)
     store.Recount(mecsms::Pc);
 }
 
-double ms(Clock::duration d)
-{
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-void report(const char* what, std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    const double median = times[times.size() / 2];
-    std::printf("  %-28s median %8.3f ms (%5.1f%% of 100 ms), slowest %8.3f ms (%5.1f%%)\n", what, median, median,
-                times.back(), times.back());
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -121,21 +109,21 @@ int main(int argc, char** argv)
         bar->setValue(value);
         const auto start = Clock::now();
         list.ListViewSms->viewport()->grab();
-        return ms(Clock::now() - start);
+        return millisecondsOf(Clock::now() - start);
     };
     for (int run = 0; run < runs; ++run) {
         const auto start = Clock::now();
         list.Reload();
-        reload.push_back(ms(Clock::now() - start));
+        reload.push_back(millisecondsOf(Clock::now() - start));
         drawTop.push_back(drawAt(0));
         drawMiddle.push_back(drawAt(bar->maximum() / 2));
         drawEnd.push_back(drawAt(bar->maximum()));
     }
     std::printf("%d messages in the inbox, %d runs:\n", messages, runs);
-    report("open the box (Reload)", reload);
-    report("draw at the top", drawTop);
-    report("draw in the middle", drawMiddle);
-    report("draw at the end", drawEnd);
+    reportAgainstBudget("open the box (Reload)", reload, 100);
+    reportAgainstBudget("draw at the top", drawTop, 100);
+    reportAgainstBudget("draw in the middle", drawMiddle, 100);
+    reportAgainstBudget("draw at the end", drawEnd, 100);
     setMessageBoxRecorder(nullptr);
     return 0;
 }

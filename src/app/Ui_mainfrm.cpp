@@ -341,6 +341,7 @@ void TMainform::FormCreate()
     connect(sleep_, &SleepInhibitor::wokeUp, this, [this] { monitor_.resumed(); render(); });
     startCard();
     buildRecordPages();
+    buildServicePages();
     buildMessagePages();
     buildPhonebookPages();
     render();
@@ -406,7 +407,7 @@ BusySources TMainform::busySources() const
     BusySources busy;
     busy.callActive = callState_ != 0;
     busy.dataNotIdle = dataState_ != 0;
-    busy.ussdBusy = UssdBusy;
+    busy.ussdBusy = ussdBusy();
     busy.multiDeleteBusy = MultiDeleteBusy;
     return busy;
 }

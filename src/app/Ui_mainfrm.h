@@ -35,6 +35,8 @@ class TSet_msgform;
 class TSet_securityform;
 class TSet_soundform;
 class TSet_netform;
+class TAffixationfrm;
+class Tussdfrm;
 class TFrmSmsList;
 class TFrmSmsMain;
 class TFrmSmsRead;
@@ -87,8 +89,6 @@ public:
     CardStatusMonitor& monitor() { return monitor_; }
     // Set and cleared by the message and phonebook screens around bulk work.
     void setMultiDeleteBusy(bool busy) { MultiDeleteBusy = busy; }
-    // Set by the USSD window while a session is open.
-    void setUssdBusy(bool busy) { UssdBusy = busy; }
     int callState() const { return callState_; }
     int dataState() const { return dataState_; }
 
@@ -216,6 +216,8 @@ public:
     TSet_soundform* Set_soundform = nullptr;
     TSet_netform* Set_netform = nullptr;
     TCrForm* CrForm = nullptr;
+    TAffixationfrm* Affixationfrm = nullptr;
+    Tussdfrm* Ussdfrm = nullptr;
     TCall_managerform* Call_managerform = nullptr;
     TFrmSmsMain* FrmSmsMain = nullptr;
     TFrmSmsList* FrmSmsList = nullptr;
@@ -340,6 +342,11 @@ private:
     // business layer, which exists once the card is started.
     void buildRecordPages();
     void updateDialupService();
+    // The USSD/STK page (Ui_mainfrm_services.cpp); false for messages that
+    // are not the USSD's or the toolkit's.
+    void buildServicePages();
+    bool handleServiceMessage(WindowMessage& message);
+    bool ussdBusy() const;
 
     // Window messages (Ui_mainfrm_events.cpp).
     void handleMessage(WindowMessage& message);
@@ -388,7 +395,6 @@ private:
     SleepInhibitor* sleep_ = nullptr;
 
     bool MultiDeleteBusy = false;
-    bool UssdBusy = false;
     bool ringing_ = false;
     bool firstShown_ = false;
     bool detailMode_ = false; // the about box's internal versions, for one opening

@@ -81,6 +81,8 @@ void TMainform::handleMessage(WindowMessage& message)
     case wm::PowerBroadcast:
         break;
     default:
+        if (handleServiceMessage(message))
+            break;
         // The messages of the calls, messages, USSD and toolkit go to their
         // windows as those come; until then they are dropped here, their
         // blocks freed with the event.

@@ -42,7 +42,8 @@ std::string contactNameOf(const TBL_pb& pb, const std::string& number)
 TBL_base::TBL_base()
     : settings_(std::make_unique<TBLSet>(&MEC_GetFieldSizes)),
       sms_(std::make_unique<TBL_sms>([this] { return appWindow(); })),
-      pb_(std::make_unique<TBL_pb>(*settings_, mecPbLibrary())), cr_(std::make_unique<TBL_Cr>()), file_(std::make_unique<TBL_File>()),
+      pb_(std::make_unique<TBL_pb>(*settings_, mecPbLibrary())), cr_(std::make_unique<TBL_Cr>()),
+      ussd_(std::make_unique<TBL_Ussd>([this] { return appWindow(); })), file_(std::make_unique<TBL_File>()),
       engineering_(std::make_unique<TBL_NorvEng>())
 {
     TBLSet* settings = settings_.get();
@@ -59,6 +60,7 @@ TBL_base::~TBL_base()
     sms_.reset();
     pb_.reset();
     cr_.reset();
+    ussd_.reset();
     settings_.reset();
     file_.reset();
     engineering_.reset();

@@ -2,6 +2,7 @@
 
 #include "business/TBLSet.h"
 #include "business/TBL_Cr.h"
+#include "business/TBL_Ussd.h"
 #include "business/TBL_pb.h"
 #include "business/TBL_sms.h"
 
@@ -18,8 +19,7 @@ class TBL_NorvEng {};
 
 // The business-layer root: owns the business objects, starts and stops the
 // device-control library and remembers the window that device events are
-// posted to (the main window). The other domain objects (toolkit, USSD)
-// join as their stores are built.
+// posted to (the main window).
 class TBL_base {
 public:
     TBL_base();
@@ -32,6 +32,7 @@ public:
     TBL_sms& sms() { return *sms_; }
     TBL_pb& pb() { return *pb_; }
     TBL_Cr& cr() { return *cr_; }
+    TBL_Ussd& ussd() { return *ussd_; }
 
 private:
     QPointer<QObject> appWindow_;
@@ -39,6 +40,7 @@ private:
     std::unique_ptr<TBL_sms> sms_;
     std::unique_ptr<TBL_pb> pb_;
     std::unique_ptr<TBL_Cr> cr_;
+    std::unique_ptr<TBL_Ussd> ussd_;
     std::unique_ptr<TBL_File> file_;
     std::unique_ptr<TBL_NorvEng> engineering_;
 };

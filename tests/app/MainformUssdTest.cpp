@@ -1,0 +1,108 @@
+// USSD in the main window, through the real device library on the virtual
+// card and its menus: the STK button's page, a balance, a two-round
+// dialogue answered and then cancelled, a network time-out, and a request
+// waiting for its answer keeping the card online.
+
+#include "MainformCardFixture.h"
+
+#include "business/TBL_base.h"
+#include "services/Ui_affixationfrm.h"
+#include "services/Ui_ussd.h"
+#include "widgets/TImButton.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace {
+
+class MainformUssd : public MainformCard {
+protected:
+    void startReady(const QJsonObject& ussd = {})
+    {
+        QJsonObject changes{{"sim", QJsonObject{{"pinEnabled", false}}}};
+        if (!ussd.isEmpty())
+            changes.insert("ussd", ussd);
+        startWith(changes);
+        ASSERT_TRUE(reach(Ready));
+        main->Timer_StartTimer();
+        ASSERT_TRUE(pumpUntil([&] { return main->StkButton->isEnabled(); }));
+        main->StkButton->click();
+        ASSERT_NE(main->Ussdfrm, nullptr);
+        ASSERT_TRUE(main->Affixationfrm->isVisible());
+        ASSERT_TRUE(page()->isVisible());
+    }
+    Tussdfrm* page() const { return main->Ussdfrm; }
+    QString memo() const { return page()->USSDinf->toPlainText(); }
+    // Sends what the user typed and waits for the network's answer.
+    bool ask(const QString& request)
+    {
+        page()->USSDStr->setText(request);
+        page()->btnSend->click();
+        if (page()->btnSend->isEnabled())
+            return false;
+        return pumpUntil([&] { return page()->btnSend->isEnabled(); });
+    }
+    QString fromNetwork() const { return langText("USSD_MSG_STR_COMEFORMNETWORK"); }
+};
+
+TEST_F(MainformUssd, TheBalanceQueryShowsTheNetworksAnswer)
+{
+    startReady();
+    EXPECT_EQ(main->Label_Caption->text(), QStringLiteral("USSD"));
+    ASSERT_TRUE(ask(QStringLiteral("*100#")));
+    EXPECT_EQ(memo(), fromNetwork() + QStringLiteral("\n\nYour balance is 25.40 CNY, valid until 31.03.2027."));
+    EXPECT_TRUE(page()->btnCancel->isEnabled());
+    EXPECT_FALSE(businessRoot()->ussd().busy());
+
+    // A UCS-2 answer reads as its characters.
+    ASSERT_TRUE(ask(QStringLiteral("*101#")));
+    EXPECT_EQ(memo(), fromNetwork() + QStringLiteral("\n\n余额 25.40 元"));
+}
+
+TEST_F(MainformUssd, ATwoRoundDialogueIsAnsweredAndThenCancelled)
+{
+    startReady();
+    ASSERT_TRUE(ask(QStringLiteral("*123#")));
+    EXPECT_TRUE(memo().endsWith(QStringLiteral("Services\n1 Data packs\n2 Call minutes"))) << memo().toStdString();
+    ASSERT_TRUE(ask(QStringLiteral("1")));
+    EXPECT_TRUE(memo().endsWith(QStringLiteral("Data packs\n1 1 GB for 10 CNY\n2 5 GB for 30 CNY")))
+        << memo().toStdString();
+
+    page()->btnCancel->click();
+    EXPECT_TRUE(memo().isEmpty());
+    EXPECT_FALSE(page()->btnCancel->isEnabled());
+    // The card's dialogue has ended too: a lone "1" is no choice any more.
+    ASSERT_TRUE(ask(QStringLiteral("1")));
+    EXPECT_EQ(memo(), fromNetwork() + langText("USSD_MSG_STR_NOTSUPPORTED"));
+}
+
+TEST_F(MainformUssd, ANetworkTimeOutIsShown)
+{
+    startReady(QJsonObject{{"timeoutMs", 100}});
+    ASSERT_TRUE(ask(QStringLiteral("*200#")));
+    EXPECT_EQ(memo(), fromNetwork() + langText("USSD_MSG_STR_TIMEOUT"));
+}
+
+TEST_F(MainformUssd, ARequestWaitingForItsAnswerKeepsTheCardOnlineUntilCancelled)
+{
+    startReady(QJsonObject{{"answerMs", 600000}});
+    page()->USSDStr->setText(QStringLiteral("*100#"));
+    page()->btnSend->click();
+    ASSERT_TRUE(businessRoot()->ussd().busy());
+    main->Menu_OfflineClick();
+    ASSERT_FALSE(boxes.boxes.empty());
+    EXPECT_EQ(boxes.boxes.back().text, langText("Main_UssdIsBusy_STR"));
+    pumpUntil([] { return false; }, 200);
+    EXPECT_EQ(main->cardState(), Ready);
+
+    // 48 seconds of ticks without an answer end the dialogue.
+    for (int i = 0; i <= Tussdfrm::MaxTicks; ++i)
+        page()->USSDTimerTimer();
+    EXPECT_FALSE(businessRoot()->ussd().busy());
+    EXPECT_TRUE(memo().isEmpty());
+    main->Menu_OfflineClick();
+    EXPECT_TRUE(reach(Offline));
+    EXPECT_FALSE(page()->btnSend->isEnabled());
+}
+
+} // namespace

@@ -70,6 +70,8 @@ TEST_F(UssdAnswerText, TheDataIsDecodedByItsCodingScheme)
         {"0048006900", 0x48, head + "Hi"},
         // UCS-2 opened by its language: the two octets go, the rest is read.
         {"E5320048", 0x11, head + "H"},
+        // A card that sent text instead: the cut never splits a character.
+        {"M53\xC3\xA9!", 0x11, head + "!"},
         // The default alphabet opened by its language and a CR.
         {"EN\rHello", 0x10, head + "Hello"},
         {"EN", 0x10, head},

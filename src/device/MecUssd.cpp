@@ -28,7 +28,7 @@ constexpr int kDefaultDcs = 15;
 
 void installUssdReports(DeviceLibrary& library)
 {
-    library.engine().addUrcHandler("+CUSD:", [&library](const at::Urc& u) {
+    library.engine().addQuotedTextUrcHandler("+CUSD:", [&library](const at::Urc& u) {
         at::Ussd answer;
         if (!at::parseCusd(u.line, answer)) {
             logDeviceEvent("a USSD answer could not be read: " + u.line);

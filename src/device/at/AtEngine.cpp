@@ -5,6 +5,7 @@
 #include "device/at/AtFinal.h"
 #include "device/at/EventThread.h"
 
+#include <algorithm>
 #include <cctype>
 #include <deque>
 #include <future>
@@ -96,6 +97,7 @@ struct AtEngine::Impl {
         UrcHandler handler;
         bool withPdu;
         bool latestOnly;  // a waiting report is replaced by a newer one
+        bool quotedText;  // its quoted text may run over several lines
     };
 
     // Every user callback runs on this thread, in order. Declared first so
@@ -123,6 +125,8 @@ struct AtEngine::Impl {
     bool payloadSent = false;
     Clock::time_point deadline;
     std::optional<std::string> pendingUrc;  // a +CMT/+CDS header waiting for its PDU line
+    std::optional<std::string> openQuote;   // a report whose quoted text goes on
+    std::size_t openQuoteLines = 0;
     std::vector<Handler> handlers;
     int nextHandlerId = 1;
     LostListener lostListener;
@@ -319,6 +323,38 @@ struct AtEngine::Impl {
         return false;
     }
 
+    // A report whose quoted text is still open at the end of its line:
+    // some cards put the line breaks of a USSD answer into it raw.
+    bool opensQuotedText(const std::string& line) const
+    {
+        if (std::count(line.begin(), line.end(), '"') % 2 == 0)
+            return false;
+        for (const auto& h : handlers)
+            if (h.quotedText && hasPrefix(line, h.prefix))
+                return true;
+        return false;
+    }
+
+    // Takes the line into the open quoted text; false when the text has
+    // passed its bounds, which sends it on as far as it got and leaves the
+    // line to be read as itself.
+    bool continueQuotedText(const std::string& line)
+    {
+        if (openQuoteLines >= kMaxQuotedTextLines || openQuote->size() + line.size() >= kMaxQuotedTextBytes) {
+            dispatchUrc(*openQuote, {});
+            openQuote.reset();
+            return false;
+        }
+        *openQuote += '\n';
+        *openQuote += line;
+        ++openQuoteLines;
+        if (std::count(openQuote->begin(), openQuote->end(), '"') % 2 == 0) {
+            dispatchUrc(*openQuote, {});
+            openQuote.reset();
+        }
+        return true;
+    }
+
     bool matchesHandler(const std::string& line) const
     {
         for (const auto& h : handlers)
@@ -330,6 +366,8 @@ struct AtEngine::Impl {
     void onLine(std::string line)
     {
         std::lock_guard lock(mutex);
+        if (openQuote && continueQuotedText(line))
+            return;
         if (pendingUrc) {
             std::string header = std::move(*pendingUrc);
             pendingUrc.reset();
@@ -348,6 +386,11 @@ struct AtEngine::Impl {
         }
         if (wantsPdu(line)) {
             pendingUrc = std::move(line);
+            return;
+        }
+        if (opensQuotedText(line)) {
+            openQuote = std::move(line);
+            openQuoteLines = 0;
             return;
         }
         dispatchUrc(line, {});
@@ -442,6 +485,7 @@ struct AtEngine::Impl {
         std::lock_guard lock(mutex);
         live = nullptr;
         pendingUrc.reset();
+        openQuote.reset();
         failAll("channel lost: " + reason);
         if (lostListener)
             events.post([listener = lostListener, reason] { listener(reason); });
@@ -488,6 +532,7 @@ bool AtEngine::open(const std::string& path, std::string* error)
     {
         std::lock_guard lock(impl_->mutex);
         impl_->pendingUrc.reset();
+        impl_->openQuote.reset();
         // A new port starts with a clean slate: nothing is left over from
         // a command given up on the old one.
         impl_->needResync = false;
@@ -516,6 +561,7 @@ void AtEngine::close()
     impl_->droppedBefore += impl_->channel->droppedLines();
     impl_->failAll("the port was closed");
     impl_->pendingUrc.reset();
+    impl_->openQuote.reset();
     impl_->channel.reset();
 }
 
@@ -552,7 +598,15 @@ int AtEngine::addUrcHandler(std::string prefix, UrcHandler handler, bool withPdu
 {
     std::lock_guard lock(impl_->mutex);
     const int id = impl_->nextHandlerId++;
-    impl_->handlers.push_back({id, std::move(prefix), std::move(handler), withPdu, false});
+    impl_->handlers.push_back({id, std::move(prefix), std::move(handler), withPdu, false, false});
+    return id;
+}
+
+int AtEngine::addQuotedTextUrcHandler(std::string prefix, UrcHandler handler)
+{
+    std::lock_guard lock(impl_->mutex);
+    const int id = impl_->nextHandlerId++;
+    impl_->handlers.push_back({id, std::move(prefix), std::move(handler), false, false, true});
     return id;
 }
 
@@ -560,7 +614,7 @@ int AtEngine::addLatestUrcHandler(std::string prefix, UrcHandler handler)
 {
     std::lock_guard lock(impl_->mutex);
     const int id = impl_->nextHandlerId++;
-    impl_->handlers.push_back({id, std::move(prefix), std::move(handler), false, true});
+    impl_->handlers.push_back({id, std::move(prefix), std::move(handler), false, true, false});
     return id;
 }
 

@@ -76,6 +76,10 @@ public:
     // a report still waiting for the event thread is replaced by a newer
     // one instead of queued behind it.
     int addLatestUrcHandler(std::string prefix, UrcHandler handler);
+    // For reports whose quoted text some cards break over several lines
+    // (+CUSD): the lines up to the closing quote come as one, joined by
+    // "\n", at most kMaxQuotedTextLines more lines.
+    int addQuotedTextUrcHandler(std::string prefix, UrcHandler handler);
     void removeUrcHandler(int id);
 
     // Told once per opened port when it vanishes (EOF, EIO, hang-up).

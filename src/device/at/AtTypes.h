@@ -35,6 +35,9 @@ inline constexpr Millis kNetworkScanTimeout{180000};
 // real answer (a full message list in PDU mode, a phonebook of 1000 names).
 inline constexpr std::size_t kMaxAnswerLines = 5000;
 inline constexpr std::size_t kMaxAnswerBytes = 2 * 1024 * 1024;
+// A report's quoted text broken over lines: at most this much is joined.
+inline constexpr std::size_t kMaxQuotedTextLines = 16;
+inline constexpr std::size_t kMaxQuotedTextBytes = 4096;
 
 struct AtCommand {
     // The whole command line without the trailing CR, e.g. "AT+CSQ". It must

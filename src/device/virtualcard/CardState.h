@@ -207,6 +207,9 @@ struct Quirks {
     // A 7-bit USSD answer comes as the hex of its packed septets, as many
     // cards give it, instead of as text.
     bool ussdPackedHex = false;
+    // A 7-bit USSD answer keeps its line breaks raw (CR LF) inside its
+    // quotes, as some cards send it.
+    bool ussdRawLines = false;
 };
 
 // The voice side of the scenario: what the far ends of dialled calls do,

@@ -459,6 +459,7 @@ std::optional<CardState> parseScenario(const std::string& json, std::string* err
         state.quirks.ws46Prefixed = flag(quirks, "ws46Prefixed", false);
         state.quirks.noWs46 = flag(quirks, "noWs46", false);
         state.quirks.ussdPackedHex = flag(quirks, "ussdPackedHex", false);
+        state.quirks.ussdRawLines = flag(quirks, "ussdRawLines", false);
     } catch (const ScenarioError& e) {
         if (error)
             *error = e.what;

@@ -35,12 +35,19 @@ const UssdNode* nodeAt(const UssdService& service, const std::vector<std::string
 
 // The answer's <str> and <dcs>. A 7-bit text goes as it is, unless it
 // holds a line break (which would end the line) or the card packs its
-// answers: then as the hex of its packed septets.
+// answers: then as the hex of its packed septets. A card that keeps raw
+// line breaks sends them as CR LF inside the quotes.
 std::string answerFields(const Modem& m, const UssdNode& node)
 {
     if (node.ucs2)
         return quoted(pdu::toHex(pdu::utf8ToUcs2(node.text))) + "," + std::to_string(kDcsUcs2);
     const bool lineBreak = node.text.find_first_of("\r\n") != std::string::npos;
+    if (lineBreak && m.card().quirks.ussdRawLines && !m.card().quirks.ussdPackedHex) {
+        std::string text;
+        for (char c : node.text)
+            text += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        return quoted(text) + "," + std::to_string(kDcsGsm7);
+    }
     if (m.card().quirks.ussdPackedHex || lineBreak) {
         const auto codes = pdu::utf8ToGsm(node.text);
         if (codes)

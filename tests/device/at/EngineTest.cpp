@@ -352,3 +352,41 @@ TEST(EngineWithoutPort, FailsAtOnce)
 }
 
 }  // namespace
+
+namespace {
+
+using namespace enginetest;
+
+TEST_F(EngineTest, AReportsQuotedTextRunsOverLinesWithoutEndingTheCommandInFlight)
+{
+    engine.addQuotedTextUrcHandler("+CUSD:", [&](const at::Urc& u) { urcs.add(u.line); });
+    auto f = start({.text = "AT+CSQ", .prefixes = {"+CSQ:"}});
+    EXPECT_EQ(modem.command(), "AT+CSQ");
+    // The "OK" inside the answer's quotes is text, not the command's end.
+    modem.send("\r\n+CUSD: 1,\"Menu\r\nOK\r\n2 Exit\",15\r\n+CSQ: 20,99\r\n\r\nOK\r\n");
+    const AtResult r = f.get();
+    EXPECT_EQ(r.outcome, Outcome::Ok);
+    EXPECT_EQ(r.lines, std::vector<std::string>{"+CSQ: 20,99"});
+    ASSERT_TRUE(urcs.waitFor(1));
+    EXPECT_EQ(urcs.items(), std::vector<std::string>{"+CUSD: 1,\"Menu\nOK\n2 Exit\",15"});
+}
+
+TEST_F(EngineTest, AQuoteThatNeverClosesGoesOnAfterItsBoundAndTheRestIsReadAsItself)
+{
+    engine.addQuotedTextUrcHandler("+CUSD:", [&](const at::Urc& u) { urcs.add(u.line); });
+    engine.addUrcHandler("RING", [&](const at::Urc& u) { urcs.add(u.line); });
+    std::string flood = "\r\n+CUSD: 1,\"open\r\n";
+    for (std::size_t i = 0; i < at::kMaxQuotedTextLines; ++i)
+        flood += "line\r\n";
+    modem.send(flood + "RING\r\n");
+    ASSERT_TRUE(urcs.waitFor(2));
+    const auto items = urcs.items();
+    EXPECT_EQ(std::count(items[0].begin(), items[0].end(), '\n'), static_cast<long>(at::kMaxQuotedTextLines));
+    EXPECT_EQ(items[1], "RING");
+    auto f = start({.text = "AT"});
+    EXPECT_EQ(modem.command(), "AT");
+    modem.send("\r\nOK\r\n");
+    EXPECT_EQ(f.get().outcome, Outcome::Ok);
+}
+
+} // namespace

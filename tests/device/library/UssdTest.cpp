@@ -99,8 +99,8 @@ protected:
         };
         QJsonObject changes{{"sim", QJsonObject{{"pinEnabled", false}}},
                             {"ussd", QJsonObject{{"answerMs", 5}, {"timeoutMs", 20}, {"codes", menus}}}};
-        if (packed)
-            changes["quirks"] = QJsonObject{{"ussdPackedHex", true}};
+        if (!quirk.isEmpty())
+            changes["quirks"] = QJsonObject{{quirk, true}};
         return changes;
     }
     void SetUp() override
@@ -129,7 +129,7 @@ protected:
     }
 
     UssdWindow window;
-    bool packed = false;
+    QString quirk;  // the card's way of answering, when not the standard one
 };
 
 TEST_F(UssdOverCard, ABalanceADialogueOfTwoRoundsAndItsEnd)
@@ -175,10 +175,30 @@ class UssdPackedCard : public UssdOverCard {
 protected:
     void SetUp() override
     {
-        packed = true;
+        quirk = QStringLiteral("ussdPackedHex");
         UssdOverCard::SetUp();
     }
 };
+
+class UssdRawLinesCard : public UssdOverCard {
+protected:
+    void SetUp() override
+    {
+        quirk = QStringLiteral("ussdRawLines");
+        UssdOverCard::SetUp();
+    }
+};
+
+TEST_F(UssdRawLinesCard, AnAnswerBrokenOverLinesInsideItsQuotesReadsWhole)
+{
+    MEC_USSD_RECORD answer = ask("*200#");
+    EXPECT_EQ(answer.result, 1);
+    EXPECT_STREQ(answer.data, "Data offers:\n1 Day pass\n2 Week pass");
+    // The lines after the answer are read as themselves again.
+    answer = ask("1");
+    EXPECT_STREQ(answer.data, "Day pass bought.");
+    EXPECT_EQ(MEC_SendUssdCancel(), mec::Ok);
+}
 
 TEST_F(UssdPackedCard, APackedAnswerReadsAsText)
 {

@@ -112,6 +112,9 @@ void Tussdfrm::DrawFromState()
     switch (ussd_.state()) {
     case TBL_Ussd::Unavailable:
         setInputEnabled(false, false);
+        // Nothing is waited for without a card: a later cancel would make
+        // the dialogue look ready.
+        stopTimer();
         break;
     case TBL_Ussd::Ready:
         setInputEnabled(true, false);

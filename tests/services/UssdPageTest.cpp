@@ -133,6 +133,18 @@ TEST_F(UssdPage, WithoutAnAnswerTheStarsRunFor48SecondsThenTheDialogueIsCancelle
     EXPECT_EQ(offered(), (Offered{true, false, true}));
 }
 
+TEST_F(UssdPage, TheCardGoingDuringTheWaitStopsTheStarsForGood)
+{
+    page.USSDStr->setText(QStringLiteral("*100#"));
+    page.btnSend->click();
+    page.USSDTimerTimer();
+    page.CardStateChanged(NotDetected);
+    EXPECT_FALSE(page.USSDTimer->isActive());
+    EXPECT_EQ(page.ticks(), 0);
+    EXPECT_EQ(ussd.state(), TBL_Ussd::Unavailable);
+    EXPECT_EQ(offered(), (Offered{false, false, false}));
+}
+
 TEST_F(UssdPage, ARefusedRequestIsWarnedAndNothingWaits)
 {
     sendCode = 5;

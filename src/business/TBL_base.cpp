@@ -37,13 +37,13 @@ std::string contactNameOf(const TBL_pb& pb, const std::string& number)
 }
 
 // Created in the order field limits, messages, phonebook, call records,
-// files, engineering; destroyed messages, phonebook, call records, field
-// limits, files, engineering. The other domain objects fit in as they are built.
+// files, toolkit, engineering; destroyed messages, phonebook, call records,
+// field limits, files, toolkit, engineering. The other domain objects fit in as they are built.
 TBL_base::TBL_base()
     : settings_(std::make_unique<TBLSet>(&MEC_GetFieldSizes)),
       sms_(std::make_unique<TBL_sms>([this] { return appWindow(); })),
       pb_(std::make_unique<TBL_pb>(*settings_, mecPbLibrary())), cr_(std::make_unique<TBL_Cr>()), file_(std::make_unique<TBL_File>()),
-      engineering_(std::make_unique<TBL_NorvEng>())
+      stk_(std::make_unique<TBL_Stk>()), engineering_(std::make_unique<TBL_NorvEng>())
 {
     TBLSet* settings = settings_.get();
     TBL_pb* pb = pb_.get();
@@ -61,6 +61,7 @@ TBL_base::~TBL_base()
     cr_.reset();
     settings_.reset();
     file_.reset();
+    stk_.reset();
     engineering_.reset();
 }
 

@@ -2,6 +2,7 @@
 
 #include "business/TBLSet.h"
 #include "business/TBL_Cr.h"
+#include "business/TBL_Stk.h"
 #include "business/TBL_pb.h"
 #include "business/TBL_sms.h"
 
@@ -18,8 +19,8 @@ class TBL_NorvEng {};
 
 // The business-layer root: owns the business objects, starts and stops the
 // device-control library and remembers the window that device events are
-// posted to (the main window). The other domain objects (toolkit, USSD)
-// join as their stores are built.
+// posted to (the main window). The other domain objects (USSD) join as
+// their stores are built.
 class TBL_base {
 public:
     TBL_base();
@@ -32,6 +33,7 @@ public:
     TBL_sms& sms() { return *sms_; }
     TBL_pb& pb() { return *pb_; }
     TBL_Cr& cr() { return *cr_; }
+    TBL_Stk& stk() { return *stk_; }
 
 private:
     QPointer<QObject> appWindow_;
@@ -40,6 +42,7 @@ private:
     std::unique_ptr<TBL_pb> pb_;
     std::unique_ptr<TBL_Cr> cr_;
     std::unique_ptr<TBL_File> file_;
+    std::unique_ptr<TBL_Stk> stk_;
     std::unique_ptr<TBL_NorvEng> engineering_;
 };
 

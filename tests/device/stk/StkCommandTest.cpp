@@ -4,10 +4,12 @@
 #include "device/pdu/Hex.h"
 #include "device/stk/StkCommand.h"
 #include "device/stk/StkText.h"
+#include "device/stk/StkTlv.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 
 namespace {
 
@@ -257,6 +259,42 @@ TEST(StkCommand, TerminalResponsesAndEnvelope)
     EXPECT_EQ(encoded.size(), 12u + 3u + 201u);
 
     EXPECT_EQ(pdu::toHex(stk::buildMenuSelection(2)), "D30782020181900102");
+}
+
+// The fuzzer's seeds cut at every length and with every length byte
+// raised: each gives a command or an error, within its bounds.
+TEST(StkCommand, SeedsCutAndStretchedStayWithinBounds)
+{
+    std::ifstream seeds(DATACARD_SOURCE_DIR "/tests/device/stk/fuzz/seeds.txt");
+    ASSERT_TRUE(seeds.is_open());
+    std::string line;
+    int commands = 0;
+    int refused = 0;
+    while (std::getline(seeds, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        const auto whole = bytes(line);
+        std::size_t pos = 1;
+        const auto length = stk::readLength(whole, pos);
+        ASSERT_TRUE(length) << line;
+        const std::size_t end = pos + *length;
+        for (std::size_t cut = 0; cut < end; ++cut) {
+            const std::vector<std::uint8_t> part(whole.begin(), whole.begin() + static_cast<long>(cut));
+            const stk::Parsed p = stk::parseProactiveCommand(part);
+            // Cut anywhere, the outer length no longer fits.
+            EXPECT_FALSE(p.ok()) << line << " cut at " << cut;
+            refused += p.ok() ? 0 : 1;
+        }
+        for (std::size_t i = 0; i < whole.size(); ++i) {
+            auto stretched = whole;
+            stretched[i] = static_cast<std::uint8_t>(stretched[i] + 1);
+            const stk::Parsed p = stk::parseProactiveCommand(stretched);
+            EXPECT_LE(p.command.items.size(), stk::kMaxItems);
+            commands += p.ok() ? 1 : 0;
+        }
+    }
+    EXPECT_GT(refused, 100);
+    EXPECT_GT(commands, 0) << "a changed text byte still reads";
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ public:
     // A toolkit message (3225-3231) with its record, as the main window
     // passes it on; the record is read at once.
     void StkMessage(unsigned message, const MEC_STK_RECORD* record);
-    // The card state (Part of the status monitor's numbering).
+    // The card state, in the status monitor's numbering.
     void CardStateChanged(int state);
 
     // Opening the toolkit: here and from the container page's STK button.

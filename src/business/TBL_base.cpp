@@ -37,14 +37,14 @@ std::string contactNameOf(const TBL_pb& pb, const std::string& number)
 }
 
 // Created in the order field limits, messages, phonebook, call records,
-// files, engineering; destroyed messages, phonebook, call records, field
-// limits, files, engineering. The other domain objects fit in as they are built.
+// USSD, files, toolkit, engineering; destroyed messages, phonebook, call
+// records, USSD, field limits, files, toolkit, engineering.
 TBL_base::TBL_base()
     : settings_(std::make_unique<TBLSet>(&MEC_GetFieldSizes)),
       sms_(std::make_unique<TBL_sms>([this] { return appWindow(); })),
       pb_(std::make_unique<TBL_pb>(*settings_, mecPbLibrary())), cr_(std::make_unique<TBL_Cr>()),
       ussd_(std::make_unique<TBL_Ussd>([this] { return appWindow(); })), file_(std::make_unique<TBL_File>()),
-      engineering_(std::make_unique<TBL_NorvEng>())
+      stk_(std::make_unique<TBL_Stk>()), engineering_(std::make_unique<TBL_NorvEng>())
 {
     TBLSet* settings = settings_.get();
     TBL_pb* pb = pb_.get();
@@ -63,6 +63,7 @@ TBL_base::~TBL_base()
     ussd_.reset();
     settings_.reset();
     file_.reset();
+    stk_.reset();
     engineering_.reset();
 }
 

@@ -3,6 +3,7 @@
 #include "business/TBLSet.h"
 #include "business/TBL_Cr.h"
 #include "business/TBL_Ussd.h"
+#include "business/TBL_Stk.h"
 #include "business/TBL_pb.h"
 #include "business/TBL_sms.h"
 
@@ -33,6 +34,7 @@ public:
     TBL_pb& pb() { return *pb_; }
     TBL_Cr& cr() { return *cr_; }
     TBL_Ussd& ussd() { return *ussd_; }
+    TBL_Stk& stk() { return *stk_; }
 
 private:
     QPointer<QObject> appWindow_;
@@ -42,6 +44,7 @@ private:
     std::unique_ptr<TBL_Cr> cr_;
     std::unique_ptr<TBL_Ussd> ussd_;
     std::unique_ptr<TBL_File> file_;
+    std::unique_ptr<TBL_Stk> stk_;
     std::unique_ptr<TBL_NorvEng> engineering_;
 };
 

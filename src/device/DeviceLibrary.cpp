@@ -68,6 +68,7 @@ DeviceLibrary::DeviceLibrary()
     messageReports_.install();
     calls_.install();
     installUssdReports(*this);
+    stk_.install();
 }
 
 DeviceLibrary::~DeviceLibrary()
@@ -146,6 +147,7 @@ MecCode DeviceLibrary::shutdown()
     present_ = false;
     engine_.close();
     calls_.stop();
+    stk_.reset();
     // Nothing reaches the program after shut-down: a report already on its
     // way finds no callback, and one running now is waited for (briefly:
     // it may be blocked on the very window thread that shuts down).
@@ -332,6 +334,7 @@ void DeviceLibrary::cardGone()
     if (!present_.exchange(false))
         return;
     calls_.cardGone();
+    stk_.reset();
     notifyState(2);
 }
 

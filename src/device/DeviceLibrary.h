@@ -11,6 +11,7 @@
 #include "device/PcContacts.h"
 #include "device/PcMessages.h"
 #include "device/PortIdentity.h"
+#include "device/StkSession.h"
 #include "device/pcstore/CallEntryTable.h"
 
 #include <QPointer>
@@ -53,6 +54,7 @@ public:
     PcContacts& pcContacts() { return pcContacts_; }
     pcstore::CallEntryTable& callEntries() { return callEntries_; }
     CallReports& calls() { return calls_; }
+    StkSession& stk() { return stk_; }
     pcstore::Database& database() { return database_; }
 
     // Whether the card's errors carry numbers: false once it refused
@@ -108,6 +110,7 @@ private:
     CardMessages messages_;
     MessageReports messageReports_{*this};
     CallReports calls_{*this};
+    StkSession stk_{*this};
     CardContacts contacts_;
     // What the library keeps on the PC.
     pcstore::Database database_;

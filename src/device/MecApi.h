@@ -435,6 +435,56 @@ MecCode MEC_SendUssdRequest(const char* text, std::uint32_t length);
 // AT+CUSD=2: the dialogue ends.
 MecCode MEC_SendUssdCancel();
 
+// --- SIM toolkit ---------------------------------------------------------
+
+// What the card's toolkit asks for, posted to the registered window as
+// DevStkMainMenu (3225, or 3228 when a toolkit session ended),
+// DevStkSubMenu, DevStkDisplayText, DevStkSmsState or DevStkInputText with
+// the record as an owned block in lParam. 2132 bytes; texts NUL-terminated
+// UTF-8, cut on a character boundary.
+struct MEC_STK_RECORD {
+    std::uint32_t itemCount;       // at most 20
+    char items[20][48];
+    std::uint32_t itemIds[20];
+    char title[48];
+    std::uint32_t displayKind;     // 1 show only, 2 ask for confirmation
+    char text[512];                // text to show, the message-sending state
+    char prompt[512];              // input prompt
+    std::uint32_t minLength;
+    std::uint32_t maxLength;
+    std::uint32_t inputKind;       // 0 GSM text, 1 yes/no, 2 digits, 3 UCS-2 text, 4 UCS-2 digits
+};
+static_assert(sizeof(MEC_STK_RECORD) == 2132);
+static_assert(offsetof(MEC_STK_RECORD, itemIds) == 964);
+static_assert(offsetof(MEC_STK_RECORD, title) == 1044);
+static_assert(offsetof(MEC_STK_RECORD, displayKind) == 1092);
+static_assert(offsetof(MEC_STK_RECORD, text) == 1096);
+static_assert(offsetof(MEC_STK_RECORD, prompt) == 1608);
+static_assert(offsetof(MEC_STK_RECORD, minLength) == 2120);
+static_assert(offsetof(MEC_STK_RECORD, inputKind) == 2128);
+
+// The toolkit is switched on (AT+CUSATA=1) on first use. A card without the
+// toolkit commands makes every call answer 4 (not supported) at once until
+// the card is taken out. Calls that answer a command the card has not
+// asked for (no menu shown, no text to confirm, no input asked) answer 5.
+
+// The main menu: posted again when the card has sent one; otherwise it
+// comes as soon as the card sends it.
+MecCode MEC_SetStkMainMenu();
+// A main-menu item chosen (MENU SELECTION envelope).
+MecCode MEC_SelectStkMainMenu(std::uint32_t itemId);
+// A sub-menu item chosen (answer to the card's SELECT ITEM).
+MecCode MEC_SelectStkSubMenu(std::uint32_t itemId);
+// 1: one level back, 0: leave the toolkit. With nothing asked, the main
+// menu is posted again.
+MecCode MEC_SetStkMenuBack(std::uint32_t oneLevel);
+// The text the card asked to confirm was confirmed.
+MecCode MEC_StkConfirmDisplayText();
+// The answer to the card's input request. inputKind as in the record; for
+// yes/no "1" is yes. 5 before anything is sent for an answer outside the
+// request's length or alphabet.
+MecCode MEC_StkInputText(std::uint32_t inputKind, const char* text);
+
 // --- short messages ----------------------------------------------------
 
 // Reads a storage (0 SIM, 1 card memory, 2 PC) into the library, where the

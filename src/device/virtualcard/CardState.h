@@ -210,6 +210,9 @@ struct Quirks {
     // A 7-bit USSD answer keeps its line breaks raw (CR LF) inside its
     // quotes, as some cards send it.
     bool ussdRawLines = false;
+    // The SIM toolkit's proactive commands come as lower-case hex without
+    // quotes, as some cards send them, instead of quoted upper-case hex.
+    bool stkLowerCaseHex = false;
 };
 
 // The voice side of the scenario: what the far ends of dialled calls do,
@@ -258,6 +261,31 @@ struct UssdService {
     std::map<std::string, UssdNode> codes;
 };
 
+// The SIM's toolkit application: a main menu whose items open a sub-menu,
+// show a text, ask for an input or send a short message.
+struct StkItem {
+    static constexpr std::size_t MaxItems = 20;
+    static constexpr int MaxDepth = 4;
+    int id = 0;                      // 1..255, unique within its menu
+    std::string label;               // the menu entry, UTF-8
+    enum class Kind { Menu, Text, Input, Sms } kind = Kind::Text;
+    std::vector<StkItem> items;      // Menu: the sub-menu
+    std::string text;                // Text: what is shown; Input: the prompt; Sms: the message
+    bool confirm = true;             // Text: the user clears it
+    int minLength = 1;               // Input
+    int maxLength = 8;
+    bool digits = true;              // Input: digits only, else any text
+    bool ucs2 = false;               // Input: UCS-2 answer
+    std::string to;                  // Sms: recipient
+    std::string alpha;               // Sms: what the user sees while it goes
+};
+
+struct StkApplication {
+    bool present = true;             // false: the card has no toolkit commands
+    std::string title = "Services";
+    std::vector<StkItem> items;
+};
+
 struct CardState {
     Identity identity;
     Sim sim;
@@ -274,6 +302,7 @@ struct CardState {
     DataRates dataRates;                        // of a call on the modem port
     VoiceSettings voice;
     UssdService ussd;
+    StkApplication stk;
     Quirks quirks;
 
     MessageStore* messageStore(const std::string& name);

@@ -116,7 +116,7 @@ std::string ControlCommands::execute(std::string_view lineView)
     const std::string command = lower(firstWord(std::string(lineView), args));
     if (command == "help") {
         return "OK sms flash smspdu report signal battery network operator unplug plug fault outbox data call "
-               "state shutdown";
+               "stk state shutdown";
     }
     if (command == "sms")
         return incoming(args, std::nullopt);
@@ -177,6 +177,14 @@ std::string ControlCommands::execute(std::string_view lineView)
         return dataCall(args);
     if (command == "call")
         return voiceCall(args);
+    if (command == "stk") {
+        // What a SIM gone wrong might send: the line goes out as given.
+        const auto w = words(args);
+        if (w.size() != 2 || w[0] != "raw" || w[1].size() > 2 * 1024)
+            return "ERROR usage: stk raw <text of a +CUSATP line>";
+        modem_.urc({"+CUSATP: " + w[1]});
+        return "OK";
+    }
     if (command == "state")
         return stateSummary();
     if (command == "shutdown") {
@@ -467,6 +475,10 @@ std::string ControlCommands::stateSummary()
     o["dtmf"] = q(m.voice().tones());
     o["clvl"] = m.card().voice.level;
     o["cmut"] = m.muted() ? 1 : 0;
+    QJsonArray stkAnswers;
+    for (const std::string& answer : m.stk().answers)
+        stkAnswers.append(q(answer));
+    o["stk"] = QJsonObject{{"active", m.stk().active}, {"answers", stkAnswers}};
     return "OK " + json(o);
 }
 

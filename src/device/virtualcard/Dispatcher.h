@@ -68,6 +68,7 @@ void registerGeneral(Dispatcher& dispatcher);
 void registerSim(Dispatcher& dispatcher);
 void registerNetwork(Dispatcher& dispatcher);
 void registerUssd(Dispatcher& dispatcher);
+void registerStk(Dispatcher& dispatcher);
 void registerMessages(Dispatcher& dispatcher);
 void registerSending(Dispatcher& dispatcher);
 void registerPhonebook(Dispatcher& dispatcher);

@@ -32,6 +32,7 @@ Modem::Modem(CardState initial)
     registerSim(*dispatcher_);
     registerNetwork(*dispatcher_);
     registerUssd(*dispatcher_);
+    registerStk(*dispatcher_);
     registerMessages(*dispatcher_);
     registerSending(*dispatcher_);
     registerPhonebook(*dispatcher_);
@@ -57,6 +58,7 @@ void Modem::powerOff()
     ++epoch_;
     timers_.clear();
     ussd_ = UssdDialogue{};
+    stk_ = StkRun{};
     voice_->powerOff();
     resetInput();
     queuedUrcs_.clear();

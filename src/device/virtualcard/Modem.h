@@ -78,6 +78,19 @@ struct UssdDialogue {
     std::uint64_t answerTimer = 0;  // the network's answer, scheduled; 0: none
 };
 
+// The toolkit session under way: which sub-menus are open, the proactive
+// command that waits for the terminal's response, and what the user
+// answered (for the tests to see).
+struct StkRun {
+    static constexpr std::size_t MaxAnswers = 16;
+    bool active = false;                 // +CUSATA=1
+    std::vector<std::size_t> menuPath;   // indexes of the open sub-menus
+    int lastNumber = 0;                  // command numbers run 1..254
+    int pendingNumber = 0;               // 0: nothing waits
+    int pendingType = 0;
+    std::vector<std::string> answers;    // "input <text>", "confirm", "back", "leave", "item <id>"
+};
+
 // A message a client sent with +CMGS/+CMSS, as the network received it.
 struct OutboxEntry {
     int reference = 0;
@@ -140,6 +153,9 @@ public:
     const CardState& card() const { return state_; }
     // The USSD dialogue; power-up ends it.
     UssdDialogue& ussd() { return ussd_; }
+    // The toolkit session; power-up ends it.
+    StkRun& stk() { return stk_; }
+    const StkRun& stk() const { return stk_; }
     // The client's settings; ATZ and power-up put them back.
     Settings& settings() { return settings_; }
     const Settings& settings() const { return settings_; }
@@ -244,6 +260,7 @@ private:
     Settings settings_;
     Session session_;
     UssdDialogue ussd_;
+    StkRun stk_;
     Faults faults_;
     std::vector<OutboxEntry> outbox_;
     std::unique_ptr<Dispatcher> dispatcher_;

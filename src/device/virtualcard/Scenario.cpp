@@ -384,6 +384,71 @@ void loadUssd(const QJsonObject& o, UssdService& ussd)
         ussd.codes[it.key().toStdString()] = ussdNode(it.value().toObject(), 1);
 }
 
+// Texts of the toolkit go into alpha identifiers and text strings of at
+// most 255 bytes; a label or prompt of more than this would not fit.
+constexpr std::size_t kStkTextLimit = 100;
+
+StkItem stkItem(const QJsonObject& o, int depth)
+{
+    StkItem item;
+    item.id = num(o, "id", 0);
+    if (item.id < 1 || item.id > 255)
+        throw ScenarioError{"a toolkit item needs an id of 1 to 255"};
+    item.label = str(o, "label");
+    const std::string kind = str(o, "kind", "text");
+    if (kind == "menu") {
+        if (depth >= StkItem::MaxDepth)
+            throw ScenarioError{"toolkit menus nest deeper than " + std::to_string(StkItem::MaxDepth)};
+        item.kind = StkItem::Kind::Menu;
+        const QJsonArray items = o.value("items").toArray();
+        for (const auto& v : items)
+            item.items.push_back(stkItem(v.toObject(), depth + 1));
+        if (item.items.empty() || item.items.size() > StkItem::MaxItems)
+            throw ScenarioError{"a toolkit sub-menu holds 1 to 20 items"};
+    } else if (kind == "text") {
+        item.kind = StkItem::Kind::Text;
+    } else if (kind == "input") {
+        item.kind = StkItem::Kind::Input;
+    } else if (kind == "sms") {
+        item.kind = StkItem::Kind::Sms;
+    } else {
+        throw ScenarioError{"a toolkit item is a menu, a text, an input or an sms"};
+    }
+    item.text = str(o, "text");
+    item.confirm = flag(o, "confirm", true);
+    item.minLength = num(o, "min", 1);
+    item.maxLength = num(o, "max", 8);
+    item.digits = flag(o, "digits", true);
+    item.ucs2 = flag(o, "ucs2", false);
+    item.to = str(o, "to");
+    item.alpha = str(o, "alpha");
+    if (item.minLength < 0 || item.maxLength < item.minLength || item.maxLength > 160)
+        throw ScenarioError{"a toolkit input needs 0 <= min <= max <= 160"};
+    if (item.label.size() > kStkTextLimit || item.text.size() > kStkTextLimit || item.alpha.size() > kStkTextLimit)
+        throw ScenarioError{"a toolkit text holds at most 100 bytes"};
+    const auto isNumber = [](const std::string& t) {
+        const std::size_t first = !t.empty() && t[0] == '+' ? 1 : 0;
+        return t.size() > first && t.size() <= 20
+            && std::all_of(t.begin() + static_cast<long>(first), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (item.kind == StkItem::Kind::Sms && !isNumber(item.to))
+        throw ScenarioError{"a toolkit message needs a number to send to"};
+    return item;
+}
+
+void loadStk(const QJsonObject& o, StkApplication& stk)
+{
+    stk.present = flag(o, "present", true);
+    stk.title = str(o, "title", stk.title);
+    if (stk.title.size() > kStkTextLimit)
+        throw ScenarioError{"a toolkit text holds at most 100 bytes"};
+    const QJsonArray items = o.value("items").toArray();
+    for (const auto& v : items)
+        stk.items.push_back(stkItem(v.toObject(), 1));
+    if (stk.items.size() > StkItem::MaxItems)
+        throw ScenarioError{"a toolkit menu holds at most 20 items"};
+}
+
 }  // namespace
 
 std::optional<CardState> parseScenario(const std::string& json, std::string* error)
@@ -411,6 +476,7 @@ std::optional<CardState> parseScenario(const std::string& json, std::string* err
         loadDataRates(root.value("data").toObject(), state.dataRates);
         loadVoice(root.value("voice").toObject(), state.voice);
         loadUssd(root.value("ussd").toObject(), state.ussd);
+        loadStk(root.value("stk").toObject(), state.stk);
         const QJsonObject quirks = root.value("quirks").toObject();
         state.quirks.registersWithoutZeros = flag(quirks, "registersWithoutZeros", false);
         state.quirks.bareAtAnswersError = flag(quirks, "bareAtAnswersError", false);
@@ -460,6 +526,7 @@ std::optional<CardState> parseScenario(const std::string& json, std::string* err
         state.quirks.noWs46 = flag(quirks, "noWs46", false);
         state.quirks.ussdPackedHex = flag(quirks, "ussdPackedHex", false);
         state.quirks.ussdRawLines = flag(quirks, "ussdRawLines", false);
+        state.quirks.stkLowerCaseHex = flag(quirks, "stkLowerCaseHex", false);
     } catch (const ScenarioError& e) {
         if (error)
             *error = e.what;

@@ -1,0 +1,82 @@
+#include "device/at/ParseStk.h"
+
+#include "device/at/AtFields.h"
+
+#include <string>
+
+namespace at {
+
+namespace {
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+// Hex digits with blanks allowed between octets; false for anything else,
+// an odd count, or more than kMaxStkCommandBytes.
+bool hexBytes(std::string_view text, std::vector<std::uint8_t>& out)
+{
+    std::vector<std::uint8_t> bytes;
+    int high = -1;
+    for (const char c : text) {
+        if (c == ' ') {
+            if (high >= 0)
+                return false;  // a blank inside an octet
+            continue;
+        }
+        const int v = hexValue(c);
+        if (v < 0)
+            return false;
+        if (high < 0) {
+            high = v;
+            continue;
+        }
+        if (bytes.size() == kMaxStkCommandBytes)
+            return false;
+        bytes.push_back(static_cast<std::uint8_t>(high << 4 | v));
+        high = -1;
+    }
+    if (high >= 0)
+        return false;
+    out = std::move(bytes);
+    return true;
+}
+
+}  // namespace
+
+bool parseCusatp(std::string_view line, std::vector<std::uint8_t>& command)
+{
+    const auto fields = fieldsAfter(line, "+CUSATP:");
+    std::string text;
+    if (!fields || fields->size() != 1 || !(*fields)[0].toText(text))
+        return false;
+    std::vector<std::uint8_t> bytes;
+    if (!hexBytes(text, bytes) || bytes.empty())
+        return false;
+    command = std::move(bytes);
+    return true;
+}
+
+bool parseCusate(std::string_view line, Cusate& out)
+{
+    const auto fields = fieldsAfter(line, "+CUSATE:");
+    if (!fields || fields->empty() || fields->size() > 2)
+        return false;
+    Cusate answer;
+    std::string text;
+    if (!(*fields)[0].empty() && (!(*fields)[0].toText(text) || !hexBytes(text, answer.response)))
+        return false;
+    if (!optionalInt(*fields, 1, 0, answer.busy) || answer.busy < 0 || answer.busy > 2)
+        return false;
+    out = std::move(answer);
+    return true;
+}
+
+}  // namespace at

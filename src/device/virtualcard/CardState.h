@@ -7,6 +7,7 @@
 // Session and Settings start afresh at power-up).
 
 #include "device/virtualcard/DialPlan.h"
+#include "device/virtualcard/SupplementaryServices.h"
 
 #include <cstdint>
 #include <map>
@@ -207,6 +208,9 @@ struct Quirks {
     // A 7-bit USSD answer comes as the hex of its packed septets, as many
     // cards give it, instead of as text.
     bool ussdPackedHex = false;
+    // How +CCFC=<reason>,2 names the class of each line: as asked, as 255
+    // (every class), or not at all.
+    enum class ForwardingClass { Given, All, Omitted } forwardingClass = ForwardingClass::Given;
 };
 
 // The voice side of the scenario: what the far ends of dialled calls do,
@@ -224,7 +228,6 @@ struct VoiceSettings {
     int levelMin = 0;
     int levelMax = 5;
     int level = 3;
-    bool waitingService = true;   // call waiting on in the network (+CCWA <mode>)
 
     const DialPlan& planFor(const std::string& number) const;
 };
@@ -271,6 +274,7 @@ struct CardState {
     DataRates dataRates;                        // of a call on the modem port
     VoiceSettings voice;
     UssdService ussd;
+    SupplementaryServices services;
     Quirks quirks;
 
     MessageStore* messageStore(const std::string& name);

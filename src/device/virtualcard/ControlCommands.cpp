@@ -404,6 +404,27 @@ std::string ControlCommands::dataCall(const std::string& args)
     return "ERROR usage: data rate <up> <down> | add <up> <down> | counters | drop";
 }
 
+namespace {
+
+// What the network keeps: "forwarding": {"<reason>,<class>": number},
+// "barring": {facility: classes}, "waiting": classes, "clir": [n, m].
+QJsonObject servicesSummary(const SupplementaryServices& services)
+{
+    QJsonObject forwarding;
+    for (const auto& [key, where] : services.forwarding)
+        forwarding[QString::number(key.first) + "," + QString::number(key.second)] = QString::fromStdString(where.number);
+    QJsonObject barring;
+    for (const auto& [facility, classes] : services.barring)
+        if (classes != 0)
+            barring[QString::fromStdString(facility)] = classes;
+    return QJsonObject{{"forwarding", forwarding},
+                       {"barring", barring},
+                       {"waiting", services.waitingClasses},
+                       {"clir", QJsonArray{services.clir, services.clirProvisioning}}};
+}
+
+}  // namespace
+
 std::string ControlCommands::stateSummary()
 {
     const Modem& m = modem_;
@@ -467,6 +488,7 @@ std::string ControlCommands::stateSummary()
     o["dtmf"] = q(m.voice().tones());
     o["clvl"] = m.card().voice.level;
     o["cmut"] = m.muted() ? 1 : 0;
+    o["services"] = servicesSummary(m.card().services);
     return "OK " + json(o);
 }
 

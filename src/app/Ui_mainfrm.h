@@ -35,6 +35,7 @@ class TSet_msgform;
 class TSet_securityform;
 class TSet_soundform;
 class TSet_netform;
+class TSet_SS;
 class TFrmSmsList;
 class TFrmSmsMain;
 class TFrmSmsRead;
@@ -215,6 +216,7 @@ public:
     TSet_securityform* Set_securityform = nullptr;
     TSet_soundform* Set_soundform = nullptr;
     TSet_netform* Set_netform = nullptr;
+    TSet_SS* Set_SS = nullptr;
     TCrForm* CrForm = nullptr;
     TCall_managerform* Call_managerform = nullptr;
     TFrmSmsMain* FrmSmsMain = nullptr;

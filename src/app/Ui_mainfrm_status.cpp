@@ -8,6 +8,7 @@
 
 #include "phonebook/Ui_pbmain.h"
 #include "network/Ui_setnetfrm.h"
+#include "services/Ui_setsupply.h"
 #include "settings/Ui_setmenufrm.h"
 #include "sms/Ui_setmsgfrm.h"
 #include "sms/Ui_sms_main.h"
@@ -128,6 +129,8 @@ void TMainform::tellWindows(CardState state)
         Call_managerform->CardStateChanged(static_cast<int>(state));
     if (Data_connectform)
         Data_connectform->cardStateChanged(state);
+    if (Set_SS)
+        Set_SS->CardStateChanged(static_cast<int>(state));
 }
 
 void TMainform::clearEventIndications()

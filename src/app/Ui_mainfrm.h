@@ -37,6 +37,7 @@ class TSet_soundform;
 class TSet_netform;
 class TAffixationfrm;
 class Tussdfrm;
+class TSet_SS;
 class TFrmSmsList;
 class TFrmSmsMain;
 class TFrmSmsRead;
@@ -215,6 +216,7 @@ public:
     TSet_securityform* Set_securityform = nullptr;
     TSet_soundform* Set_soundform = nullptr;
     TSet_netform* Set_netform = nullptr;
+    TSet_SS* Set_SS = nullptr;
     TCrForm* CrForm = nullptr;
     TAffixationfrm* Affixationfrm = nullptr;
     Tussdfrm* Ussdfrm = nullptr;

@@ -11,6 +11,7 @@
 #include "dataconn/ProfileStore.h"
 #include "network/Ui_setnetfrm.h"
 #include "platform/DataPaths.h"
+#include "services/Ui_setsupply.h"
 #include "settings/Ui_setmenufrm.h"
 #include "sms/Ui_setmsgfrm.h"
 #include "widgets/TImButton.h"
@@ -180,9 +181,9 @@ void TMainform::pushDefaultProfile(const DialProfile& profile)
 
 QList<QObject*> TMainform::dataStateListeners() const
 {
-    // The security, service, message-settings and sound pages join this
-    // list as they come.
-    return {const_cast<TMainform*>(this), Set_netform};
+    // The security, message-settings and sound pages join this list as
+    // they come.
+    return {const_cast<TMainform*>(this), Set_netform, Set_SS};
 }
 
 void TMainform::updateDialupService()

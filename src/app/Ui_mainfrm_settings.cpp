@@ -1,6 +1,7 @@
 // The settings pages of the main window's panel beyond the profiles and
-// messages: security and sound, the factory reset that the settings menu
-// runs for the tray menu, and the update settings dialog.
+// messages: security, sound and the supplementary services, the factory
+// reset that the settings menu runs for the tray menu, and the update
+// settings dialog.
 
 #include "app/Ui_mainfrm.h"
 
@@ -10,6 +11,7 @@
 #include "network/Ui_setnetfrm.h"
 #include "phonebook/Ui_pbmain.h"
 #include "platform/DataPaths.h"
+#include "services/Ui_setsupply.h"
 #include "settings/Ui_setdownloadfrm.h"
 #include "settings/Ui_setmenufrm.h"
 #include "settings/Ui_setsecurityfrm.h"
@@ -49,6 +51,17 @@ void TMainform::buildSecurityAndSoundPages()
                          QRect(TSet_soundform::Left, TSet_soundform::Top, TSet_soundform::Width,
                                TSet_soundform::Height));
     connect(ConfigButton, &TImButton::clicked, this, [this] { updateSecurityControls(); });
+
+    Set_SS = new TSet_SS(generalSettings(), Mainpanel);
+    Set_SS->hide();
+    Set_SS->setCaptionSetter(caption);
+    Set_SS->setSecurityPageOpener([this] { SetMenuForm->ShowPage(TSetMenuForm::Security); });
+    Set_SS->setLoadingHost(this, [this](bool busy) {
+        if (!busy && isVisible() && isEnabled())
+            activateWindow();
+    });
+    SetMenuForm->setPage(TSetMenuForm::Services, Set_SS,
+                         QRect(TSet_SS::Left, TSet_SS::Top, TSet_SS::Width, TSet_SS::Height));
 
     // The factory reset's card steps; the network page may take over the
     // network step with its own (FactoryReset::setCardStep).

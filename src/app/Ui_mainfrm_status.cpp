@@ -9,6 +9,7 @@
 #include "phonebook/Ui_pbmain.h"
 #include "network/Ui_setnetfrm.h"
 #include "services/Ui_ussd.h"
+#include "services/Ui_setsupply.h"
 #include "settings/Ui_setmenufrm.h"
 #include "sms/Ui_setmsgfrm.h"
 #include "sms/Ui_sms_main.h"
@@ -131,6 +132,8 @@ void TMainform::tellWindows(CardState state)
         Data_connectform->cardStateChanged(state);
     if (Ussdfrm)
         Ussdfrm->CardStateChanged(static_cast<int>(state));
+    if (Set_SS)
+        Set_SS->CardStateChanged(static_cast<int>(state));
 }
 
 void TMainform::clearEventIndications()

@@ -485,6 +485,55 @@ MecCode MEC_StkConfirmDisplayText();
 // request's length or alphabet.
 MecCode MEC_StkInputText(std::uint32_t inputKind, const char* text);
 
+// --- supplementary services ------------------------------------------
+
+// Forwarding (TS 27.007 +CCFC), barring (+CLCK on a barring facility), call
+// waiting (+CCWA) and the presentation of our own number (+CLIR), for voice
+// calls. Codes: 0 done; mec::ServiceRefused (7) when the network or the
+// card refused (a wrong barring password too); 5 before anything is sent
+// for an argument out of range; 2 and 3 as everywhere.
+#pragma pack(push, 1)
+// What MEC_GetCallForwardSet fills: 38 bytes.
+struct MEC_CALL_FORWARD_INFO {
+    std::uint32_t status;  // 1 voice calls are forwarded, 0 not
+    std::uint32_t classx;  // 1 voice (the only class reported)
+    char number[30];       // where to, NUL-terminated
+};
+// A forwarding change: 42 bytes, zero-filled, passed by value.
+struct MEC_CALL_FORWARD_CMD {
+    std::uint32_t reason;  // +CCFC <reason>: 0 unconditional, 1 busy, 2 no reply, 3 not reachable, 4, 5 groups
+    std::uint32_t mode;    // 3 registration, 4 erasure
+    char number[34];       // registration: 1 to 26 characters, digits, '+' first only
+};
+// A barring change: 24 bytes, zero-filled, passed by value.
+struct MEC_CALL_BARRING_CMD {
+    char facility[10];     // "AO", "OI", "OX", "AI", "IR", "AB", "AG" or "AC", NUL-terminated
+    std::uint32_t mode;    // 1 lock, 0 unlock
+    char password[10];     // the barring password, 4 to 8 digits, NUL-terminated
+};
+#pragma pack(pop)
+static_assert(sizeof(MEC_CALL_FORWARD_INFO) == 38);
+static_assert(sizeof(MEC_CALL_FORWARD_CMD) == 42);
+static_assert(sizeof(MEC_CALL_BARRING_CMD) == 24);
+static_assert(offsetof(MEC_CALL_BARRING_CMD, mode) == 10);
+static_assert(offsetof(MEC_CALL_BARRING_CMD, password) == 14);
+
+// The voice forwarding of a reason (0 to 5); info is zeroed and filled.
+MecCode MEC_GetCallForwardSet(std::uint32_t reason, MEC_CALL_FORWARD_INFO* info);
+// Registers or erases the voice forwarding of a reason; result (may be
+// null) is zeroed and, on success, tells the state now in force.
+MecCode MEC_SetCallForwardCmd(MEC_CALL_FORWARD_CMD command, MEC_CALL_FORWARD_INFO* result);
+// facility: the two letters and a NUL. status: 1 voice calls barred, 0 not.
+MecCode MEC_GetCallBarringCmd(const char* facility, std::uint32_t* status);
+// status (may be null): the mode now in force, on success.
+MecCode MEC_SetCallBarringCmd(MEC_CALL_BARRING_CMD command, std::uint32_t* status);
+// mode: 1 our number is shown to the called party, 0 withheld.
+MecCode MEC_GetCallerListMode(std::uint32_t* mode);
+MecCode MEC_CallerModeSetCmd(std::uint32_t mode);
+// state: 1 call waiting on for voice calls, 0 off.
+MecCode MEC_GetCallWaiting(std::uint32_t* state);
+MecCode MEC_SetCallWaiting(std::uint32_t on);
+
 // --- short messages ----------------------------------------------------
 
 // Reads a storage (0 SIM, 1 card memory, 2 PC) into the library, where the

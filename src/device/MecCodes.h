@@ -12,6 +12,10 @@ constexpr std::uint16_t Timeout = 2;         // no answer in time
 constexpr std::uint16_t NoCard = 3;          // not started, or the card is gone
 constexpr std::uint16_t NotSupported = 4;
 constexpr std::uint16_t BadArgument = 5;     // refused before anything was sent
+// The network or the card refused a supplementary-service request
+// (forwarding, barring, call waiting, number presentation), a wrong barring
+// password included.
+constexpr std::uint16_t ServiceRefused = 7;
 constexpr std::uint16_t NoRecord = 13;
 constexpr std::uint16_t StorageFull = 20;       // the storage has no free place
 constexpr std::uint16_t PcStoreDamaged = 21;    // the PC database cannot be read: damaged, or not ours

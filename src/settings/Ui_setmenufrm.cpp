@@ -44,13 +44,14 @@ TSetMenuForm::TSetMenuForm(std::function<void(QWidget*, const QRect&)> showPage,
     NetcfgButton = button("NetcfgButton", "SET_BTN_STR_NETSETING", 2);
     MsgcfgButton = button("MsgcfgButton", "SET_BTN_STR_MSGSETING", 3);
     SoundcfgButton = button("SoundcfgButton", "SET_BTN_STR_ALERTSETING", 4);
+    SupplyButton = button("SupplyButton", "SET_SUPPLY_SERVICE", 5);
     // The factory reset is reached from the tray menu.
-    RestorecfgButton = button("RestorecfgButton", "SET_BTN_STR_RESTOREDEFAULT", 5);
+    RestorecfgButton = button("RestorecfgButton", "SET_BTN_STR_RESTOREDEFAULT", 6);
     RestorecfgButton->setToolTip(langText("SET_HNT_STR_RESTOREFACTORYSETING"));
     RestorecfgButton->setEnabled(false);
 
     const std::array<TImButton*, PageCount + 1> buttons = {nullptr, CfgfileButton, SafecfgButton, NetcfgButton,
-                                                           MsgcfgButton, SoundcfgButton};
+                                                           MsgcfgButton, SoundcfgButton, SupplyButton};
     for (int page = Profiles; page <= PageCount; ++page) {
         pages_[page].button = buttons[page];
         connect(buttons[page], &TImButton::clicked, this, [this, page] { ShowPage(static_cast<Page>(page)); });
@@ -68,6 +69,7 @@ void TSetMenuForm::applySkin()
     applySkinTo(RestorecfgButton, "SETMENU.RESTORECFGBUTTON");
     applySkinTo(SafecfgButton, "SETMENU.SAFECFGBUTTON");
     applySkinTo(SoundcfgButton, "SETMENU.SOUNDCFGBUTTON");
+    applySkinTo(SupplyButton, "SETMENU.SUPPLYBUTTON");
 }
 
 void TSetMenuForm::setPage(Page page, QWidget* widget, const QRect& place, std::function<void()> shown)

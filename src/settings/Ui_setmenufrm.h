@@ -23,7 +23,7 @@ public:
     static constexpr int Width = 170;
     static constexpr int Height = 416;
 
-    enum Page : int { Profiles = 1, Security = 2, Network = 3, Messages = 4, Sound = 5, PageCount = 5 };
+    enum Page : int { Profiles = 1, Security = 2, Network = 3, Messages = 4, Sound = 5, Services = 6, PageCount = 6 };
 
     // showPage: the main window shows a page at its place in the panel,
     // the menu beside it.
@@ -62,6 +62,7 @@ public:
     TImButton* NetcfgButton;
     TImButton* MsgcfgButton;
     TImButton* SoundcfgButton;
+    TImButton* SupplyButton;
     TImButton* RestorecfgButton;
 
 private:

@@ -8,4 +8,5 @@
 #include "device/at/ParseMessages.h"
 #include "device/at/ParseNetwork.h"
 #include "device/at/ParsePhonebook.h"
+#include "device/at/ParseServices.h"
 #include "device/at/ParseSim.h"

@@ -7,6 +7,7 @@
 // Session and Settings start afresh at power-up).
 
 #include "device/virtualcard/DialPlan.h"
+#include "device/virtualcard/SupplementaryServices.h"
 
 #include <cstdint>
 #include <map>
@@ -213,6 +214,9 @@ struct Quirks {
     // The SIM toolkit's proactive commands come as lower-case hex without
     // quotes, as some cards send them, instead of quoted upper-case hex.
     bool stkLowerCaseHex = false;
+    // How +CCFC=<reason>,2 names the class of each line: as asked, as 255
+    // (every class), or not at all.
+    enum class ForwardingClass { Given, All, Omitted } forwardingClass = ForwardingClass::Given;
 };
 
 // The voice side of the scenario: what the far ends of dialled calls do,
@@ -230,7 +234,6 @@ struct VoiceSettings {
     int levelMin = 0;
     int levelMax = 5;
     int level = 3;
-    bool waitingService = true;   // call waiting on in the network (+CCWA <mode>)
 
     const DialPlan& planFor(const std::string& number) const;
 };
@@ -303,6 +306,7 @@ struct CardState {
     VoiceSettings voice;
     UssdService ussd;
     StkApplication stk;
+    SupplementaryServices services;
     Quirks quirks;
 
     MessageStore* messageStore(const std::string& name);

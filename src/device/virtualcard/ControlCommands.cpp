@@ -412,6 +412,27 @@ std::string ControlCommands::dataCall(const std::string& args)
     return "ERROR usage: data rate <up> <down> | add <up> <down> | counters | drop";
 }
 
+namespace {
+
+// What the network keeps: "forwarding": {"<reason>,<class>": number},
+// "barring": {facility: classes}, "waiting": classes, "clir": [n, m].
+QJsonObject servicesSummary(const SupplementaryServices& services)
+{
+    QJsonObject forwarding;
+    for (const auto& [key, where] : services.forwarding)
+        forwarding[QString::number(key.first) + "," + QString::number(key.second)] = QString::fromStdString(where.number);
+    QJsonObject barring;
+    for (const auto& [facility, classes] : services.barring)
+        if (classes != 0)
+            barring[QString::fromStdString(facility)] = classes;
+    return QJsonObject{{"forwarding", forwarding},
+                       {"barring", barring},
+                       {"waiting", services.waitingClasses},
+                       {"clir", QJsonArray{services.clir, services.clirProvisioning}}};
+}
+
+}  // namespace
+
 std::string ControlCommands::stateSummary()
 {
     const Modem& m = modem_;
@@ -479,6 +500,7 @@ std::string ControlCommands::stateSummary()
     for (const std::string& answer : m.stk().answers)
         stkAnswers.append(q(answer));
     o["stk"] = QJsonObject{{"active", m.stk().active}, {"answers", stkAnswers}};
+    o["services"] = servicesSummary(m.card().services);
     return "OK " + json(o);
 }
 

@@ -73,5 +73,7 @@ void registerMessages(Dispatcher& dispatcher);
 void registerSending(Dispatcher& dispatcher);
 void registerPhonebook(Dispatcher& dispatcher);
 void registerVoice(Dispatcher& dispatcher);
+// After registerSim: it takes the barring facilities of +CLCK and +CPWD.
+void registerSupplementary(Dispatcher& dispatcher);
 
 }  // namespace virtualcard

@@ -37,6 +37,7 @@ Modem::Modem(CardState initial)
     registerSending(*dispatcher_);
     registerPhonebook(*dispatcher_);
     registerVoice(*dispatcher_);
+    registerSupplementary(*dispatcher_);
     voice_ = std::make_unique<VoiceLine>(*this);
     powerOn();
 }

@@ -342,7 +342,6 @@ void loadVoice(const QJsonObject& o, VoiceSettings& voice)
     voice.level = num(o, "level", std::clamp(voice.level, voice.levelMin, voice.levelMax));
     if (voice.level < voice.levelMin || voice.level > voice.levelMax)
         throw ScenarioError{"level must lie in levelRange"};
-    voice.waitingService = flag(o, "waiting", true);
 }
 
 void loadDataRates(const QJsonObject& o, DataRates& rates)
@@ -449,6 +448,51 @@ void loadStk(const QJsonObject& o, StkApplication& stk)
         throw ScenarioError{"a toolkit menu holds at most 20 items"};
 }
 
+// The network's supplementary services; "waiting" of the voice section
+// gives call waiting for voice when "waitingClasses" is not given.
+void loadServices(const QJsonObject& o, bool voiceWaiting, SupplementaryServices& services)
+{
+    const auto classMask = [](const QJsonObject& from, const char* key, int fallback) {
+        const int mask = num(from, key, fallback);
+        if (mask < 0 || mask > AllServiceClasses)
+            throw ScenarioError{std::string(key) + " must be a class mask 0..255"};
+        return mask;
+    };
+    for (const QJsonValue item : o.value("forwarding").toArray()) {
+        const QJsonObject f = item.toObject();
+        const int reason = num(f, "reason", -1);
+        const int classes = classMask(f, "class", 1);
+        Forwarding where;
+        where.number = str(f, "number");
+        where.type = !where.number.empty() && where.number.front() == '+' ? 145 : 129;
+        where.time = num(f, "time", where.time);
+        if (reason < 0 || reason >= SupplementaryServices::StoredReasons)
+            throw ScenarioError{"a forwarding reason is 0..3"};
+        if (!isForwardingNumberText(where.number))
+            throw ScenarioError{"a forwarding number is 1 to 40 digits, '+' first only"};
+        if (where.time < 5 || where.time > 30)
+            throw ScenarioError{"a forwarding time is 5..30 s"};
+        for (int bit = 1; bit <= AllServiceClasses; bit <<= 1)
+            if (classes & bit)
+                services.forwarding[{reason, bit}] = where;
+    }
+    const QJsonObject barring = o.value("barring").toObject();
+    for (auto it = barring.begin(); it != barring.end(); ++it) {
+        const std::string facility = it.key().toStdString();
+        if (!isStoredBarringFacility(facility))
+            throw ScenarioError{"barring facilities are AO, OI, OX, AI and IR"};
+        services.barring[facility] = classMask(barring, it.key().toUtf8().constData(), 0);
+    }
+    services.barringPassword = str(o, "barringPassword", services.barringPassword);
+    if (!isDigitsText(services.barringPassword, 4, 8))
+        throw ScenarioError{"barringPassword must be 4 to 8 digits"};
+    services.waitingClasses = classMask(o, "waitingClasses", voiceWaiting ? 1 : 0);
+    services.clir = num(o, "clir", services.clir);
+    services.clirProvisioning = num(o, "clirProvisioning", services.clirProvisioning);
+    if (services.clir < 0 || services.clir > 2 || services.clirProvisioning < 0 || services.clirProvisioning > 4)
+        throw ScenarioError{"clir must be 0..2 and clirProvisioning 0..4"};
+}
+
 }  // namespace
 
 std::optional<CardState> parseScenario(const std::string& json, std::string* error)
@@ -477,6 +521,8 @@ std::optional<CardState> parseScenario(const std::string& json, std::string* err
         loadVoice(root.value("voice").toObject(), state.voice);
         loadUssd(root.value("ussd").toObject(), state.ussd);
         loadStk(root.value("stk").toObject(), state.stk);
+        loadServices(root.value("services").toObject(), flag(root.value("voice").toObject(), "waiting", true),
+                     state.services);
         const QJsonObject quirks = root.value("quirks").toObject();
         state.quirks.registersWithoutZeros = flag(quirks, "registersWithoutZeros", false);
         state.quirks.bareAtAnswersError = flag(quirks, "bareAtAnswersError", false);
@@ -527,6 +573,15 @@ std::optional<CardState> parseScenario(const std::string& json, std::string* err
         state.quirks.ussdPackedHex = flag(quirks, "ussdPackedHex", false);
         state.quirks.ussdRawLines = flag(quirks, "ussdRawLines", false);
         state.quirks.stkLowerCaseHex = flag(quirks, "stkLowerCaseHex", false);
+        const std::string forwardingClass = str(quirks, "forwardingClass", "given");
+        if (forwardingClass == "given")
+            state.quirks.forwardingClass = Quirks::ForwardingClass::Given;
+        else if (forwardingClass == "255")
+            state.quirks.forwardingClass = Quirks::ForwardingClass::All;
+        else if (forwardingClass == "omitted")
+            state.quirks.forwardingClass = Quirks::ForwardingClass::Omitted;
+        else
+            throw ScenarioError{"forwardingClass must be \"given\", \"255\" or \"omitted\""};
     } catch (const ScenarioError& e) {
         if (error)
             *error = e.what;

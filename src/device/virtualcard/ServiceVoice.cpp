@@ -203,7 +203,9 @@ void indicationSwitch(Dispatcher& d, const std::string& name, int Settings::*n, 
 }
 
 // +CCWA=[<n>[,<mode>[,<class>]]]: <n> the indication, <mode> the network
-// service: 0 off, 1 on, 2 asked. Only voice (class 1) waits here.
+// service for the classes: 0 off, 1 on, 2 asked. Without a class the card
+// means voice, as many cards do; asked, it answers one line per class that
+// has the service, or "0,<class>" when none has.
 Final callWaiting(Context& ctx)
 {
     const auto& args = ctx.args();
@@ -211,7 +213,7 @@ Final callWaiting(Context& ctx)
         return Final::error();
     const auto n = hasArg(*args, 0) ? intArg(*args, 0, 0, 1) : std::optional<long>(ctx.modem.settings().ccwa);
     const auto mode = hasArg(*args, 1) ? intArg(*args, 1, 0, 2) : std::optional<long>(-1);
-    const auto classes = hasArg(*args, 2) ? intArg(*args, 2, 1, 255) : std::optional<long>(7);
+    const auto classes = hasArg(*args, 2) ? intArg(*args, 2, 1, AllServiceClasses) : std::optional<long>(1);
     if (!n || !mode || !classes)
         return Final::error();
     Modem& m = ctx.modem;
@@ -224,11 +226,19 @@ Final callWaiting(Context& ctx)
             return Final::cmeError(cme::NoNetworkService);
     }
     m.settings().ccwa = static_cast<int>(*n);
-    bool& service = m.card().voice.waitingService;
-    if (*mode == 2)
-        ctx.info(std::string("+CCWA: ") + (service ? "1" : "0") + ",1");
-    else if (*mode >= 0 && (*classes & 1))
-        service = *mode == 1;
+    int& service = m.card().services.waitingClasses;
+    const int asked = static_cast<int>(*classes);
+    if (*mode == 2) {
+        if ((service & asked) == 0)
+            ctx.info("+CCWA: 0," + std::to_string(asked));
+        for (int bit = 1; bit <= AllServiceClasses; bit <<= 1)
+            if (service & asked & bit)
+                ctx.info("+CCWA: 1," + std::to_string(bit));
+    } else if (*mode == 1) {
+        service |= asked;
+    } else if (*mode == 0) {
+        service &= ~asked;
+    }
     return Final::ok();
 }
 

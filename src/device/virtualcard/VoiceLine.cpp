@@ -116,7 +116,7 @@ std::optional<int> VoiceLine::incoming(const std::string& number, std::string* w
         *why = "no network service";
         return std::nullopt;
     }
-    const auto index = calls_.incoming(number, numberType(number), modem_.card().voice.waitingService);
+    const auto index = calls_.incoming(number, numberType(number), (modem_.card().services.waitingClasses & 1) != 0);
     if (!index) {
         *why = "busy";
         return std::nullopt;

@@ -96,8 +96,9 @@ TEST_F(AnswerTable, DefaultScenarioAnswersLikeA3gppModem)
         {"AT+CGDCONT=2;+CGDCONT?", {"+CGDCONT: 1,\"IP\",\"3gnet\",\"\",0,0", "OK"}},
         {"AT+CGDCONT=3,\"X25\",\"a\"", {"+CME ERROR: 4"}},
         {"AT+CLCK=\"PN\",2", {"+CLCK: 1", "OK"}},
-        {"AT+CLCK=?", {"+CLCK: (\"SC\",\"PN\")", "OK"}},
-        {"AT+CLCK=\"AO\",2", {"+CME ERROR: 4"}},
+        {"AT+CLCK=?", {"+CLCK: (\"SC\",\"PN\",\"AO\",\"OI\",\"OX\",\"AI\",\"IR\",\"AB\",\"AG\",\"AC\")", "OK"}},
+        {"AT+CLCK=\"AO\",2", {"+CLCK: 0,7", "OK"}},
+        {"AT+CLCK=\"P2\",2", {"+CME ERROR: 4"}},
         // Character sets: the service centre and the names follow +CSCS.
         {"AT+CSCS?", {"+CSCS: \"IRA\"", "OK"}},
         {"AT+CSCS=?", {"+CSCS: (\"GSM\",\"IRA\",\"UCS2\")", "OK"}},

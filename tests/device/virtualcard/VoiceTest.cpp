@@ -603,7 +603,7 @@ TEST(VoiceScenario, KeysAndLimits)
     EXPECT_EQ(state->voice.ringMs, 4000);
     EXPECT_EQ(state->voice.levelMax, 255);
     EXPECT_EQ(state->voice.level, 128);
-    EXPECT_FALSE(state->voice.waitingService);
+    EXPECT_EQ(state->services.waitingClasses & 1, 0) << "voice waiting off";
     EXPECT_TRUE(state->quirks.noChup);
     EXPECT_TRUE(state->quirks.clccEmptyNumber);
     EXPECT_TRUE(state->quirks.dialWaitsForOutcome);
@@ -619,7 +619,7 @@ TEST(VoiceScenario, KeysAndLimits)
     EXPECT_EQ(defaults->voice.levelMin, 0);
     EXPECT_EQ(defaults->voice.levelMax, 5);
     EXPECT_EQ(defaults->voice.level, 3);
-    EXPECT_TRUE(defaults->voice.waitingService);
+    EXPECT_EQ(defaults->services.waitingClasses, 1) << "voice waiting on";
     EXPECT_FALSE(defaults->quirks.noChup);
     EXPECT_FALSE(defaults->quirks.noClcc);
     EXPECT_EQ(defaults->quirks.connectLine, virtualcard::ConnectLine::None);

@@ -1,0 +1,285 @@
+// The supplementary-services page in the main window, through the real
+// device library on the virtual card: the sixth settings button, the
+// reading under the progress box, forwarding, barring with its password,
+// call waiting and the number presentation, and a SIM lost while the page
+// shows.
+
+#include "MainformCardFixture.h"
+
+#include "config/AllConfigFile.h"
+#include "platform/WindowMessage.h"
+#include "services/Ui_setsupply.h"
+#include "settings/Ui_setmenufrm.h"
+#include "settings/Ui_setsecurityfrm.h"
+#include "widgets/TImButton.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+
+#include <algorithm>
+
+namespace {
+
+class MainformServices : public MainformCard {
+protected:
+    void startReady()
+    {
+        startWith({{"sim", QJsonObject{{"pinEnabled", false}}},
+                   {"services", QJsonObject{{"barringPassword", "2468"},
+                                            {"clir", 0},
+                                            {"clirProvisioning", 3},
+                                            {"forwarding", QJsonArray{QJsonObject{{"reason", 2}, {"number", "777"}}}}}}});
+        ASSERT_TRUE(reach(Ready));
+        main->Timer_StartTimer();
+        ASSERT_NE(page(), nullptr);
+    }
+    TSet_SS* page() const { return main->Set_SS; }
+    void openPage()
+    {
+        main->ConfigButton->click();
+        main->SetMenuForm->SupplyButton->click();
+        ASSERT_TRUE(page()->isVisible());
+    }
+    QJsonObject cardState()
+    {
+        const std::string reply = control("state");
+        return QJsonDocument::fromJson(QByteArray::fromStdString(reply.substr(reply.find('{')))).object();
+    }
+    QJsonObject services() { return cardState()["services"].toObject(); }
+    double commandLines() { return cardState()["commandLines"].toDouble(); }
+    QString lastBox() const { return boxes.boxes.empty() ? QString() : boxes.boxes.back().text; }
+    long count(const char* key) const
+    {
+        const std::vector<QString> texts = boxTexts();
+        return std::count(texts.begin(), texts.end(), langText(key));
+    }
+};
+
+TEST_F(MainformServices, TheSixthButtonReadsTheNetworkOnceAndShowsWhatItRead)
+{
+    startReady();
+    openPage();
+    EXPECT_EQ(main->Label_Caption->text(), langText("SET_SUPPLY_SERVICE"));
+    EXPECT_EQ(main->SetMenuForm->SupplyButton->text(), langText("SET_SUPPLY_SERVICE"));
+    EXPECT_FALSE(main->SetMenuForm->SupplyButton->isEnabled());
+    EXPECT_EQ(main->SetMenuForm->shownPage(), TSetMenuForm::Services);
+    EXPECT_EQ(lastBox(), langText("SET_SUPPLY_SUCCESS"));
+    EXPECT_EQ(page()->geometry(), QRect(TSet_SS::Left, TSet_SS::Top, TSet_SS::Width, TSet_SS::Height));
+
+    // The forwarding tab: no reply from the scenario, the others off.
+    EXPECT_EQ(page()->tab(), TSet_SS::Tab::Forwarding);
+    EXPECT_FALSE(page()->SSCFBtn->isEnabled());
+    EXPECT_TRUE(page()->CheckBox_CFNRY->isChecked());
+    EXPECT_EQ(page()->Edit_CFNRY->text(), "777");
+    EXPECT_FALSE(page()->CheckBox_CFB->isChecked());
+    for (QCheckBox* box : page()->forwardingBoxes)
+        EXPECT_TRUE(box->isEnabled()) << box->objectName().toStdString();
+    EXPECT_FALSE(page()->ApplyButtonCF->isEnabled());
+    EXPECT_FALSE(page()->CheckBox_AO->isVisible());
+
+    // The number is withheld by the scenario's subscription; waiting is on.
+    page()->SSCLIPBtn->click();
+    EXPECT_TRUE(page()->CheckBox_CLIP->isVisible());
+    EXPECT_FALSE(page()->CheckBox_CLIP->isChecked());
+    EXPECT_TRUE(page()->CheckBox_CCWA->isChecked());
+    EXPECT_FALSE(page()->ApplyButtonCLIP->isEnabled());
+
+    // Shown again: nothing is read again.
+    const double before = commandLines();
+    main->SetMenuForm->ShowPage(TSetMenuForm::Services);
+    ASSERT_TRUE(page()->isVisible());
+    EXPECT_EQ(commandLines(), before);
+    EXPECT_EQ(count("SET_SUPPLY_SUCCESS"), 1);
+}
+
+TEST_F(MainformServices, ForwardingWhenBusyIsSetReadBackAndCleared)
+{
+    startReady();
+    openPage();
+    page()->CheckBox_CFB->click();
+    page()->Edit_CFB->setText("+8613800138000");
+    ASSERT_TRUE(page()->ApplyButtonCF->isEnabled());
+    page()->ApplyButtonCF->click();
+    EXPECT_EQ(lastBox(), langText("SET_MSG_STR_SETINGSUCCESS"));
+    EXPECT_EQ(services()["forwarding"].toObject()["1,1"].toString(), "+8613800138000");
+    EXPECT_TRUE(page()->CheckBox_CFB->isChecked());
+    EXPECT_EQ(page()->Edit_CFB->text(), "+8613800138000");
+    EXPECT_FALSE(page()->ApplyButtonCF->isEnabled());
+
+    page()->CheckBox_CFB->click();
+    EXPECT_TRUE(page()->Edit_CFB->text().isEmpty()) << "an unchecked reason has no number";
+    page()->ApplyButtonCF->click();
+    EXPECT_EQ(lastBox(), langText("SET_MSG_STR_SETINGSUCCESS"));
+    EXPECT_FALSE(services()["forwarding"].toObject().contains("1,1"));
+    EXPECT_EQ(services()["forwarding"].toObject()["2,1"].toString(), "777") << "no reply untouched";
+    EXPECT_FALSE(page()->CheckBox_CFB->isChecked());
+}
+
+TEST_F(MainformServices, ANumberMissingOrTooLongSendsNothing)
+{
+    startReady();
+    openPage();
+    const double before = commandLines();
+    page()->CheckBox_CFB->click();
+    page()->ApplyButtonCF->click();
+    EXPECT_EQ(lastBox(), langText("SET_SUPPLY_INPUT_CFNO"));
+    page()->Edit_CFB->setText(QString(30, '1'));
+    page()->ApplyButtonCF->click();
+    EXPECT_EQ(lastBox(), langText("SET_SUPPLY_CFNO_TOOLONG"));
+    EXPECT_EQ(commandLines(), before);
+    EXPECT_FALSE(services()["forwarding"].toObject().contains("1,1"));
+    // What the user typed is still there to be corrected.
+    EXPECT_TRUE(page()->CheckBox_CFB->isChecked());
+}
+
+TEST_F(MainformServices, BarringNeedsTheRightPassword)
+{
+    startReady();
+    openPage();
+    page()->SSCBBtn->click();
+    ASSERT_TRUE(page()->CheckBox_OI->isVisible());
+    ASSERT_TRUE(page()->CheckBox_OI->isEnabled());
+    QString password = "0000";
+    int asked = 0;
+    page()->setPasswordAsker([&] {
+        ++asked;
+        return password;
+    });
+
+    page()->CheckBox_OI->click();
+    EXPECT_FALSE(page()->CheckBox_OX->isEnabled());
+    page()->ApplyButtonCB->click();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(lastBox(), langText("SET_MSG_STR_SETINGFAILTRYAGAIN"));
+    EXPECT_TRUE(services()["barring"].toObject().isEmpty()) << "the card state is unchanged";
+    EXPECT_FALSE(page()->CheckBox_OI->isChecked());
+    EXPECT_TRUE(page()->CheckBox_OX->isEnabled());
+
+    // A password that is no password is not sent.
+    const double before = commandLines();
+    page()->CheckBox_OI->click();
+    password = "12";
+    page()->ApplyButtonCB->click();
+    EXPECT_EQ(lastBox(), langText("SET_CB_PASSWORD_FORMAT"));
+    EXPECT_EQ(commandLines(), before);
+
+    password = "2468";
+    page()->ApplyButtonCB->click();
+    EXPECT_EQ(lastBox(), langText("SET_MSG_STR_SETINGSUCCESS"));
+    EXPECT_EQ(services()["barring"].toObject(), (QJsonObject{{"OI", 1}}));
+    EXPECT_TRUE(page()->CheckBox_OI->isChecked());
+    EXPECT_FALSE(page()->CheckBox_OX->isEnabled()) << "held by outgoing international";
+    EXPECT_FALSE(page()->ApplyButtonCB->isEnabled());
+}
+
+TEST_F(MainformServices, CallWaitingAndTheCallerNumberAreSwitched)
+{
+    startReady();
+    openPage();
+    page()->SSCLIPBtn->click();
+    page()->CheckBox_CCWA->click();
+    ASSERT_TRUE(page()->ApplyButtonCLIP->isEnabled());
+    page()->ApplyButtonCLIP->click();
+    EXPECT_EQ(lastBox(), langText("SET_MSG_STR_SETINGSUCCESS"));
+    EXPECT_EQ(services()["waiting"].toInt(), 0);
+    EXPECT_FALSE(page()->CheckBox_CCWA->isChecked());
+    page()->CheckBox_CCWA->click();
+    page()->ApplyButtonCLIP->click();
+    EXPECT_EQ(services()["waiting"].toInt(), 1);
+    EXPECT_TRUE(page()->CheckBox_CCWA->isChecked());
+
+    page()->CheckBox_CLIP->click();
+    page()->ApplyButtonCLIP->click();
+    EXPECT_EQ(lastBox(), langText("SET_MSG_STR_SETINGSUCCESS"));
+    EXPECT_EQ(services()["clir"].toArray(), (QJsonArray{2, 3}));
+    EXPECT_TRUE(page()->CheckBox_CLIP->isChecked()) << "read back from the card";
+    EXPECT_EQ(generalSettings().record().callerIdMode, 1);
+    AllConfigFile saved(generalSettings().path());
+    ASSERT_TRUE(saved.load());
+    EXPECT_EQ(saved.record().callerIdMode, 1) << "written to the settings file";
+
+    // A card that refuses: the message, and the stored choice stays.
+    ASSERT_EQ(control("fault error +CLIR= cme 30").rfind("OK", 0), 0u);
+    page()->CheckBox_CLIP->click();
+    page()->ApplyButtonCLIP->click();
+    EXPECT_EQ(lastBox(), langText("SET_SUPPLY_CLIP_DEFEAT"));
+    EXPECT_EQ(generalSettings().record().callerIdMode, 1);
+    EXPECT_TRUE(page()->CheckBox_CLIP->isChecked());
+}
+
+TEST_F(MainformServices, ALostCardClosesThePageAndTheNextShowingReadsAgain)
+{
+    startReady();
+    openPage();
+    ASSERT_EQ(count("SET_SUPPLY_SUCCESS"), 1);
+    // The choice kept in the settings goes to the card at the next Ready.
+    generalSettings().record().callerIdMode = 1;
+
+    ASSERT_EQ(control("unplug"), "OK");
+    ASSERT_TRUE(reach(NotDetected));
+    // The main window shows its Internet page for a lost card; the page is
+    // closed and has forgotten what it read.
+    EXPECT_FALSE(page()->isVisible());
+    EXPECT_FALSE(page()->CheckBox_CFNRY->isEnabled());
+    EXPECT_FALSE(page()->CheckBox_CCWA->isEnabled());
+    EXPECT_FALSE(page()->settings().loaded());
+
+    ASSERT_EQ(control("plug"), "OK");
+    ASSERT_TRUE(reach(Ready));
+    EXPECT_TRUE(pumpUntil([&] { return services()["clir"].toArray() == QJsonArray{2, 3}; }));
+    openPage();
+    EXPECT_EQ(count("SET_SUPPLY_SUCCESS"), 2) << "read again";
+    EXPECT_TRUE(page()->CheckBox_CFNRY->isChecked());
+    EXPECT_TRUE(page()->CheckBox_CFNRY->isEnabled());
+}
+
+TEST_F(MainformServices, ACardStateOtherThanReadyHandsOverToTheSecurityPage)
+{
+    startReady();
+    openPage();
+    page()->CardStateChanged(WaitPin);
+    EXPECT_FALSE(page()->isVisible());
+    EXPECT_TRUE(main->Set_securityform->isVisible());
+    EXPECT_EQ(main->SetMenuForm->shownPage(), TSetMenuForm::Security);
+    for (QCheckBox* box : page()->barringBoxes)
+        EXPECT_FALSE(box->isEnabled());
+    EXPECT_EQ(page()->settings().forwardingReadMask(), SupplementarySettings::AllReasons);
+    // Shown without a ready card: nothing is asked of the network.
+    const double before = commandLines();
+    main->SetMenuForm->ShowPage(TSetMenuForm::Services);
+    EXPECT_TRUE(page()->isVisible());
+    EXPECT_EQ(commandLines(), before);
+    EXPECT_FALSE(page()->CheckBox_CFU->isEnabled());
+}
+
+TEST_F(MainformServices, AFailedReadingWarnsAndIsTriedAgain)
+{
+    startReady();
+    ASSERT_EQ(control("fault error +CCFC= cme 30 times 1").rfind("OK", 0), 0u);
+    openPage();
+    EXPECT_EQ(lastBox(), langText("SET_SUPPLY_CALLSET_DEFEAT").trimmed());
+    EXPECT_FALSE(page()->CheckBox_CFU->isEnabled()) << "its read failed";
+    EXPECT_TRUE(page()->CheckBox_CFB->isEnabled());
+    main->SetMenuForm->SafecfgButton->click();
+    main->SetMenuForm->SupplyButton->click();
+    EXPECT_EQ(lastBox(), langText("SET_SUPPLY_SUCCESS"));
+    EXPECT_TRUE(page()->CheckBox_CFU->isEnabled());
+}
+
+TEST_F(MainformServices, AConnectionBeingSetUpHoldsApply)
+{
+    startReady();
+    openPage();
+    page()->CheckBox_CFB->click();
+    ASSERT_TRUE(page()->ApplyButtonCF->isEnabled());
+    WindowMessage connecting(wm::WM_DATA_STATE, 1, 0);
+    QCoreApplication::sendEvent(page(), &connecting);
+    EXPECT_FALSE(page()->ApplyButtonCF->isEnabled());
+    page()->ApplyButtonCFClick();
+    EXPECT_FALSE(services()["forwarding"].toObject().contains("1,1")) << "nothing sent meanwhile";
+    WindowMessage connected(wm::WM_DATA_STATE, 3, 0);
+    QCoreApplication::sendEvent(page(), &connected);
+    EXPECT_TRUE(page()->ApplyButtonCF->isEnabled()) << "connected: the card takes commands again";
+}
+
+}  // namespace

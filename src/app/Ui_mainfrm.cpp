@@ -2,6 +2,8 @@
 
 #include "app/CallWindowLink.h"
 #include "app/PbScreensLink.h"
+#include "app/SatMenuLink.h"
+#include "services/Satmenudisplay.h"
 #include "app/SmsScreensLink.h"
 #include "phonebook/Ui_pbedit.h"
 #include "phonebook/Ui_pbmain.h"
@@ -375,6 +377,10 @@ TMainform::~TMainform()
     delete FrmSmsRead;
     delete FrmSmsList;
     delete FrmSmsMain;
+    // The toolkit page tells its host when it goes; the USSD page works on
+    // the business layer's dialogue.
+    delete SatMenuDisplayForm;
+    delete Affixationfrm;
     ShutdownBusinessLayer();
     // A save that fails here cannot be reported any more; the previous file
     // stays whole.

@@ -36,6 +36,8 @@ class TSet_securityform;
 class TSet_soundform;
 class TSet_netform;
 class TAffixationfrm;
+class TSatMenuDisplayForm;
+class SatMenuLink;
 class Tussdfrm;
 class TSet_SS;
 class TFrmSmsList;
@@ -220,6 +222,7 @@ public:
     TCrForm* CrForm = nullptr;
     TAffixationfrm* Affixationfrm = nullptr;
     Tussdfrm* Ussdfrm = nullptr;
+    TSatMenuDisplayForm* SatMenuDisplayForm = nullptr;
     TCall_managerform* Call_managerform = nullptr;
     TFrmSmsMain* FrmSmsMain = nullptr;
     TFrmSmsList* FrmSmsList = nullptr;
@@ -388,6 +391,7 @@ private:
     std::unique_ptr<CallWindowLink> callLink_;
     std::unique_ptr<SmsScreensLink> smsLink_;
     std::unique_ptr<PbScreensLink> pbLink_;
+    std::unique_ptr<SatMenuLink> satLink_;
     std::string dataPortKey_;
     CardStatusMonitor monitor_;
     std::array<std::unique_ptr<QTimer>, static_cast<std::size_t>(MonitorTimer::Count)> monitorTimers_;

@@ -8,8 +8,9 @@
 
 #include "phonebook/Ui_pbmain.h"
 #include "network/Ui_setnetfrm.h"
-#include "services/Ui_ussd.h"
+#include "services/Satmenudisplay.h"
 #include "services/Ui_setsupply.h"
+#include "services/Ui_ussd.h"
 #include "settings/Ui_setmenufrm.h"
 #include "sms/Ui_setmsgfrm.h"
 #include "sms/Ui_sms_main.h"
@@ -130,10 +131,12 @@ void TMainform::tellWindows(CardState state)
         Call_managerform->CardStateChanged(static_cast<int>(state));
     if (Data_connectform)
         Data_connectform->cardStateChanged(state);
-    if (Ussdfrm)
-        Ussdfrm->CardStateChanged(static_cast<int>(state));
+    if (SatMenuDisplayForm)
+        SatMenuDisplayForm->CardStateChanged(static_cast<int>(state));
     if (Set_SS)
         Set_SS->CardStateChanged(static_cast<int>(state));
+    if (Ussdfrm)
+        Ussdfrm->CardStateChanged(static_cast<int>(state));
 }
 
 void TMainform::clearEventIndications()

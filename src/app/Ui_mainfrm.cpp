@@ -332,8 +332,10 @@ void TMainform::FormCreate()
     // first event instead of telling the user the file cannot be opened.
     const bool firstStart = !QFileInfo::exists(generalSettings().path());
     bool settingsRead = generalSettings().load();
-    if (!settingsRead && firstStart)
+    if (!settingsRead && firstStart) {
+        generalSettings().record().callerIdMode = CallerIdNotApplied;
         settingsRead = generalSettings().writeFactoryRecord();
+    }
     // The library sends and files messages with these from the start.
     if (settingsRead)
         MEC_SetSmsConfig(mecSmsConfig(generalSettings().smsConfig()));

@@ -28,9 +28,13 @@ struct AllConfig {
     std::uint8_t pinEnabled;           // last known PIN request state
     char smsStorage[2];                // "0", "1" or "2"
     std::uint8_t smsReference[4];      // message reference counter, LE
-    std::uint8_t callerIdMode;
+    std::uint8_t callerIdMode;         // 1 shown, 0 withheld, CallerIdNotApplied
     std::uint8_t unused[3];
 };
+
+// The caller-ID byte of a first start: the user has applied nothing, so the
+// network's own setting stands and nothing is sent at Ready.
+constexpr std::uint8_t CallerIdNotApplied = 255;
 
 // What the card is told of the message settings: 37 bytes by value.
 struct SmsConfigRecord {

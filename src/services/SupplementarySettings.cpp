@@ -1,5 +1,6 @@
 #include "services/SupplementarySettings.h"
 
+#include "config/AllConfig.h"
 #include "platform/RecordText.h"
 
 #include <cstring>
@@ -218,5 +219,7 @@ MecCode SupplementarySettings::applyCallWaiting(bool on)
 
 MecCode SupplementarySettings::sendCallerPresentation(std::uint8_t stored)
 {
+    if (stored == CallerIdNotApplied)
+        return 0;
     return library_.CallerModeSetCmd(stored == 1 ? 1 : 0);
 }

@@ -207,6 +207,19 @@ TEST_F(MainformServices, CallWaitingAndTheCallerNumberAreSwitched)
     EXPECT_TRUE(page()->CheckBox_CLIP->isChecked());
 }
 
+TEST_F(MainformServices, AFirstStartLeavesTheNetworksCallerIdAloneUntilTheUserAppliesOne)
+{
+    startReady();
+    EXPECT_EQ(generalSettings().record().callerIdMode, CallerIdNotApplied);
+    EXPECT_EQ(services()["clir"].toArray(), (QJsonArray{0, 3})) << "nothing was sent at Ready";
+    openPage();
+    page()->SSCLIPBtn->click();
+    page()->CheckBox_CLIP->click();
+    page()->ApplyButtonCLIP->click();
+    EXPECT_EQ(generalSettings().record().callerIdMode, 1);
+    EXPECT_EQ(services()["clir"].toArray(), (QJsonArray{2, 3}));
+}
+
 TEST_F(MainformServices, ALostCardClosesThePageAndTheNextShowingReadsAgain)
 {
     startReady();

@@ -134,9 +134,9 @@ public:
     // The data connection's state as the Internet page has it now (the
     // WM_DATA_STATE messages follow it).
     int currentDataState() const;
-    // Shows one page in the content panel, hiding the others; it fills the
-    // panel unless given its own place there.
-    void showPage(QWidget* page, const QRect& place = QRect());
+    // Shows one page in the content panel, hiding the others but `beside`;
+    // it fills the panel unless given its own place there.
+    void showPage(QWidget* page, const QRect& place = QRect(), QWidget* beside = nullptr);
     // The call window in the main panel, its caption in the title area.
     void showCallsPage();
     // The call window dials the number (call back from other windows).

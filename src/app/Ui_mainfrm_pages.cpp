@@ -66,9 +66,11 @@ void TMainform::buildSettingsPages()
 
 void TMainform::showSettingsPage(QWidget* page, const QRect& place)
 {
-    showPage(page, place);
+    // The menu is up before the page shows: a page that reads the card as
+    // it shows (the call settings) puts up its boxes beside the menu.
     SetMenuForm->show();
     SetMenuForm->raise();
+    showPage(page, place, SetMenuForm);
 }
 
 void TMainform::settingsPageShown(int page)
@@ -121,14 +123,14 @@ void TMainform::buildRecordPages()
     });
 }
 
-void TMainform::showPage(QWidget* page, const QRect& place)
+void TMainform::showPage(QWidget* page, const QRect& place, QWidget* beside)
 {
     if (!page)
         return;
     Label_Welcom->hide();
     Mainpanel->show();
     for (QWidget* other : Mainpanel->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        if (other != page)
+        if (other != page && other != beside)
             other->hide();
     page->setGeometry(place.isNull() ? Mainpanel->rect() : place);
     page->show();

@@ -7,9 +7,12 @@
 #include "device/MecCodes.h"
 #include "platform/WindowMessage.h"
 #include "services/SatMenuHost.h"
+#include "services/Ui_affixationfrm.h"
 #include "services/Ui_getinput.h"
 #include "skin/FaceManager.h"
 #include "widgets/DesignColors.h"
+#include "widgets/MakeWidget.h"
+#include "widgets/PictureWidgets.h"
 #include "widgets/TImButton.h"
 
 #include <QLabel>
@@ -20,7 +23,9 @@
 
 namespace {
 
-constexpr int kLeft = 20;
+// Right of the column of the USSD and toolkit buttons.
+constexpr int kLeft = TAffixationfrm::PanelLeft + 30;
+constexpr int kContentWidth = TSatMenuDisplayForm::Width - kLeft - 30;
 constexpr int kButtonWidth = 90;
 constexpr int kButtonHeight = 26;
 
@@ -37,17 +42,18 @@ TSatMenuDisplayForm::TSatMenuDisplayForm(SatMenuHost& host, QWidget* parent) : Q
     setGeometry(0, 0, Width, Height);
     design::fillBackground(*this);
 
-    buttonStkBTN = makeImButton(this, "buttonStkBTN", {kLeft, 12, kButtonWidth, kButtonHeight});
-    buttonStkBTN->setText(QStringLiteral("STK"));
-    buttonUssdBTN = makeImButton(this, "buttonUssdBTN", {kLeft + kButtonWidth + 10, 12, kButtonWidth, kButtonHeight});
+    ImageBK = makeWidget<TYbBackImage>(this, "ImageBK", {0, 0, TAffixationfrm::PanelLeft, Height});
+    buttonUssdBTN = makeImButton(this, "buttonUssdBTN", TAffixationfrm::UssdButtonPlace);
     buttonUssdBTN->setText(QStringLiteral("USSD"));
+    buttonStkBTN = makeImButton(this, "buttonStkBTN", TAffixationfrm::StkButtonPlace);
+    buttonStkBTN->setText(QStringLiteral("STK"));
 
     SatMenuLabel = new QLabel(this);
     SatMenuLabel->setObjectName(QStringLiteral("SatMenuLabel"));
-    SatMenuLabel->setGeometry(kLeft, 50, Width - 2 * kLeft, 22);
+    SatMenuLabel->setGeometry(kLeft, 20, kContentWidth, 22);
     SatMenuDisplayListBox = new QListWidget(this);
     SatMenuDisplayListBox->setObjectName(QStringLiteral("SatMenuDisplayListBox"));
-    SatMenuDisplayListBox->setGeometry(kLeft, 76, Width - 2 * kLeft, Height - 76 - kButtonHeight - 28);
+    SatMenuDisplayListBox->setGeometry(kLeft, 46, kContentWidth, Height - 46 - kButtonHeight - 28);
 
     const int row = Height - kButtonHeight - 14;
     SatMenuDisplay_OkButton = makeImButton(this, "SatMenuDisplay_OkButton", {kLeft, row, kButtonWidth, kButtonHeight});
@@ -95,6 +101,8 @@ void TSatMenuDisplayForm::applySkin()
     applySkinTo(SatMenuDisplay_BackEndButton, "SETMENUDISPLAY.BTBACKEND");
     applySkinTo(SatMenuDisplay_OkButton, "SETMENUDISPLAY.BTOK");
     applySkinTo(SatMenuLabel, "SETMENUDISPLAY.SATMENULABEL");
+    // The column is the USSD/STK page's own.
+    applySkinTo(ImageBK, "AFFIXATION.LEFTIMAGE");
 }
 
 void TSatMenuDisplayForm::showEvent(QShowEvent* event)

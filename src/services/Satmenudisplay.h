@@ -20,11 +20,12 @@ class QTimer;
 class SatMenuHost;
 class TImButton;
 class TMessageBoxForm;
+class TYbBackImage;
 
 class TSatMenuDisplayForm : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int Width = 560;
+    static constexpr int Width = 760;
     static constexpr int Height = 416;
     static constexpr int ListTimerMs = 3000;
     static constexpr int SendingTimerMs = 3000;
@@ -32,6 +33,7 @@ public:
     explicit TSatMenuDisplayForm(SatMenuHost& host, QWidget* parent = nullptr);
     ~TSatMenuDisplayForm() override;
 
+    TYbBackImage* ImageBK;
     QLabel* SatMenuLabel;
     QListWidget* SatMenuDisplayListBox;
     TImButton* SatMenuDisplay_OkButton;

@@ -7,19 +7,13 @@
 #include "widgets/PictureWidgets.h"
 #include "widgets/TImButton.h"
 
-namespace {
-constexpr int kButtonLeft = 20;
-constexpr int kButtonWidth = 140;
-constexpr int kButtonHeight = 28;
-} // namespace
-
 TAffixationfrm::TAffixationfrm(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("TAffixationfrm"));
     ImageBK = makeWidget<TYbBackImage>(this, "ImageBK", {0, 0, PanelLeft, 416});
-    ussdBTN = makeWidget<TImButton>(this, "ussdBTN", {kButtonLeft, 20, kButtonWidth, kButtonHeight});
+    ussdBTN = makeWidget<TImButton>(this, "ussdBTN", UssdButtonPlace);
     ussdBTN->setText(QStringLiteral("USSD"));
-    stkBTN = makeWidget<TImButton>(this, "stkBTN", {kButtonLeft, 60, kButtonWidth, kButtonHeight});
+    stkBTN = makeWidget<TImButton>(this, "stkBTN", StkButtonPlace);
     stkBTN->setText(QStringLiteral("STK"));
     AffixationPanel = makeWidget<QWidget>(this, "AffixationPanel",
                                           {PanelLeft, PanelTop, Tussdfrm::Width, Tussdfrm::Height});

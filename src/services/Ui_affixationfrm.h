@@ -3,6 +3,7 @@
 // The USSD/STK page of the main window's panel: a column with the USSD and
 // toolkit buttons beside a panel that hosts the USSD page.
 
+#include <QRect>
 #include <QWidget>
 
 #include <functional>
@@ -16,6 +17,10 @@ class TAffixationfrm : public QWidget {
 public:
     static constexpr int PanelLeft = 183;
     static constexpr int PanelTop = 10;
+    // The column of the USSD and toolkit buttons; the toolkit page has the
+    // same, so that the two pages read as one.
+    static constexpr QRect UssdButtonPlace{20, 20, 140, 28};
+    static constexpr QRect StkButtonPlace{20, 60, 140, 28};
 
     explicit TAffixationfrm(QWidget* parent = nullptr);
 

@@ -2,6 +2,7 @@
 // result code and coding scheme, the states and the busy flag with what is
 // posted to the main window, and the library's refusals.
 
+#include "FakeUssdLibrary.h"
 #include "MessageBoxRecording.h"
 #include "MessageCatcher.h"
 #include "business/TBL_Ussd.h"
@@ -89,24 +90,6 @@ TEST_F(UssdAnswerText, TheDataIsDecodedByItsCodingScheme)
     for (const Case& c : cases)
         EXPECT_EQ(ussdAnswerText(answerOf(0, c.data, c.dcs)), c.expected) << c.data << " dcs " << c.dcs;
 }
-
-struct FakeUssdLibrary {
-    MecCode sendCode = 0;
-    MecCode cancelCode = 0;
-    std::vector<std::string> sent;
-    int cancels = 0;
-    TBL_Ussd::Library library()
-    {
-        return {[this](const char* t, std::uint32_t n) {
-                    sent.emplace_back(t, n);
-                    return sendCode;
-                },
-                [this] {
-                    ++cancels;
-                    return cancelCode;
-                }};
-    }
-};
 
 class UssdDialogue : public ::testing::Test {
 protected:

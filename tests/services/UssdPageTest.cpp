@@ -2,6 +2,7 @@
 // while typing, the progress while the network is waited for and the cancel
 // after 48 seconds, and the warnings of a refused request.
 
+#include "FakeUssdLibrary.h"
 #include "MessageBoxRecording.h"
 #include "business/CardState.h"
 #include "business/TBL_Ussd.h"
@@ -27,17 +28,6 @@ protected:
         ussd.CardStateChanged(true);
         page.DrawFromState();
     }
-    TBL_Ussd::Library library()
-    {
-        return {[this](const char* t, std::uint32_t n) {
-                    sent.emplace_back(t, n);
-                    return sendCode;
-                },
-                [this] {
-                    ++cancels;
-                    return MecCode{0};
-                }};
-    }
     void answer(int result, const char* data)
     {
         auto record = std::make_unique<MEC_USSD_RECORD>();
@@ -56,10 +46,8 @@ protected:
     }
 
     MessageBoxRecording boxes;
-    std::vector<std::string> sent;
-    int cancels = 0;
-    MecCode sendCode = 0;
-    TBL_Ussd ussd{[] { return nullptr; }, library()};
+    FakeUssdLibrary library;
+    TBL_Ussd ussd{[] { return nullptr; }, library.library()};
     Tussdfrm page{ussd};
 };
 
@@ -68,7 +56,7 @@ TEST_F(UssdPage, EachStateOffersItsControls)
     EXPECT_EQ(offered(), (Offered{true, false, true}));
     page.USSDStr->setText(QStringLiteral("*100#"));
     page.btnSend->click();
-    EXPECT_EQ(sent, std::vector<std::string>{"*100#"});
+    EXPECT_EQ(library.sent, std::vector<std::string>{"*100#"});
     EXPECT_EQ(offered(), (Offered{false, false, false}));
     EXPECT_TRUE(page.USSDTimer->isActive());
 
@@ -80,7 +68,7 @@ TEST_F(UssdPage, EachStateOffersItsControls)
               langText("USSD_MSG_STR_COMEFORMNETWORK") + QStringLiteral("\n\n1 Balance\n2 Packs"));
 
     page.btnCancel->click();
-    EXPECT_EQ(cancels, 1);
+    EXPECT_EQ(library.cancels, 1);
     EXPECT_EQ(offered(), (Offered{true, false, true}));
     EXPECT_TRUE(page.USSDinf->toPlainText().isEmpty());
 
@@ -122,10 +110,10 @@ TEST_F(UssdPage, WithoutAnAnswerTheStarsRunFor48SecondsThenTheDialogueIsCancelle
     EXPECT_EQ(page.USSDinf->toPlainText(), waiting + QStringLiteral("***"));
     for (int i = 4; i < Tussdfrm::MaxTicks; ++i)
         page.USSDTimerTimer();
-    EXPECT_EQ(cancels, 0);
+    EXPECT_EQ(library.cancels, 0);
     EXPECT_EQ(ussd.state(), TBL_Ussd::WaitingForNetwork);
     page.USSDTimerTimer();
-    EXPECT_EQ(cancels, 1);
+    EXPECT_EQ(library.cancels, 1);
     EXPECT_EQ(ussd.state(), TBL_Ussd::Ready);
     EXPECT_FALSE(page.USSDTimer->isActive());
     EXPECT_EQ(page.ticks(), 0);
@@ -147,7 +135,7 @@ TEST_F(UssdPage, TheCardGoingDuringTheWaitStopsTheStarsForGood)
 
 TEST_F(UssdPage, ARefusedRequestIsWarnedAndNothingWaits)
 {
-    sendCode = 5;
+    library.sendCode = 5;
     page.USSDStr->setText(QStringLiteral("*100#"));
     page.btnSend->click();
     ASSERT_EQ(boxes.boxes.size(), 1u);

@@ -83,7 +83,7 @@ TEST_F(MainformUssd, ANetworkTimeOutIsShown)
     EXPECT_EQ(memo(), fromNetwork() + langText("USSD_MSG_STR_TIMEOUT"));
 }
 
-TEST_F(MainformUssd, ARequestWaitingForItsAnswerKeepsTheCardOnlineUntilCancelled)
+TEST_F(MainformUssd, ARequestWaitingForItsAnswerKeepsTheCardOnlineAndTheWindowOpenUntilCancelled)
 {
     startReady(QJsonObject{{"answerMs", 600000}});
     page()->USSDStr->setText(QStringLiteral("*100#"));
@@ -94,6 +94,11 @@ TEST_F(MainformUssd, ARequestWaitingForItsAnswerKeepsTheCardOnlineUntilCancelled
     EXPECT_EQ(boxes.boxes.back().text, langText("Main_UssdIsBusy_STR"));
     pumpUntil([] { return false; }, 200);
     EXPECT_EQ(main->cardState(), Ready);
+    // Nor does the window close.
+    const std::size_t refusals = boxes.boxes.size();
+    EXPECT_FALSE(main->close());
+    ASSERT_EQ(boxes.boxes.size(), refusals + 1);
+    EXPECT_EQ(boxes.boxes.back().text, langText("Main_UssdIsBusy_STR"));
 
     // 48 seconds of ticks without an answer end the dialogue.
     for (int i = 0; i <= Tussdfrm::MaxTicks; ++i)

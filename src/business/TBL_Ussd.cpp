@@ -67,9 +67,8 @@ int TBL_Ussd::SendRequest(const char* text, std::uint32_t length)
 int TBL_Ussd::Cancel()
 {
     const MecCode cancelled = library_.cancel();
-    state_ = Ready;
     clearBusy();
-    post(wm::WM_USSD_STATE);
+    setState(Ready);
     return cancelled == 0 ? 0 : DeviceRefused;
 }
 
@@ -84,9 +83,8 @@ void TBL_Ussd::TakeAnswer(std::unique_ptr<MEC_USSD_RECORD> answer, char* out)
 
 void TBL_Ussd::CardStateChanged(bool ready)
 {
-    state_ = ready ? Ready : Unavailable;
     clearBusy();
-    post(wm::WM_USSD_STATE);
+    setState(ready ? Ready : Unavailable);
 }
 
 void TBL_Ussd::setState(std::uint8_t state)

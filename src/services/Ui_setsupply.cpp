@@ -4,6 +4,7 @@
 #include "business/CardState.h"
 #include "config/AllConfigFile.h"
 #include "config/ResStringManager.h"
+#include "device/at/ParseServices.h"
 #include "services/ServiceRules.h"
 #include "settings/Ui_progressbox.h"
 #include "platform/WindowMessage.h"
@@ -442,12 +443,6 @@ void drawViews(const servicerules::FacilityViews& views, const std::array<QCheck
     }
 }
 
-// The password of the barring service: 4 to 8 digits.
-bool isBarringPassword(const QString& password)
-{
-    static const QRegularExpression digits(QStringLiteral("^[0-9]{4,8}$"));
-    return digits.match(password).hasMatch();
-}
 } // namespace
 
 void TSet_SS::showBarring()
@@ -489,7 +484,7 @@ void TSet_SS::ApplyButtonCBClick()
     const QString password = askPassword();
     if (password.isEmpty())
         return;
-    if (!isBarringPassword(password)) {
+    if (!at::isBarringPassword(password.toStdString())) {
         ShowMessage(this, langText("SET_CB_PASSWORD_FORMAT"), MsgIcon::Information);
         return;
     }

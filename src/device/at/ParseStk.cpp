@@ -1,6 +1,7 @@
 #include "device/at/ParseStk.h"
 
 #include "device/at/AtFields.h"
+#include "device/pdu/Hex.h"
 
 #include <string>
 
@@ -8,44 +9,23 @@ namespace at {
 
 namespace {
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 // Hex digits with blanks allowed between octets; false for anything else,
 // an odd count, or more than kMaxStkCommandBytes.
 bool hexBytes(std::string_view text, std::vector<std::uint8_t>& out)
 {
-    std::vector<std::uint8_t> bytes;
-    int high = -1;
+    std::string digits;
     for (const char c : text) {
-        if (c == ' ') {
-            if (high >= 0)
-                return false;  // a blank inside an octet
-            continue;
-        }
-        const int v = hexValue(c);
-        if (v < 0)
-            return false;
-        if (high < 0) {
-            high = v;
-            continue;
-        }
-        if (bytes.size() == kMaxStkCommandBytes)
-            return false;
-        bytes.push_back(static_cast<std::uint8_t>(high << 4 | v));
-        high = -1;
+        if (c != ' ')
+            digits += c;
+        else if (digits.size() % 2 != 0)
+            return false;  // a blank inside an octet
     }
-    if (high >= 0)
+    if (digits.size() > 2 * kMaxStkCommandBytes)
         return false;
-    out = std::move(bytes);
+    auto bytes = pdu::fromHex(digits);
+    if (!bytes)
+        return false;
+    out = std::move(*bytes);
     return true;
 }
 

@@ -1,6 +1,6 @@
 #include "app/CardDevice.h"
 
-#include "business/PbForwarders.h"
+#include "business/TBL_base.h"
 
 #include <cstring>
 
@@ -12,88 +12,178 @@ std::string fieldText(const char* field, std::size_t size)
 }
 } // namespace
 
-MecCode MecCardDevice::echo() { return MEC_Echo(); }
-MecCode MecCardDevice::clearEcho() { return MEC_ClearEcho(); }
-MecCode MecCardDevice::isNetSupportLock(std::uint8_t& supported) { return MEC_IsNetSupportLock(&supported); }
-MecCode MecCardDevice::getOperationMode(std::uint8_t& mode) { return MEC_GetOperationMode(&mode); }
-MecCode MecCardDevice::setOperationMode(std::uint8_t mode) { return MEC_SetOperationMode(mode); }
-MecCode MecCardDevice::getPinState(std::uint8_t& state) { return MEC_GetPinState(&state); }
-
-MecCode MecCardDevice::setPin(const std::string& code, const std::string& newPin)
+void MecCardDevice::echo(CardDone<> done)
 {
-    return MEC_SetPin(code.c_str(), newPin.empty() ? nullptr : newPin.c_str());
+    askCard(&context_, [] { return MEC_Echo(); }, std::move(done));
 }
 
-MecCode MecCardDevice::netcardStart() { return MEC_NetcardStart(); }
-MecCode MecCardDevice::netcardStop() { return MEC_NetcardStop(); }
-
-MecCode MecCardDevice::getNetworkPara(NetworkParameters& out)
+void MecCardDevice::clearEcho(CardDone<> done)
 {
-    char record[MecNetworkRecordSize] = {};
-    if (const MecCode code = MEC_GetNetworkPara(record))
-        return code;
-    out.type = fieldText(record, MecNetworkDomainOffset);
-    out.domain = static_cast<std::uint8_t>(record[MecNetworkDomainOffset]);
-    return 0;
+    askCard(&context_, [] { return MEC_ClearEcho(); }, std::move(done));
 }
 
-MecCode MecCardDevice::getZdonPara(OperatorParameters& out)
+void MecCardDevice::isNetSupportLock(CardDone<std::uint8_t> done)
 {
-    char record[MecOperatorRecordSize] = {};
-    if (const MecCode code = MEC_GetZdonPara(record))
-        return code;
-    out.name = fieldText(record, MecOperatorRoamingOffset);
-    out.roaming = fieldText(record + MecOperatorRoamingOffset, MecOperatorRecordSize - MecOperatorRoamingOffset);
-    return 0;
+    askCard(&context_, [] { std::uint8_t supported = 0; return std::tuple{MEC_IsNetSupportLock(&supported), supported}; },
+            std::move(done));
 }
 
-MecCode MecCardDevice::getCsq(int& level) { return MEC_GetCsq(&level); }
-MecCode MecCardDevice::getCspower(int& value) { return MEC_GetCspower(&value); }
-MecCode MecCardDevice::ifPinEnable(std::uint8_t& enabled) { return MEC_IfPinEnable(&enabled); }
-MecCode MecCardDevice::testSimState() { return MEC_TestSimState(); }
-MecCode MecCardDevice::getNetLockStatus(std::uint8_t& status) { return MEC_GetNetLockStatus(&status); }
-
-MecCode MecCardDevice::unlockNet(const std::string& code, std::uint8_t& status)
+void MecCardDevice::getOperationMode(CardDone<std::uint8_t> done)
 {
-    return MEC_UnlockNet(code.c_str(), &status);
+    askCard(&context_, [] { std::uint8_t mode = 0; return std::tuple{MEC_GetOperationMode(&mode), mode}; },
+            std::move(done));
 }
 
-MecCode MecCardDevice::readServiceProviderName(std::string& name)
+void MecCardDevice::setOperationMode(std::uint8_t mode, CardDone<> done)
 {
-    // READ BINARY of EF_SPN (6F46) from offset 1, past the display
-    // condition byte: the 16 bytes of the name.
-    const std::int32_t request[5] = {176, 0x6F46, 0, 1, 16};
-    std::uint8_t answer[SimOperateAnswerSize] = {};
-    if (const MecCode code = SIMOperate(request, answer))
-        return code;
-    name = fieldText(reinterpret_cast<const char*>(answer) + SimOperateTextOffset,
-                     SimOperateAnswerSize - SimOperateTextOffset);
-    return 0;
+    askCard(&context_, [mode] { return MEC_SetOperationMode(mode); }, std::move(done));
 }
 
-MecCode MecCardDevice::poweroff() { return MEC_Poweroff(0); }
-
-MecCode MecCardDevice::setCheckCard(bool enabled)
+void MecCardDevice::getPinState(CardDone<std::uint8_t> done)
 {
-    return enabled ? MEC_enableCheckCard() : MEC_disableCheckCard();
+    askCard(&context_, [] { std::uint8_t state = 0; return std::tuple{MEC_GetPinState(&state), state}; },
+            std::move(done));
 }
 
-MecCode MecCardDevice::readFieldSizes()
+void MecCardDevice::setPin(const std::string& code, const std::string& newPin, CardDone<> done)
 {
-    return ::readFieldSizes();
+    askCard(&context_, [code, newPin] { return MEC_SetPin(code.c_str(), newPin.empty() ? nullptr : newPin.c_str()); },
+            std::move(done));
 }
 
-MecCode MecCardDevice::setModemPara(const ModemParameters& parameters)
+void MecCardDevice::netcardStart(CardDone<> done)
 {
-    const MecCode context = MEC_SetModemPara(parameters.pdpType.toLatin1().constData(),
-                                             parameters.apn.toUtf8().constData(),
-                                             parameters.pdpAddress.toLatin1().constData());
-    if (context != 0 || !parameters.hasCredentials)
-        return context;
-    // A card without +CGAUTH (4) still dials: pppd offers the credentials
-    // to the network itself.
-    const MecCode auth = MEC_SetModemAuth(static_cast<std::uint8_t>(parameters.authProtocol),
-                                          parameters.userName.toUtf8().constData(),
-                                          parameters.password.toUtf8().constData());
-    return auth == 4 ? 0 : auth;
+    askCard(&context_, [] { return MEC_NetcardStart(); }, std::move(done));
+}
+
+void MecCardDevice::netcardStop(CardDone<> done)
+{
+    askCard(&context_, [] { return MEC_NetcardStop(); }, std::move(done));
+}
+
+void MecCardDevice::getNetworkPara(CardDone<NetworkParameters> done)
+{
+    askCard(&context_, [] {
+        char record[MecNetworkRecordSize] = {};
+        NetworkParameters out;
+        const MecCode code = MEC_GetNetworkPara(record);
+        if (code == 0) {
+            out.type = fieldText(record, MecNetworkDomainOffset);
+            out.domain = static_cast<std::uint8_t>(record[MecNetworkDomainOffset]);
+        }
+        return std::tuple{code, out};
+    }, std::move(done));
+}
+
+void MecCardDevice::getZdonPara(CardDone<OperatorParameters> done)
+{
+    askCard(&context_, [] {
+        char record[MecOperatorRecordSize] = {};
+        OperatorParameters out;
+        const MecCode code = MEC_GetZdonPara(record);
+        if (code == 0) {
+            out.name = fieldText(record, MecOperatorRoamingOffset);
+            out.roaming = fieldText(record + MecOperatorRoamingOffset, MecOperatorRecordSize - MecOperatorRoamingOffset);
+        }
+        return std::tuple{code, out};
+    }, std::move(done));
+}
+
+void MecCardDevice::getCsq(CardDone<int> done)
+{
+    askCard(&context_, [] { int level = 0; return std::tuple{MEC_GetCsq(&level), level}; }, std::move(done));
+}
+
+void MecCardDevice::getCspower(CardDone<int> done)
+{
+    askCard(&context_, [] { int value = 0; return std::tuple{MEC_GetCspower(&value), value}; }, std::move(done));
+}
+
+void MecCardDevice::ifPinEnable(CardDone<std::uint8_t> done)
+{
+    askCard(&context_, [] { std::uint8_t enabled = 0; return std::tuple{MEC_IfPinEnable(&enabled), enabled}; },
+            std::move(done));
+}
+
+void MecCardDevice::testSimState(CardDone<> done)
+{
+    askCard(&context_, [] { return MEC_TestSimState(); }, std::move(done));
+}
+
+void MecCardDevice::getNetLockStatus(CardDone<std::uint8_t> done)
+{
+    askCard(&context_, [] { std::uint8_t status = 0; return std::tuple{MEC_GetNetLockStatus(&status), status}; },
+            std::move(done));
+}
+
+void MecCardDevice::unlockNet(const std::string& code, CardDone<std::uint8_t> done)
+{
+    askCard(&context_, [code] {
+        std::uint8_t status = 0;
+        return std::tuple{MEC_UnlockNet(code.c_str(), &status), status};
+    }, std::move(done));
+}
+
+void MecCardDevice::readServiceProviderName(CardDone<std::string> done)
+{
+    askCard(&context_, [] {
+        // READ BINARY of EF_SPN (6F46) from offset 1, past the display
+        // condition byte: the 16 bytes of the name.
+        const std::int32_t request[5] = {176, 0x6F46, 0, 1, 16};
+        std::uint8_t answer[SimOperateAnswerSize] = {};
+        const MecCode code = SIMOperate(request, answer);
+        std::string name;
+        if (code == 0)
+            name = fieldText(reinterpret_cast<const char*>(answer) + SimOperateTextOffset,
+                             SimOperateAnswerSize - SimOperateTextOffset);
+        return std::tuple{code, name};
+    }, std::move(done));
+}
+
+void MecCardDevice::poweroff(CardDone<> done)
+{
+    askCard(&context_, [] { return MEC_Poweroff(0); }, std::move(done));
+}
+
+void MecCardDevice::setCheckCard(bool enabled, CardDone<> done)
+{
+    askCard(&context_, [enabled] { return enabled ? MEC_enableCheckCard() : MEC_disableCheckCard(); },
+            std::move(done));
+}
+
+void MecCardDevice::readFieldSizes(CardDone<> done)
+{
+    TBL_base* root = businessRoot();
+    if (!root) {
+        if (done)
+            done(bl::RootNotCreated);
+        return;
+    }
+    // Asked on the card thread, taken into the limits here: the windows
+    // read the limits at any time.
+    cardClient().request(
+        &context_, [query = root->settings().query()] { return TBLSet::readSizes(query, TBLSet::kAllStorages); },
+        [done = std::move(done)](const TBLSet::Sizes& read) {
+            TBL_base* root = businessRoot();
+            const MecCode code = root ? root->settings().takeSizes(read) : bl::RootNotCreated;
+            if (done)
+                done(code);
+        });
+}
+
+void MecCardDevice::setModemPara(const ModemParameters& parameters, CardDone<> done)
+{
+    askCard(&context_, [parameters] {
+        const MecCode context = MEC_SetModemPara(parameters.pdpType.toLatin1().constData(),
+                                                 parameters.apn.toUtf8().constData(),
+                                                 parameters.pdpAddress.toLatin1().constData());
+        if (context != 0 || !parameters.hasCredentials)
+            return context;
+        // A card without +CGAUTH (4) still dials: pppd offers the credentials
+        // to the network itself.
+        const MecCode auth = MEC_SetModemAuth(static_cast<std::uint8_t>(parameters.authProtocol),
+                                              parameters.userName.toUtf8().constData(),
+                                              parameters.password.toUtf8().constData());
+        return auth == 4 ? MecCode{0} : auth;
+    }, std::move(done));
 }

@@ -4,8 +4,11 @@
 // so that the machine is tested with a recorder of the calls; MecCardDevice
 // passes them to the device-control library.
 
+#include "business/CardRequest.h"
 #include "dataconn/ModemParameters.h"
 #include "device/MecApi.h"
+
+#include <QObject>
 
 #include <cstdint>
 #include <string>
@@ -26,57 +29,65 @@ class CardDevice {
 public:
     virtual ~CardDevice() = default;
 
-    virtual MecCode echo() = 0;
-    virtual MecCode clearEcho() = 0;
-    virtual MecCode isNetSupportLock(std::uint8_t& supported) = 0;
-    virtual MecCode getOperationMode(std::uint8_t& mode) = 0;
-    virtual MecCode setOperationMode(std::uint8_t mode) = 0;
-    virtual MecCode getPinState(std::uint8_t& state) = 0;
-    virtual MecCode setPin(const std::string& code, const std::string& newPin) = 0;
-    virtual MecCode netcardStart() = 0;
-    virtual MecCode netcardStop() = 0;
-    virtual MecCode getNetworkPara(NetworkParameters& out) = 0;
-    virtual MecCode getZdonPara(OperatorParameters& out) = 0;
-    virtual MecCode getCsq(int& level) = 0;
-    virtual MecCode getCspower(int& value) = 0;
-    virtual MecCode ifPinEnable(std::uint8_t& enabled) = 0;
-    virtual MecCode testSimState() = 0;
-    virtual MecCode getNetLockStatus(std::uint8_t& status) = 0;
-    virtual MecCode unlockNet(const std::string& code, std::uint8_t& status) = 0;
+    // Each operation answers once through its completion, on the window
+    // thread: the library's code, then its outputs. The machine asks and
+    // goes on; it never waits for the card.
+    virtual void echo(CardDone<> done) = 0;
+    virtual void clearEcho(CardDone<> done) = 0;
+    virtual void isNetSupportLock(CardDone<std::uint8_t> done) = 0;
+    virtual void getOperationMode(CardDone<std::uint8_t> done) = 0;
+    virtual void setOperationMode(std::uint8_t mode, CardDone<> done) = 0;
+    virtual void getPinState(CardDone<std::uint8_t> done) = 0;
+    virtual void setPin(const std::string& code, const std::string& newPin, CardDone<> done) = 0;
+    virtual void netcardStart(CardDone<> done) = 0;
+    virtual void netcardStop(CardDone<> done) = 0;
+    virtual void getNetworkPara(CardDone<NetworkParameters> done) = 0;
+    virtual void getZdonPara(CardDone<OperatorParameters> done) = 0;
+    virtual void getCsq(CardDone<int> done) = 0;
+    virtual void getCspower(CardDone<int> done) = 0;
+    virtual void ifPinEnable(CardDone<std::uint8_t> done) = 0;
+    virtual void testSimState(CardDone<> done) = 0;
+    virtual void getNetLockStatus(CardDone<std::uint8_t> done) = 0;
+    virtual void unlockNet(const std::string& code, CardDone<std::uint8_t> done) = 0;
     // The SIM's service provider name (EF_SPN through SIMOperate).
-    virtual MecCode readServiceProviderName(std::string& name) = 0;
-    virtual MecCode poweroff() = 0;
-    virtual MecCode setCheckCard(bool enabled) = 0;
+    virtual void readServiceProviderName(CardDone<std::string> done) = 0;
+    virtual void poweroff(CardDone<> done) = 0;
+    virtual void setCheckCard(bool enabled, CardDone<> done) = 0;
     // The field limits of every storage read again (the contact and
     // message limits).
-    virtual MecCode readFieldSizes() = 0;
+    virtual void readFieldSizes(CardDone<> done) = 0;
     // The card's packet-data context from the default connection profile,
     // with its authentication where the profile keeps credentials.
-    virtual MecCode setModemPara(const ModemParameters& parameters) = 0;
+    virtual void setModemPara(const ModemParameters& parameters, CardDone<> done) = 0;
 };
 
+// The device-control library through the card client. Completions of a
+// device that is gone are dropped.
 class MecCardDevice final : public CardDevice {
 public:
-    MecCode echo() override;
-    MecCode clearEcho() override;
-    MecCode isNetSupportLock(std::uint8_t& supported) override;
-    MecCode getOperationMode(std::uint8_t& mode) override;
-    MecCode setOperationMode(std::uint8_t mode) override;
-    MecCode getPinState(std::uint8_t& state) override;
-    MecCode setPin(const std::string& code, const std::string& newPin) override;
-    MecCode netcardStart() override;
-    MecCode netcardStop() override;
-    MecCode getNetworkPara(NetworkParameters& out) override;
-    MecCode getZdonPara(OperatorParameters& out) override;
-    MecCode getCsq(int& level) override;
-    MecCode getCspower(int& value) override;
-    MecCode ifPinEnable(std::uint8_t& enabled) override;
-    MecCode testSimState() override;
-    MecCode getNetLockStatus(std::uint8_t& status) override;
-    MecCode unlockNet(const std::string& code, std::uint8_t& status) override;
-    MecCode readServiceProviderName(std::string& name) override;
-    MecCode poweroff() override;
-    MecCode setCheckCard(bool enabled) override;
-    MecCode readFieldSizes() override;
-    MecCode setModemPara(const ModemParameters& parameters) override;
+    void echo(CardDone<> done) override;
+    void clearEcho(CardDone<> done) override;
+    void isNetSupportLock(CardDone<std::uint8_t> done) override;
+    void getOperationMode(CardDone<std::uint8_t> done) override;
+    void setOperationMode(std::uint8_t mode, CardDone<> done) override;
+    void getPinState(CardDone<std::uint8_t> done) override;
+    void setPin(const std::string& code, const std::string& newPin, CardDone<> done) override;
+    void netcardStart(CardDone<> done) override;
+    void netcardStop(CardDone<> done) override;
+    void getNetworkPara(CardDone<NetworkParameters> done) override;
+    void getZdonPara(CardDone<OperatorParameters> done) override;
+    void getCsq(CardDone<int> done) override;
+    void getCspower(CardDone<int> done) override;
+    void ifPinEnable(CardDone<std::uint8_t> done) override;
+    void testSimState(CardDone<> done) override;
+    void getNetLockStatus(CardDone<std::uint8_t> done) override;
+    void unlockNet(const std::string& code, CardDone<std::uint8_t> done) override;
+    void readServiceProviderName(CardDone<std::string> done) override;
+    void poweroff(CardDone<> done) override;
+    void setCheckCard(bool enabled, CardDone<> done) override;
+    void readFieldSizes(CardDone<> done) override;
+    void setModemPara(const ModemParameters& parameters, CardDone<> done) override;
+
+private:
+    QObject context_;  // the completions' receiver: gone with the device
 };

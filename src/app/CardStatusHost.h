@@ -19,6 +19,9 @@ public:
     virtual void closeStartScreen() = 0;
     // Tells the other windows the new state (those that exist).
     virtual void tellWindows(CardState state) = 0;
+    // The machine took in an answer of the card: the status row, the tray
+    // menu and the timers are drawn again from display() and timer().
+    virtual void displayChanged() = 0;
 
     // The notifications of new messages and calls end; the tray goes back
     // to its main list.

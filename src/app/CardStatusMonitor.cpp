@@ -55,45 +55,52 @@ void CardStatusMonitor::setTimerInterval(MonitorTimer t, int intervalMs)
 
 void CardStatusMonitor::tick(MonitorTimer t)
 {
-    if (!timer(t).running)
+    if (!timer(t).running || polling(t))
         return;
     switch (t) {
     case MonitorTimer::StateRetry:
         enterDetected();
         break;
     case MonitorTimer::Cpms:
-        if (device_.testSimState() == 0) {
-            stopTimer(MonitorTimer::Cpms);
-            host_.postCardState(Ready);
-        }
+        device_.testSimState(poll(t, [this](MecCode code) {
+            if (code == 0 && timer(MonitorTimer::Cpms).running) {
+                stopTimer(MonitorTimer::Cpms);
+                host_.postCardState(Ready);
+            }
+        }));
         break;
-    case MonitorTimer::SimBusy: {
+    case MonitorTimer::SimBusy:
         if (SimBusyRetries >= SimBusyMaxRetries) {
             stopTimer(MonitorTimer::SimBusy);
             break;
         }
-        std::uint8_t pin = 0;
-        if (device_.getPinState(pin) != 0) {
-            ++SimBusyRetries;
+        device_.getPinState(poll<std::uint8_t>(t, [this](MecCode code, std::uint8_t pin) {
+            if (code != 0) {
+                ++SimBusyRetries;
+                return;
+            }
+            simAnswer(pin);
+        }));
+        break;
+    case MonitorTimer::CardSettings:
+        if (cardState_ != Ready) {
+            stopTimer(MonitorTimer::CardSettings);
             break;
         }
-        if (simAnswer(pin))
-            stopTimer(MonitorTimer::SimBusy);
-        break;
-    }
-    case MonitorTimer::CardSettings:
-        if (cardState_ != Ready || device_.readFieldSizes() == 0)
-            stopTimer(MonitorTimer::CardSettings);
+        device_.readFieldSizes(poll(t, [this](MecCode code) {
+            if (code == 0)
+                stopTimer(MonitorTimer::CardSettings);
+        }));
         break;
     case MonitorTimer::Rssi:
         readSignal();
         break;
-    case MonitorTimer::Power: {
-        int value = 0;
-        if (device_.getCspower(value) == 0)
-            evaluateBattery(value);
+    case MonitorTimer::Power:
+        device_.getCspower(poll<int>(t, [this](MecCode code, int value) {
+            if (code == 0)
+                evaluateBattery(value);
+        }));
         break;
-    }
     case MonitorTimer::Spn:
         readServiceProviderName();
         break;
@@ -112,6 +119,10 @@ void CardStatusMonitor::handleCardState(CardState state)
 {
     if (state == NotDetected || state != cardState_) {
         const CardState previous = cardState_;
+        // What was asked for the state left behind no longer counts.
+        ++stateEpoch_;
+        if (state == NotDetected)
+            ++cardEpoch_;
         enter(state, previous);
         const bool told = state != NetUnlockPrompt && state != NetUnlockPrompt2 && state != NetUnlockPrompt3
             && state != NetLockedOut;
@@ -220,14 +231,20 @@ void CardStatusMonitor::enterDetected()
     display_.menuPowerOff = display_.menuOffline = display_.menuOnline = display_.menuN1 = false;
     display_.card = {7, "Main_Detected1_Str"};
     host_.setTrayIcon(7);
-    if (device_.echo() != 0) {
-        startTimer(MonitorTimer::StateRetry);
-        return;
-    }
-    stopTimer(MonitorTimer::StateRetry);
-    std::uint8_t supported = 0;
-    NetLockSupported = device_.isNetSupportLock(supported) == 0 && supported != 0;
-    host_.postCardState(ModeCheck);
+    // Asked on entering and again by the retry timer, whose tick waits for it.
+    device_.echo(poll(MonitorTimer::StateRetry, [this, epoch = stateEpoch_](MecCode code) {
+        if (epoch != stateEpoch_)
+            return;
+        if (code != 0) {
+            startTimer(MonitorTimer::StateRetry);
+            return;
+        }
+        stopTimer(MonitorTimer::StateRetry);
+        device_.isNetSupportLock(inState<std::uint8_t>([this](MecCode code, std::uint8_t supported) {
+            NetLockSupported = code == 0 && supported != 0;
+            host_.postCardState(ModeCheck);
+        }));
+    }));
 }
 
 void CardStatusMonitor::enterModeCheck()
@@ -235,13 +252,14 @@ void CardStatusMonitor::enterModeCheck()
     startTimer(MonitorTimer::Power);
     display_.batteryShown = true;
     BatteryWarmUp = true;
-    std::uint8_t mode = 0;
-    if (device_.getOperationMode(mode) != 0)
-        return;
-    if (mode == 5)
-        host_.postCardState(Online);
-    else if (mode == 6 || mode == 1)
-        host_.postCardState(NetLockSupported ? NetLockCheckOffline : Offline);
+    device_.getOperationMode(inState<std::uint8_t>([this](MecCode code, std::uint8_t mode) {
+        if (code != 0)
+            return;
+        if (mode == 5)
+            host_.postCardState(Online);
+        else if (mode == 6 || mode == 1)
+            host_.postCardState(NetLockSupported ? NetLockCheckOffline : Offline);
+    }));
 }
 
 void CardStatusMonitor::enterNoSim()
@@ -256,46 +274,47 @@ void CardStatusMonitor::enterNoSim()
 
 void CardStatusMonitor::enterOnline()
 {
-    device_.setOperationMode(5);
+    device_.setOperationMode(5, {});
     startTimer(MonitorTimer::Power);
     host_.setTrayIcon(1);
     display_.card = {1, "Main_NetstatOnline1_STR"};
     display_.menuOffline = display_.menuN1 = true;
     display_.menuOnline = false;
-    std::uint8_t pin = 0;
-    const MecCode code = device_.getPinState(pin);
-    if (code != 0) {
-        if (code == mec::NoSim)
-            host_.postCardState(NoSim);
-        startTimer(MonitorTimer::SimBusy);
-    } else if (!simAnswer(pin)) {
-        // The network reports could not be switched on: stop here, the
-        // SIM-busy timer keeps trying when it runs.
-        return;
-    } else {
-        stopTimer(MonitorTimer::SimBusy);
-    }
     SimBusyRetries = 0;
+    device_.getPinState(inState<std::uint8_t>([this](MecCode code, std::uint8_t pin) {
+        if (code != 0) {
+            if (code == mec::NoSim)
+                host_.postCardState(NoSim);
+            startTimer(MonitorTimer::SimBusy);
+            return;
+        }
+        simAnswer(pin);
+    }));
 }
 
-// What follows a PIN state: the code dialogs, or the network. False when the
-// card refused to report the network.
-bool CardStatusMonitor::simAnswer(std::uint8_t pin)
+// What follows a PIN state: the code dialogs, or the network. The SIM-busy
+// timer stops once one of them is under way; when the card refuses to
+// report the network it keeps trying, if it runs.
+void CardStatusMonitor::simAnswer(std::uint8_t pin)
 {
     if (pin == 1 || pin == 2) {
+        stopTimer(MonitorTimer::SimBusy);
         host_.postCardState(pin == 1 ? WaitPin : WaitPuk);
         host_.closeStartScreen();
-        return true;
+        return;
     }
     if (NetLockSupported) {
+        stopTimer(MonitorTimer::SimBusy);
         host_.postCardState(NetLockCheck);
-        return true;
+        return;
     }
-    if (device_.netcardStart() != 0)
-        return false;
-    device_.clearEcho();
-    host_.postCardState(NetworkCheck);
-    return true;
+    device_.netcardStart(inState([this](MecCode code) {
+        if (code != 0)
+            return;
+        stopTimer(MonitorTimer::SimBusy);
+        device_.clearEcho({});
+        host_.postCardState(NetworkCheck);
+    }));
 }
 
 void CardStatusMonitor::enterOffline(CardState previous)
@@ -303,9 +322,11 @@ void CardStatusMonitor::enterOffline(CardState previous)
     if (previous == ModeCheck || previous == NetLockCheck || previous == NetLockCheckOffline
         || isNetLockPrompt(previous)) {
         // Found offline on the way up: switched online by itself.
-        if (device_.setOperationMode(5) == 0)
-            host_.postCardState(ModeCheck);
         display_.menuAbout = display_.menuExit = true;
+        device_.setOperationMode(5, inState([this](MecCode code) {
+            if (code == 0)
+                host_.postCardState(ModeCheck);
+        }));
         return;
     }
     clearNetworkDisplay();
@@ -347,11 +368,20 @@ void CardStatusMonitor::enterPinCancelled()
 
 void CardStatusMonitor::enterNetworkCheck()
 {
-    if (NetLockSupported) {
-        if (device_.netcardStart() != 0)
-            return;
-        device_.clearEcho();
+    if (!NetLockSupported) {
+        networkCheckGoesOn();
+        return;
     }
+    device_.netcardStart(inState([this](MecCode code) {
+        if (code != 0)
+            return;
+        device_.clearEcho({});
+        networkCheckGoesOn();
+    }));
+}
+
+void CardStatusMonitor::networkCheckGoesOn()
+{
     display_.menuAbout = display_.menuExit = true;
     display_.sim = {8, "Mian_SimExist_STR"};
     display_.card.hintKey = "Main_NetstatOnline1_STR";
@@ -362,15 +392,18 @@ void CardStatusMonitor::enterNetworkCheck()
     readNetwork();
     readSignal();
     startTimer(MonitorTimer::Rssi);
-    std::uint8_t pinEnabled = 0;
-    if (device_.ifPinEnable(pinEnabled) == 0)
-        host_.savePinEnabled(pinEnabled != 0);
-    if (device_.testSimState() == 0) {
-        stopTimer(MonitorTimer::Cpms);
-        host_.postCardState(Ready);
-    } else {
-        startTimer(MonitorTimer::Cpms);
-    }
+    device_.ifPinEnable(inState<std::uint8_t>([this](MecCode code, std::uint8_t enabled) {
+        if (code == 0)
+            host_.savePinEnabled(enabled != 0);
+    }));
+    device_.testSimState(inState([this](MecCode code) {
+        if (code == 0) {
+            stopTimer(MonitorTimer::Cpms);
+            host_.postCardState(Ready);
+        } else {
+            startTimer(MonitorTimer::Cpms);
+        }
+    }));
 }
 
 void CardStatusMonitor::enterReady()
@@ -386,8 +419,10 @@ void CardStatusMonitor::enterReady()
     display_.menuOnline = false;
     pushModemParameters();
     // The SIM's limits (names, numbers, message capacity) can be read now.
-    if (device_.readFieldSizes() != 0)
-        startTimer(MonitorTimer::CardSettings);
+    device_.readFieldSizes(inState([this](MecCode code) {
+        if (code != 0)
+            startTimer(MonitorTimer::CardSettings);
+    }));
 }
 
 void CardStatusMonitor::pushModemParameters()
@@ -399,34 +434,35 @@ void CardStatusMonitor::pushModemParameters()
         // values would wipe an APN that works.
         return;
     }
-    device_.setModemPara(*parameters);
+    device_.setModemPara(*parameters, {});
 }
 
 void CardStatusMonitor::enterNetLockCheck(bool online)
 {
-    std::uint8_t status = 0;
-    if (device_.getNetLockStatus(status) != 0)
-        return;
-    switch (status) {
-    case 1:
-        host_.postCardState(online ? NetworkCheck : Offline);
-        break;
-    case 2:
-        host_.postCardState(online ? NetUnlockPrompt : NetUnlockPromptOffline);
-        break;
-    case 3:
-        host_.postCardState(online ? NetUnlockPrompt2 : NetUnlockPromptOffline2);
-        break;
-    case 4:
-        host_.postCardState(online ? NetUnlockPrompt3 : NetUnlockPromptOffline3);
-        break;
-    case 5:
-        host_.postCardState(online ? NetLockWait : Offline);
-        break;
-    default:
-        host_.postCardState(NetLockedOut);
-        break;
-    }
+    device_.getNetLockStatus(inState<std::uint8_t>([this, online](MecCode code, std::uint8_t status) {
+        if (code != 0)
+            return;
+        switch (status) {
+        case 1:
+            host_.postCardState(online ? NetworkCheck : Offline);
+            break;
+        case 2:
+            host_.postCardState(online ? NetUnlockPrompt : NetUnlockPromptOffline);
+            break;
+        case 3:
+            host_.postCardState(online ? NetUnlockPrompt2 : NetUnlockPromptOffline2);
+            break;
+        case 4:
+            host_.postCardState(online ? NetUnlockPrompt3 : NetUnlockPromptOffline3);
+            break;
+        case 5:
+            host_.postCardState(online ? NetLockWait : Offline);
+            break;
+        default:
+            host_.postCardState(NetLockedOut);
+            break;
+        }
+    }));
 }
 
 void CardStatusMonitor::enterUnlockPrompt(bool online)
@@ -449,19 +485,20 @@ void CardStatusMonitor::unlockAnswered(const std::optional<std::string>& code)
         host_.postCardState(NetLockedOut);
         return;
     }
-    std::uint8_t status = 0;
-    if (device_.unlockNet(*code, status) != 0)
-        return;
-    if (status == 0) {
-        host_.showMessage(langText(" Main_Lock_Please_Unlock"), MsgIcon::Information);
-        host_.postCardState(unlockOnline_ ? NetLockCheck : Offline);
-    } else if (status <= 2) {
-        host_.postCardState(unlockOnline_ ? NetLockCheck : NetLockCheckOffline);
-    } else {
-        if (status == 3)
-            host_.showMessage(langText(" Main_UnlockTimesOut_STR"), MsgIcon::Warning);
-        host_.postCardState(NetLockedOut);
-    }
+    device_.unlockNet(*code, inState<std::uint8_t>([this](MecCode result, std::uint8_t status) {
+        if (result != 0)
+            return;
+        if (status == 0) {
+            host_.showMessage(langText(" Main_Lock_Please_Unlock"), MsgIcon::Information);
+            host_.postCardState(unlockOnline_ ? NetLockCheck : Offline);
+        } else if (status <= 2) {
+            host_.postCardState(unlockOnline_ ? NetLockCheck : NetLockCheckOffline);
+        } else {
+            if (status == 3)
+                host_.showMessage(langText(" Main_UnlockTimesOut_STR"), MsgIcon::Warning);
+            host_.postCardState(NetLockedOut);
+        }
+    }));
 }
 
 void CardStatusMonitor::enterLockedOut()
@@ -476,11 +513,13 @@ void CardStatusMonitor::enterLockedOut()
 void CardStatusMonitor::pinEntered(const std::string& pin)
 {
     host_.setMainWindowEnabled(true);
-    const MecCode code = device_.setPin(pin, {});
-    if (code != 0)
-        host_.showMessage(langText(code == mec::Blocked ? "Main_PINLock_STR" : "Main_WrongPIN_STR"), MsgIcon::Warning);
-    // The PIN state is read again: a blocked PIN leads on to the PUK.
-    host_.postCardState(Online);
+    device_.setPin(pin, {}, inState([this](MecCode code) {
+        if (code != 0)
+            host_.showMessage(langText(code == mec::Blocked ? "Main_PINLock_STR" : "Main_WrongPIN_STR"),
+                              MsgIcon::Warning);
+        // The PIN state is read again: a blocked PIN leads on to the PUK.
+        host_.postCardState(Online);
+    }));
 }
 
 void CardStatusMonitor::pinCancelled()
@@ -497,15 +536,17 @@ void CardStatusMonitor::pukEntered(const std::string& puk)
 
 void CardStatusMonitor::newPinEntered(const std::string& newPin)
 {
-    const MecCode code = device_.setPin(puk_, newPin);
+    const std::string puk = std::move(puk_);
     puk_.clear();
-    if (code != 0) {
-        const char* key = code == mec::WrongPassword ? "Main_WrongPUK_STR"
-            : code == mec::Blocked                   ? "Main_PUKLock_STR"
-                                                     : "SET_PINPUKCMD_FAILED_STR";
-        host_.showMessage(langText(key), MsgIcon::Warning);
-    }
-    host_.postCardState(Online);
+    device_.setPin(puk, newPin, inState([this](MecCode code) {
+        if (code != 0) {
+            const char* key = code == mec::WrongPassword ? "Main_WrongPUK_STR"
+                : code == mec::Blocked                   ? "Main_PUKLock_STR"
+                                                         : "SET_PINPUKCMD_FAILED_STR";
+            host_.showMessage(langText(key), MsgIcon::Warning);
+        }
+        host_.postCardState(Online);
+    }));
 }
 
 void CardStatusMonitor::pukCancelled()
@@ -518,16 +559,18 @@ void CardStatusMonitor::pukCancelled()
 
 void CardStatusMonitor::goOffline()
 {
-    device_.netcardStop();
-    if (device_.setOperationMode(6) != 0)
-        return;
-    if (cardState_ == Offline) {
-        host_.postCardState(ModeCheck);
-    } else if (cardState_ == Online || cardState_ == NetworkCheck || cardState_ == Ready) {
-        display_.batteryShown = false;
-        stopTimer(MonitorTimer::Power);
-        host_.postCardState(Offline);
-    }
+    device_.netcardStop({});
+    device_.setOperationMode(6, inState([this](MecCode code) {
+        if (code != 0)
+            return;
+        if (cardState_ == Offline) {
+            host_.postCardState(ModeCheck);
+        } else if (cardState_ == Online || cardState_ == NetworkCheck || cardState_ == Ready) {
+            display_.batteryShown = false;
+            stopTimer(MonitorTimer::Power);
+            host_.postCardState(Offline);
+        }
+    }));
 }
 
 void CardStatusMonitor::goOnline()
@@ -572,14 +615,14 @@ void CardStatusMonitor::runTimer(MonitorTimer t, bool run)
 
 void CardStatusMonitor::suspending()
 {
-    device_.setCheckCard(false);
-    device_.poweroff();
+    device_.setCheckCard(false, {});
+    device_.poweroff({});
     handleCardState(NotDetected);
 }
 
 void CardStatusMonitor::resumed()
 {
-    device_.setCheckCard(true);
+    device_.setCheckCard(true, {});
     // The card was switched off, not pulled out: no one reports it coming
     // back, so it is brought up again from here.
     host_.postCardState(Detected);

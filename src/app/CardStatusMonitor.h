@@ -5,6 +5,13 @@
 // status row shows. No widgets: the window renders `display()`, runs the
 // timers as `timer()` says and calls the tick handlers; everything else it
 // is asked through CardStatusHost.
+//
+// The card answers later: each step asks the device and goes on in the
+// completion. A completion of a state the machine has left since is
+// dropped (the card went, the user took it offline, another state was
+// posted); a reading (signal, battery, network, provider name) counts while
+// the card is there. A timer's poll is not asked again while its last one
+// waits, so a slow card never gets a queue of them.
 
 #include "app/CardDevice.h"
 #include "app/CardStatusHost.h"
@@ -128,6 +135,17 @@ public:
     bool netLockSupported() const { return NetLockSupported; }
 
 private:
+    // A completion of a step of the state in force when it was asked.
+    template <class... T, class Step>
+    CardDone<T...> inState(Step step);
+    // A completion of a reading, while the card is there.
+    template <class... T, class Step>
+    CardDone<T...> whileCard(Step step);
+    // A timer's poll, not asked again before its last one answered.
+    template <class... T, class Step>
+    CardDone<T...> poll(MonitorTimer t, Step step);
+    bool polling(MonitorTimer t) const { return polling_[static_cast<std::size_t>(t)]; }
+
     void enter(CardState state, CardState previous);
     void enterNotDetected();
     void enterDetected();
@@ -153,10 +171,13 @@ private:
     void showOperator(std::string name);
     void showRoaming(const std::string& roaming);
     void readNetwork();
+    void showNetwork(const NetworkParameters& network);
+    void showOperatorParameters(const OperatorParameters& op);
     void evaluateBattery(int value);
     void takeOfflineForBattery(bool includeWaitPin, const char* textKey);
     void readServiceProviderName();
-    bool simAnswer(std::uint8_t pin);
+    void simAnswer(std::uint8_t pin);
+    void networkCheckGoesOn();
 
     void startTimer(MonitorTimer t);
     void stopTimer(MonitorTimer t);
@@ -167,6 +188,11 @@ private:
     StatusDisplay display_;
     std::array<TimerState, static_cast<std::size_t>(MonitorTimer::Count)> timers_{};
     CardState cardState_ = CardStateUnknown;
+    // Counts the states entered, and the card's comings and goings: what a
+    // completion was asked under.
+    std::uint64_t stateEpoch_ = 0;
+    std::uint64_t cardEpoch_ = 0;
+    std::array<bool, static_cast<std::size_t>(MonitorTimer::Count)> polling_{};
 
     bool ServicePresent = false;
     bool SignalPresent = false;
@@ -185,3 +211,38 @@ private:
     std::string puk_;          // kept between the PUK and the new PIN
     bool unlockOnline_ = true; // the path of the unlock dialog showing
 };
+
+template <class... T, class Step>
+inline CardDone<T...> CardStatusMonitor::inState(Step step)
+{
+    return [this, epoch = stateEpoch_, step = std::move(step)](MecCode code, T... outputs) mutable {
+        if (epoch != stateEpoch_)
+            return;
+        step(code, std::move(outputs)...);
+        host_.displayChanged();
+    };
+}
+
+template <class... T, class Step>
+inline CardDone<T...> CardStatusMonitor::whileCard(Step step)
+{
+    return [this, epoch = cardEpoch_, step = std::move(step)](MecCode code, T... outputs) mutable {
+        if (epoch != cardEpoch_)
+            return;
+        step(code, std::move(outputs)...);
+        host_.displayChanged();
+    };
+}
+
+template <class... T, class Step>
+inline CardDone<T...> CardStatusMonitor::poll(MonitorTimer t, Step step)
+{
+    polling_[static_cast<std::size_t>(t)] = true;
+    return [this, t, epoch = cardEpoch_, step = std::move(step)](MecCode code, T... outputs) mutable {
+        polling_[static_cast<std::size_t>(t)] = false;
+        if (epoch != cardEpoch_)
+            return;
+        step(code, std::move(outputs)...);
+        host_.displayChanged();
+    };
+}

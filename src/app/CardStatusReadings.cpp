@@ -49,15 +49,17 @@ void CardStatusMonitor::clearNetworkDisplay()
 
 void CardStatusMonitor::readSignal()
 {
-    int level = -1;
-    if (device_.getCsq(level) != 0)
-        level = -1;
-    showSignal(level);
-    // Three quick readings after each reset, then every ten seconds.
-    if (SignalTickCount > 2)
-        setTimerInterval(MonitorTimer::Rssi, RssiSlowMs);
-    else
-        ++SignalTickCount;
+    // The timer's tick and the state entries share one reading at a time.
+    if (polling(MonitorTimer::Rssi))
+        return;
+    device_.getCsq(poll<int>(MonitorTimer::Rssi, [this](MecCode code, int level) {
+        showSignal(code == 0 ? level : -1);
+        // Three quick readings after each reset, then every ten seconds.
+        if (SignalTickCount > 2)
+            setTimerInterval(MonitorTimer::Rssi, RssiSlowMs);
+        else
+            ++SignalTickCount;
+    }));
 }
 
 void CardStatusMonitor::showSignal(int level)
@@ -110,32 +112,42 @@ void CardStatusMonitor::showRoaming(const std::string& roaming)
 
 void CardStatusMonitor::readNetwork()
 {
-    NetworkParameters network;
-    if (device_.getNetworkPara(network) == 0) {
-        showNetworkType(network.type, true);
-        if (network.type == "No Service") {
-            int level = -1;
-            if (device_.getCsq(level) == 0)
+    device_.getNetworkPara(whileCard<NetworkParameters>([this](MecCode code, const NetworkParameters& network) {
+        if (code == 0)
+            showNetwork(network);
+    }));
+    device_.getZdonPara(whileCard<OperatorParameters>([this](MecCode code, const OperatorParameters& op) {
+        if (code == 0)
+            showOperatorParameters(op);
+    }));
+}
+
+void CardStatusMonitor::showNetwork(const NetworkParameters& network)
+{
+    showNetworkType(network.type, true);
+    if (network.type == "No Service")
+        device_.getCsq(whileCard<int>([this](MecCode code, int level) {
+            if (code == 0)
                 showSignal(level);
-        }
-        switch (network.domain) {
-        case 0:
-            showDomain(QStringLiteral("C"));
-            break;
-        case 1:
-            showDomain(QStringLiteral("P"));
-            break;
-        case 2:
-            showDomain(QStringLiteral("P C"));
-            break;
-        default:
-            showDomain({});
-            break;
-        }
+        }));
+    switch (network.domain) {
+    case 0:
+        showDomain(QStringLiteral("C"));
+        break;
+    case 1:
+        showDomain(QStringLiteral("P"));
+        break;
+    case 2:
+        showDomain(QStringLiteral("P C"));
+        break;
+    default:
+        showDomain({});
+        break;
     }
-    OperatorParameters op;
-    if (device_.getZdonPara(op) != 0)
-        return;
+}
+
+void CardStatusMonitor::showOperatorParameters(const OperatorParameters& op)
+{
     showRoaming(op.roaming);
     std::string name = op.name;
     if (op.roaming == "ROAM_ON") {
@@ -178,8 +190,8 @@ void CardStatusMonitor::onSimReady(std::intptr_t wParam)
         return;
     if (cardState_ == NetworkCheck && wParam == 2) {
         stopTimer(MonitorTimer::Cpms);
-        device_.testSimState();
-        host_.postCardState(Ready);
+        // The library learns that the SIM is ready before the state moves on.
+        device_.testSimState(inState([this](MecCode) { host_.postCardState(Ready); }));
     }
 }
 
@@ -232,15 +244,17 @@ void CardStatusMonitor::takeOfflineForBattery(bool includeWaitPin, const char* t
     LowBatteryCounter = 0;
     display_.batteryShown = false;
     stopTimer(MonitorTimer::Power);
-    device_.netcardStop();
-    if (device_.setOperationMode(6) == 0) {
-        if (cardState_ == Offline)
-            host_.postCardState(ModeCheck);
-        else if (cardState_ == NoSim || cardState_ == Online || (includeWaitPin && cardState_ == WaitPin)
-                 || cardState_ == NetworkCheck || cardState_ == Ready)
-            host_.postCardState(Offline);
-    }
-    host_.showBatteryPopup(11, langText(textKey));
+    device_.netcardStop({});
+    device_.setOperationMode(6, inState([this, includeWaitPin, textKey](MecCode code) {
+        if (code == 0) {
+            if (cardState_ == Offline)
+                host_.postCardState(ModeCheck);
+            else if (cardState_ == NoSim || cardState_ == Online || (includeWaitPin && cardState_ == WaitPin)
+                     || cardState_ == NetworkCheck || cardState_ == Ready)
+                host_.postCardState(Offline);
+        }
+        host_.showBatteryPopup(11, langText(textKey));
+    }));
 }
 
 // ---------------------------------------------------------------- service provider name
@@ -248,20 +262,18 @@ void CardStatusMonitor::takeOfflineForBattery(bool includeWaitPin, const char* t
 void CardStatusMonitor::readServiceProviderName()
 {
     const bool first = SpnFirstRead;
-    if (first)
-        stopTimer(MonitorTimer::Spn);
-    std::string spn;
-    if (device_.readServiceProviderName(spn) == 0) {
-        SetSpnText(spn);
-        if (first)
-            SpnFirstRead = false;
-        const QString shown = display_.operatorName.toLower();
-        if (!shown.isEmpty() && shown != QStringLiteral("not found") && shown != langText("Main_NFind_STR").toLower()
-            && !spn.empty() && !Roaming)
-            display_.operatorName = QString::fromStdString(spn);
-    }
-    if (first)
-        startTimer(MonitorTimer::Spn);
-    else
-        setTimerInterval(MonitorTimer::Spn, SpnLaterMs);
+    device_.readServiceProviderName(poll<std::string>(MonitorTimer::Spn, [this, first](MecCode code,
+                                                                                        const std::string& spn) {
+        if (code == 0) {
+            SetSpnText(spn);
+            if (first)
+                SpnFirstRead = false;
+            const QString shown = display_.operatorName.toLower();
+            if (!shown.isEmpty() && shown != QStringLiteral("not found")
+                && shown != langText("Main_NFind_STR").toLower() && !spn.empty() && !Roaming)
+                display_.operatorName = QString::fromStdString(spn);
+        }
+        if (!first)
+            setTimerInterval(MonitorTimer::Spn, SpnLaterMs);
+    }));
 }

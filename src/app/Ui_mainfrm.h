@@ -280,6 +280,7 @@ private:
     void postCardState(CardState state) override;
     void closeStartScreen() override { CloseStartForm(); }
     void tellWindows(CardState state) override;
+    void displayChanged() override { render(); }
     void clearEventIndications() override;
     void showInternetOff() override;
     void setTrayIcon(int mainListIndex) override;

@@ -178,7 +178,7 @@ void TMainform::pushDefaultProfile(const DialProfile& profile)
     const std::optional<ModemParameters> parameters = modemParametersOf(profile);
     // A profile the card must not be sent keeps the card's context.
     if (parameters && device_)
-        device_->setModemPara(*parameters);
+        device_->setModemPara(*parameters, {});
 }
 
 QList<QObject*> TMainform::dataStateListeners() const

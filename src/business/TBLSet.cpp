@@ -83,19 +83,26 @@ FieldLimits fieldLimitsFromSizes(const MEC_FIELD_SIZES& s, int kind)
 
 TBLSet::TBLSet(SizesQuery query) : query_(std::move(query))
 {
-    ReadFieldSizes();
+    takeSizes(readSizes(query_, std::array<std::uint8_t, 1>{pbstorage::Pc}));
 }
 
-std::uint16_t TBLSet::ReadFieldSizes()
+void TBLSet::readOne(const SizesQuery& query, std::uint8_t storage, Sizes& read)
 {
-    std::uint16_t codes[pbstorage::Count] = {};
-    for (std::uint8_t storage : {pbstorage::Pc, pbstorage::Sim, pbstorage::Card}) {
-        MEC_FIELD_SIZES sizes{};
-        sizes.recordSize = sizeof sizes;
-        sizes.storage = storage;
-        codes[storage] = query_ ? query_(&sizes) : pbresult::NoMore;
-        if (codes[storage] != 0) {
-            qCWarning(pbLog) << "the field sizes of storage" << storage << "are not known, code" << codes[storage];
+    MEC_FIELD_SIZES sizes{};
+    sizes.recordSize = sizeof sizes;
+    sizes.storage = storage;
+    read.codes[storage] = query ? query(&sizes) : pbresult::NoMore;
+    read.sizes[storage] = sizes;
+}
+
+std::uint16_t TBLSet::takeSizes(const Sizes& read)
+{
+    for (std::uint8_t storage = 0; storage < pbstorage::Count; ++storage) {
+        if (!read.sizes[storage])
+            continue;
+        MEC_FIELD_SIZES sizes = *read.sizes[storage];
+        if (read.codes[storage] != 0) {
+            qCWarning(pbLog) << "the field sizes of storage" << storage << "are not known, code" << read.codes[storage];
             sizes = MEC_FIELD_SIZES{};
         }
         // The storage is ours, whatever the library wrote there.
@@ -103,11 +110,11 @@ std::uint16_t TBLSet::ReadFieldSizes()
         single_[storage] = fieldLimitsFromSizes(sizes, pblimit::KindSingleByte);
         ucs2_[storage] = fieldLimitsFromSizes(sizes, pblimit::KindUcs2);
     }
-    if (codes[pbstorage::Sim] != 0)
-        return codes[pbstorage::Sim];
-    if (codes[pbstorage::Card] != 0)
-        return codes[pbstorage::Card];
-    return codes[pbstorage::Pc];
+    if (read.codes[pbstorage::Sim] != 0)
+        return read.codes[pbstorage::Sim];
+    if (read.codes[pbstorage::Card] != 0)
+        return read.codes[pbstorage::Card];
+    return read.codes[pbstorage::Pc];
 }
 
 FieldLimits TBLSet::FieldLimitsFor(std::uint8_t storage, int kind) const

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 // The limits of one storage and text kind from the library's field sizes;
@@ -18,13 +19,34 @@ class TBLSet {
 public:
     using SizesQuery = std::function<MecCode(MEC_FIELD_SIZES*)>;
 
-    // Asks the library at once (ReadFieldSizes).
+    // What the library told of the storages asked: their sizes and codes.
+    struct Sizes {
+        std::array<std::optional<MEC_FIELD_SIZES>, pbstorage::Count> sizes{};
+        std::array<MecCode, pbstorage::Count> codes{};
+    };
+
+    // Asks the library at once for the PC's sizes, which need no card; the
+    // SIM's and the card's come once the SIM is ready (ReadFieldSizes).
     explicit TBLSet(SizesQuery query);
 
     // Asks again for the PC, the SIM and the card; the SIM's code if it
     // failed, else the card's, else the PC's. A storage that could not
     // tell keeps zero limits (its capacity and message entries 0).
-    std::uint16_t ReadFieldSizes();
+    std::uint16_t ReadFieldSizes() { return takeSizes(readSizes(query_, kAllStorages)); }
+    // The two halves of ReadFieldSizes: the asking, which waits for the
+    // card (the card thread), and the taking, which changes the limits
+    // (the window thread).
+    static constexpr std::array<std::uint8_t, 3> kAllStorages = {pbstorage::Pc, pbstorage::Sim, pbstorage::Card};
+    template <std::size_t N>
+    static Sizes readSizes(const SizesQuery& query, const std::array<std::uint8_t, N>& storages)
+    {
+        Sizes read;
+        for (const std::uint8_t storage : storages)
+            readOne(query, storage, read);
+        return read;
+    }
+    std::uint16_t takeSizes(const Sizes& read);
+    const SizesQuery& query() const { return query_; }
     // A copy; all zero for an unknown storage or kind.
     FieldLimits FieldLimitsFor(std::uint8_t storage, int kind) const;
     // Asks the PC's sizes and copies the characters a number may hold into
@@ -35,6 +57,8 @@ public:
     std::string numberCharacters() const;
 
 private:
+    static void readOne(const SizesQuery& query, std::uint8_t storage, Sizes& read);
+
     SizesQuery query_;
     std::array<FieldLimits, pbstorage::Count> single_{};
     std::array<FieldLimits, pbstorage::Count> ucs2_{};

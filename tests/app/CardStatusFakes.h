@@ -7,6 +7,7 @@
 #include "app/CardDevice.h"
 #include "app/CardStatusHost.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -27,36 +28,70 @@ struct ScriptedDevice : CardDevice {
     OperatorParameters op{"China Unicom", "ROAM_OFF"};
     std::string spn;
     std::vector<std::string> calls;
+    // Answers at once unless held: then each answer waits in `held` until
+    // the test gives it (answerHeld), as a slow card's would.
+    bool hold = false;
+    std::vector<std::function<void()>> held;
+    void answerHeld();
 
     MecCode call(const std::string& name, const std::string& argument = {});
+    template <class... T>
+    void answer(const std::string& name, const std::string& argument, CardDone<T...>& done, T... outputs)
+    {
+        const MecCode code = call(name, argument);
+        if (!done)
+            return;
+        if (hold)
+            held.push_back([done, code, outputs...] { done(code, outputs...); });
+        else
+            done(code, outputs...);
+    }
 
-    MecCode echo() override { return call("echo"); }
-    MecCode clearEcho() override { return call("clearEcho"); }
-    MecCode isNetSupportLock(std::uint8_t& supported) override;
-    MecCode getOperationMode(std::uint8_t& m) override;
-    MecCode setOperationMode(std::uint8_t m) override { return call("setOperationMode", std::to_string(m)); }
-    MecCode getPinState(std::uint8_t& state) override;
-    MecCode setPin(const std::string& code, const std::string& newPin) override;
-    MecCode netcardStart() override { return call("netcardStart"); }
-    MecCode netcardStop() override { return call("netcardStop"); }
-    MecCode getNetworkPara(NetworkParameters& out) override;
-    MecCode getZdonPara(OperatorParameters& out) override;
-    MecCode getCsq(int& level) override;
-    MecCode getCspower(int& value) override;
-    MecCode ifPinEnable(std::uint8_t& enabled) override;
-    MecCode testSimState() override { return call("testSimState"); }
-    MecCode getNetLockStatus(std::uint8_t& status) override;
-    MecCode unlockNet(const std::string& code, std::uint8_t& status) override;
-    MecCode readServiceProviderName(std::string& name) override;
-    MecCode poweroff() override { return call("poweroff"); }
-    MecCode setCheckCard(bool enabled) override { return call("setCheckCard", enabled ? "1" : "0"); }
-    MecCode readFieldSizes() override { return call("readFieldSizes"); }
-    MecCode setModemPara(const ModemParameters& p) override
+    void echo(CardDone<> done) override { answer("echo", {}, done); }
+    void clearEcho(CardDone<> done) override { answer("clearEcho", {}, done); }
+    void isNetSupportLock(CardDone<std::uint8_t> done) override
+    {
+        answer("isNetSupportLock", {}, done, netLockSupported);
+    }
+    void getOperationMode(CardDone<std::uint8_t> done) override { answer("getOperationMode", {}, done, mode); }
+    void setOperationMode(std::uint8_t m, CardDone<> done) override
+    {
+        answer("setOperationMode", std::to_string(m), done);
+    }
+    void getPinState(CardDone<std::uint8_t> done) override { answer("getPinState", {}, done, pinState); }
+    void setPin(const std::string& code, const std::string& newPin, CardDone<> done) override
+    {
+        answer("setPin", newPin.empty() ? code : code + "," + newPin, done);
+    }
+    void netcardStart(CardDone<> done) override { answer("netcardStart", {}, done); }
+    void netcardStop(CardDone<> done) override { answer("netcardStop", {}, done); }
+    void getNetworkPara(CardDone<NetworkParameters> done) override { answer("getNetworkPara", {}, done, network); }
+    void getZdonPara(CardDone<OperatorParameters> done) override { answer("getZdonPara", {}, done, op); }
+    void getCsq(CardDone<int> done) override { answer("getCsq", {}, done, csq); }
+    void getCspower(CardDone<int> done) override { answer("getCspower", {}, done, power); }
+    void ifPinEnable(CardDone<std::uint8_t> done) override { answer("ifPinEnable", {}, done, pinEnabled); }
+    void testSimState(CardDone<> done) override { answer("testSimState", {}, done); }
+    void getNetLockStatus(CardDone<std::uint8_t> done) override
+    {
+        answer("getNetLockStatus", {}, done, lockStatus);
+    }
+    void unlockNet(const std::string& code, CardDone<std::uint8_t> done) override
+    {
+        answer("unlockNet", code, done, unlockStatus);
+    }
+    void readServiceProviderName(CardDone<std::string> done) override
+    {
+        answer("readServiceProviderName", {}, done, spn);
+    }
+    void poweroff(CardDone<> done) override { answer("poweroff", {}, done); }
+    void setCheckCard(bool enabled, CardDone<> done) override { answer("setCheckCard", enabled ? "1" : "0", done); }
+    void readFieldSizes(CardDone<> done) override { answer("readFieldSizes", {}, done); }
+    void setModemPara(const ModemParameters& p, CardDone<> done) override
     {
         std::string args = (p.pdpType + QLatin1Char(',') + p.apn + QLatin1Char(',') + p.pdpAddress).toStdString();
         if (p.hasCredentials)
             args += "," + std::to_string(p.authProtocol) + "," + p.userName.toStdString();
-        return call("setModemPara", args);
+        answer("setModemPara", args, done);
     }
 };
 
@@ -74,6 +109,8 @@ struct RecordingHost : CardStatusHost {
     void postCardState(CardState state) override { posted.push_back(state); }
     void closeStartScreen() override { actions.push_back("closeStartScreen"); }
     void tellWindows(CardState state) override { told.push_back(state); }
+    void displayChanged() override { ++redraws; }
+    int redraws = 0;
     void clearEventIndications() override {}
     void showInternetOff() override {}
     void setTrayIcon(int index) override { trayIcon = index; }

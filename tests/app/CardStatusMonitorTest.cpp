@@ -465,3 +465,69 @@ TEST(CardStatusMonitor, StandbyAndTheTrayMenu)
 }
 
 } // namespace
+
+// The card answers later, as a real one does: what it says for a state the
+// machine has left changes nothing, and a slow card gets no queue of polls.
+TEST(CardStatusMonitor, LateAnswersOfAStateLeftBehindAreDropped)
+{
+    struct Row {
+        const char* name;
+        States path;
+        CardState asked;       // entered while the card holds its answer
+        CardState meanwhile;   // what happens before it answers
+        Calls calls;           // what the state asked
+    };
+    const Row rows[] = {
+        {"echo while the card goes", {}, Detected, NotDetected, {"echo"}},
+        {"mode while the card goes", {Detected}, ModeCheck, NotDetected, {"getOperationMode"}},
+        {"PIN state while taken offline", {ModeCheck}, Online, Offline, {"setOperationMode(5)", "getPinState"}},
+        {"lock status while the card goes", {}, NetLockCheck, NotDetected, {"getNetLockStatus"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Machine m;
+        m.device.pinState = 1;
+        m.walk(row.path);
+        m.device.hold = true;
+        m.monitor.handleCardState(row.asked);
+        EXPECT_EQ(m.device.calls, row.calls);
+        EXPECT_TRUE(m.host.posted.empty()) << "nothing moves before the card answers";
+        m.monitor.handleCardState(row.meanwhile);
+        m.host.posted.clear();
+        m.device.hold = false;
+        m.device.answerHeld();
+        EXPECT_TRUE(m.host.posted.empty());
+        EXPECT_EQ(m.monitor.cardState(), row.meanwhile);
+    }
+}
+
+TEST(CardStatusMonitor, AnswersThatComeLaterMoveTheStateAndAreDrawn)
+{
+    Machine m;
+    m.walk({Detected, ModeCheck});
+    m.device.hold = true;
+    m.monitor.handleCardState(Online);
+    const int redrawsBefore = m.host.redraws;
+    m.device.answerHeld();  // setOperationMode, getPinState: READY
+    m.device.answerHeld();  // netcardStart, then clearEcho
+    m.device.answerHeld();
+    EXPECT_EQ(m.host.posted, (States{NetworkCheck}));
+    EXPECT_GT(m.host.redraws, redrawsBefore);
+}
+
+TEST(CardStatusMonitor, ATimersPollIsNotAskedAgainWhileItsLastWaits)
+{
+    Machine m;
+    m.walk({Online, NetworkCheck, Ready});
+    m.device.hold = true;
+    for (MonitorTimer t : {MonitorTimer::Rssi, MonitorTimer::Spn}) {
+        m.monitor.runTimer(t, true);
+        for (int tick = 0; tick < 3; ++tick)
+            m.monitor.tick(t);
+    }
+    EXPECT_EQ(m.device.calls, (Calls{"getCsq", "readServiceProviderName"}));
+    m.device.answerHeld();
+    m.monitor.tick(MonitorTimer::Rssi);
+    EXPECT_EQ(m.device.calls.back(), "getCsq") << "asked again once the last one answered";
+    EXPECT_EQ(m.device.calls.size(), 3u);
+}

@@ -3,6 +3,7 @@
 // coming, the network's changes and the notifications. The card states move
 // by the window's own posted messages; timers are ticked by hand.
 
+#include "CardSettle.h"
 #include "MainformCardFixture.h"
 
 namespace {
@@ -94,11 +95,12 @@ TEST_F(MainformCard, LimitedAndNoServiceAndRoamingWithAProviderName)
     // The SIM's provider name is read on its timer; at home it replaces the
     // network's name.
     main->monitorTimerTick(MonitorTimer::Spn);
-    EXPECT_EQ(main->Label_OperaName->text(), "Travel SIM");
+    EXPECT_TRUE(pumpUntil([&] { return main->Label_OperaName->text() == "Travel SIM"; }));
 
     ASSERT_EQ(control("network limited").rfind("OK", 0), 0u);
     ASSERT_TRUE(pumpUntil([&] { return main->Label_NetWorkType->text() == langText("Main_LServer_STR"); }));
     main->monitorTimerTick(MonitorTimer::Rssi);
+    ASSERT_TRUE(settleCard());
     EXPECT_FALSE(main->monitor().signalPresent()) << "a reported limited service shows no bars";
 
     ASSERT_EQ(control("network none").rfind("OK", 0), 0u);
@@ -179,6 +181,7 @@ TEST_F(MainformCard, NewMessageClassZeroAndLowBatteryReachTheUser)
     // The battery runs low: a notice, then offline when it is empty.
     ASSERT_EQ(control("battery 3"), "OK");
     main->monitorTimerTick(MonitorTimer::Power);
+    ASSERT_TRUE(settleCard());
     EXPECT_EQ(main->monitor().display().batteryPicture, 1);
     EXPECT_EQ(main->popupCount(), 1) << "the low-battery notice";
     ASSERT_EQ(control("battery 0 3"), "OK");  // a power fault reads as empty

@@ -3,6 +3,7 @@
 // modem port, the traffic, hanging up, the network or the card ending the
 // call, cancelling a dial, and the default profile reaching the card.
 
+#include "CardSettle.h"
 #include "MainformCardFixture.h"
 
 #include "business/TBL_base.h"
@@ -189,6 +190,7 @@ TEST_F(MainformInternet, TheDefaultProfileReachesTheCard)
     profiles->ListBoxFileName->setCurrentItem(office.front());
     profiles->DefaultButtonClick();
     EXPECT_EQ(profiles->Edit_Default->text(), QStringLiteral("Office"));
+    ASSERT_TRUE(settleCard());
     EXPECT_EQ(context(), (QJsonArray{"IP", "corp.example", ""}));
     const QJsonArray auth = cardStateJson().value("auth").toObject().value("1").toArray();
     EXPECT_EQ(auth, (QJsonArray{2, "staff", "s3cret"}));

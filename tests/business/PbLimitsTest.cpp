@@ -92,8 +92,9 @@ TEST(fieldLimits, ReadFieldSizesAsksEveryStorageAndReportsTheSimFirst)
             s->storage = storage;
             return storage == pbstorage::Pc ? c.pc : storage == pbstorage::Sim ? c.sim : c.card;
         });
-        EXPECT_EQ(asked, (std::vector<int>{2, 0, 1})) << "the constructor asks PC, SIM, card";
+        EXPECT_EQ(asked, (std::vector<int>{2})) << "the constructor asks only the PC: no card is up yet";
         EXPECT_EQ(set.ReadFieldSizes(), c.expected);
+        EXPECT_EQ(asked, (std::vector<int>{2, 2, 0, 1})) << "then PC, SIM, card";
         // A storage that could not tell has no limits: nothing fits there.
         EXPECT_EQ(set.FieldLimitsFor(pbstorage::Sim, 2).entry[Capacity], c.sim ? 0 : 250);
         EXPECT_EQ(set.FieldLimitsFor(pbstorage::Card, 4).entry[Tag], 4 | 1 << 8);

@@ -6,6 +6,9 @@
 #include "device/virtualcard/VirtualCard.h"
 #include "platform/DataPaths.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 #include <algorithm>
 
 namespace {
@@ -22,6 +25,20 @@ constexpr at::Millis kCallbackDrainLimit{500};
 // The library's database of the PC-side data, in the user's data folder.
 constexpr const char* kDatabaseFile = "datacard.db";
 } // namespace
+
+// The windows ask the card through their card thread; a command sent from
+// the window thread would freeze the windows for as long as the card takes.
+// Counted always; named in the log with DATACARD_WINDOW_THREAD_CHECK=1.
+void DeviceLibrary::noteWindowThread(const at::AtCommand& command)
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread())
+        return;
+    windowThreadCommands_.fetch_add(1);
+    static const bool named = qEnvironmentVariableIntValue("DATACARD_WINDOW_THREAD_CHECK") != 0;
+    if (named)
+        logDeviceEvent("a card command on the window thread: " + at::maskSecrets(command.text));
+}
 
 MecCode codeOf(const at::AtResult& result)
 {
@@ -373,6 +390,7 @@ at::AtResult DeviceLibrary::run(const at::AtCommand& command)
         }
         cut.timeout = std::min(command.timeout, left);
     }
+    noteWindowThread(command);
     const bool answering = engine_.answering();
     at::AtResult result = engine_.run(cut);
     // A card that is gone or known silent has been logged as such already.

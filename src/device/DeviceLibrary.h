@@ -70,6 +70,10 @@ public:
     bool storageQueryRefused() const { return storageQueryRefused_; }
     void noteStorageQueryRefused();
 
+    // Commands sent from the window thread since start (each one a moment
+    // the windows stood still).
+    std::uint64_t windowThreadCommands() const { return windowThreadCommands_.load(); }
+
     void setCheckCard(bool enabled);
     void setDialing(bool dialing) { dialing_ = dialing; }
 
@@ -97,6 +101,7 @@ private:
     bool openAndProbe(const std::string& path, bool report);
     // Logs a failed command once, not again while it keeps failing alike.
     void noteResult(const at::AtCommand& command, const at::AtResult& result);
+    void noteWindowThread(const at::AtCommand& command);
     // For a configured path: whether it still leads to the card first found there.
     bool sameCardAt(const std::string& path);
     void watch();             // the watcher thread
@@ -131,6 +136,7 @@ private:
     std::atomic<bool> reportProbes_{true};
     bool silentReported_ = false;  // watcher thread only
     std::atomic<bool> storageQueryRefused_{false};
+    std::atomic<std::uint64_t> windowThreadCommands_{0};
 
     std::optional<std::chrono::steady_clock::time_point> exitDeadline_;  // under lock_
 

@@ -8,7 +8,6 @@
 #include "widgets/TImButton.h"
 #include "widgets/TImImage.h"
 
-#include <QCoreApplication>
 #include <QLabel>
 #include <QTextEdit>
 
@@ -52,13 +51,13 @@ TProgressBoxForm::TProgressBoxForm(QWidget* owner, MsgButtonMode style)
     CancleImButton->setObjectName(QStringLiteral("CancleImButton"));
     CancleImButton->setGeometry((Width - kButtonWidth) / 2, 121, kButtonWidth, kButtonHeight);
     CancleImButton->setText(langText("PUB_CAP_STR_CANCLE"));
-    connect(CancleImButton, &TImButton::clicked, this, [this] { cancelled_ = true; });
+    connect(CancleImButton, &TImButton::clicked, this, &TProgressBoxForm::cancel);
 
     ImImage_Close = new TImImage(CaptionImage);
     ImImage_Close->setObjectName(QStringLiteral("ImImage_Close"));
     ImImage_Close->setGeometry(219, 4, 16, 16);
     ImImage_Close->setText(QStringLiteral("\u00D7"));
-    connect(ImImage_Close, &TImImage::clicked, this, [this] { cancelled_ = true; });
+    connect(ImImage_Close, &TImImage::clicked, this, &TProgressBoxForm::cancel);
 
     CancleImButton->setVisible(cancellable);
     ImImage_Close->setVisible(cancellable);
@@ -80,6 +79,14 @@ void TProgressBoxForm::applySkin()
     applySkinTo(MessageStrLabel, "PROGRESSBOX.MESSAGESTRLABEL");
 }
 
+void TProgressBoxForm::cancel()
+{
+    if (cancelled_)
+        return;
+    cancelled_ = true;
+    emit cancelled();
+}
+
 void TProgressBoxForm::setText(const QString& text)
 {
     text_ = text;
@@ -97,8 +104,6 @@ ProgressRun::ProgressRun(QWidget* owner, MsgButtonMode style, const QString& tex
     box_->show();
     if (busy_)
         busy_(true);
-    // Once, so that the box is painted before the work starts.
-    QCoreApplication::processEvents();
 }
 
 ProgressRun::~ProgressRun()
@@ -110,11 +115,15 @@ ProgressRun::~ProgressRun()
 
 bool ProgressRun::nextStep()
 {
-    QCoreApplication::processEvents();
     if (stepObserver())
         stepObserver()(*box_, step_);
     ++step_;
     return !box_->isCancelled();
+}
+
+void ProgressRun::onCancel(std::function<void()> react)
+{
+    QObject::connect(box_, &TProgressBoxForm::cancelled, box_, std::move(react));
 }
 
 void ProgressRun::setText(const QString& text)

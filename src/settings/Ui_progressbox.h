@@ -1,10 +1,12 @@
 #pragma once
 
 // The progress box: a small non-modal window that stays up while a long
-// operation runs on the window thread (deleting or moving messages, sending
-// to several recipients, reading service settings). It shows one text the
-// caller replaces as the work goes on and, in the cancel style, a button
-// whose press the caller polls between its steps.
+// operation runs (deleting or moving messages, sending to several
+// recipients, reading service settings): the card does the work on its own
+// thread and the operation goes on step by step in its completions. The box
+// shows one text the caller replaces as the work goes on and, in the cancel
+// style, a button whose press the caller reads between its steps or hears
+// at once (cancelled()).
 
 #include "app/Ui_messagebox.h"
 
@@ -38,6 +40,12 @@ public:
     // Set by the cancel button or the close image, never cleared.
     bool isCancelled() const { return cancelled_; }
 
+signals:
+    // The first press of the cancel button or the close image.
+    void cancelled();
+
+public:
+
     TYbBackImage* ProgressBoxBKImage;
     TYbBackImage* CaptionImage;
     QLabel* LogoImage;
@@ -49,6 +57,7 @@ public:
 
 private:
     void applySkin();
+    void cancel();
 
     QString text_;
     MsgButtonMode style_;
@@ -57,8 +66,10 @@ private:
 
 // One long operation with its progress box, in the calling pattern every
 // user follows: the box shows and the owner's window is made busy on
-// construction, the caller asks nextStep() before each item, and everything
-// is undone when the run ends.
+// construction, the caller asks nextStep() before each item (from the
+// completion of the one before), and everything is undone when the run
+// ends. The run never lets events through itself: the window thread's
+// own loop runs between the steps.
 class ProgressRun {
 public:
     // busy(true) when the run starts, busy(false) when it ends: the main
@@ -75,9 +86,11 @@ public:
     ProgressRun(const ProgressRun&) = delete;
     ProgressRun& operator=(const ProgressRun&) = delete;
 
-    // Lets pending window messages run, then false once the box was
-    // cancelled (only the cancel style can be).
+    // False once the box was cancelled (only the cancel style can be).
     bool nextStep();
+    // `react` runs when the user cancels, so that a step that waits for
+    // the card can be given up at once.
+    void onCancel(std::function<void()> react);
     void setText(const QString& text);
     TProgressBoxForm& box() { return *box_; }
 

@@ -62,10 +62,13 @@ TEST(ProgressBox, CancelStaysSetByButtonOrCloseImage)
 {
     useShippedLanguage();
     TProgressBoxForm box(nullptr, MsgButtonMode::MSG_BUTTON_SINGLE);
+    int heard = 0;
+    QObject::connect(&box, &TProgressBoxForm::cancelled, [&] { ++heard; });
     EXPECT_FALSE(box.isCancelled());
     box.CancleImButton->click();
     box.CancleImButton->click();
     EXPECT_TRUE(box.isCancelled());
+    EXPECT_EQ(heard, 1) << "told at once, and once";
 
     TProgressBoxForm closed(nullptr, MsgButtonMode::MSG_BUTTON_SINGLE);
     emit closed.ImImage_Close->clicked();

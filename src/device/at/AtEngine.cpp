@@ -90,6 +90,7 @@ struct AtEngine::Impl {
         AtCommand command;
         std::function<void(AtResult)> done;
         bool direct = false;  // run(): done only fulfils a promise
+        Ticket ticket = 0;
     };
     struct Handler {
         int id;
@@ -112,6 +113,7 @@ struct AtEngine::Impl {
     AtChannel* live = nullptr;           // the channel while its port is usable
     std::deque<Pending> queue;
     std::optional<Pending> inflight;
+    Ticket nextTicket = 1;
     std::vector<std::string> answer;
     std::size_t answerBytes = 0;
     bool echoSeen = false;
@@ -166,26 +168,35 @@ struct AtEngine::Impl {
         }
     }
 
-    void enqueue(Pending pending)
+    Ticket enqueue(Pending pending)
     {
+        std::lock_guard lock(mutex);
+        const Ticket ticket = nextTicket++;
+        pending.ticket = ticket;
         const auto& c = pending.command;
         if (c.text.empty() || !noControlBytes(c.text)) {
-            std::lock_guard lock(mutex);
             complete(std::move(pending), failure(Outcome::Refused, "control character in the command"));
-            return;
-        }
-        if (c.promptPayload && !noControlBytes(*c.promptPayload)) {
-            std::lock_guard lock(mutex);
+        } else if (c.promptPayload && !noControlBytes(*c.promptPayload)) {
             complete(std::move(pending), failure(Outcome::Refused, "control character in the payload"));
-            return;
-        }
-        std::lock_guard lock(mutex);
-        if (!live) {
+        } else if (!live) {
             complete(std::move(pending), failure(Outcome::ChannelLost, "the port is not open"));
-            return;
+        } else {
+            queue.push_back(std::move(pending));
+            live->wake();
         }
-        queue.push_back(std::move(pending));
-        live->wake();
+        return ticket;
+    }
+
+    bool cancel(Ticket ticket)
+    {
+        std::lock_guard lock(mutex);
+        const auto it = std::find_if(queue.begin(), queue.end(), [ticket](const Pending& p) { return p.ticket == ticket; });
+        if (it == queue.end())
+            return false;
+        Pending p = std::move(*it);
+        queue.erase(it);
+        complete(std::move(p), failure(Outcome::Cancelled, "not sent: cancelled"));
+        return true;
     }
 
     // ---- on the channel thread, mutex held
@@ -571,7 +582,7 @@ bool AtEngine::isOpen() const
     return impl_->live != nullptr;
 }
 
-void AtEngine::submit(AtCommand command, Completion done)
+AtEngine::Ticket AtEngine::submit(AtCommand command, Completion done)
 {
     Impl::Pending p;
     p.command = std::move(command);
@@ -579,10 +590,15 @@ void AtEngine::submit(AtCommand command, Completion done)
         if (done)
             done(r);
     };
-    impl_->enqueue(std::move(p));
+    return impl_->enqueue(std::move(p));
 }
 
 AtResult AtEngine::run(const AtCommand& command)
+{
+    return run(command, {});
+}
+
+AtResult AtEngine::run(const AtCommand& command, const Queued& queued)
 {
     auto promise = std::make_shared<std::promise<AtResult>>();
     auto future = promise->get_future();
@@ -590,8 +606,16 @@ AtResult AtEngine::run(const AtCommand& command)
     p.command = command;
     p.direct = true;
     p.done = [promise](AtResult r) { promise->set_value(std::move(r)); };
-    impl_->enqueue(std::move(p));
+    const Ticket ticket = impl_->enqueue(std::move(p));
+    // Outside the engine's lock: the hook may cancel at once.
+    if (queued)
+        queued(ticket);
     return future.get();
+}
+
+bool AtEngine::cancel(Ticket ticket)
+{
+    return impl_->cancel(ticket);
 }
 
 int AtEngine::addUrcHandler(std::string prefix, UrcHandler handler, bool withPdu)

@@ -23,17 +23,22 @@
 // A command that timed out or whose answer passed its bounds is given up.
 // Before the next command the engine resynchronises with the card (ATS3?,
 // whose answer no other command has), so that the rest of the old answer
-// can never complete the new command. A callback may call
-// run() or submit(); run() blocks only its caller. Every command completes
-// exactly once: with the card's final result, Timeout, ChannelLost or
-// Refused. When the port vanishes, the command in flight and all queued ones
-// fail with ChannelLost at once, and later ones at once too, until open()
-// succeeds again. open() and close() may be called from any thread,
-// callbacks included.
+// can never complete the new command.
+//
+// submit() and run() give each command a ticket; cancel() takes a command
+// that still waits in the queue out of it and completes it with Cancelled.
+// A command written to the card (or whose resync has begun) runs to its
+// end. A callback may call run(), submit() or cancel(); run() blocks only
+// its caller. Every command completes exactly once: with the card's final
+// result, Timeout, ChannelLost, Refused or Cancelled. When the port
+// vanishes, the command in flight and all queued ones fail with ChannelLost
+// at once, and later ones at once too, until open() succeeds again. open()
+// and close() may be called from any thread, callbacks included.
 
 #include "device/at/AtTypes.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -47,6 +52,11 @@ public:
     using UrcHandler = std::function<void(const Urc&)>;
     using LostListener = std::function<void(const std::string& reason)>;
     using Trace = std::function<void(bool toCard, std::string_view bytes)>;
+    // Names a command for cancel(); never 0, never given twice.
+    using Ticket = std::uint64_t;
+    // Gets the ticket of run()'s command, once, on run()'s thread, after the
+    // command was queued and before run() blocks.
+    using Queued = std::function<void(Ticket)>;
 
     AtEngine();
     ~AtEngine();
@@ -62,9 +72,19 @@ public:
     bool isOpen() const;
 
     // Queues the command; `done` runs once on the event thread.
-    void submit(AtCommand command, Completion done);
+    Ticket submit(AtCommand command, Completion done);
     // Queues the command and blocks the calling thread until its result.
     AtResult run(const AtCommand& command);
+    // The same, handing the command's ticket to `queued` first, so that
+    // another thread can cancel the blocked run. `queued` may call cancel()
+    // itself (for a cancel asked for before the ticket was known).
+    AtResult run(const AtCommand& command, const Queued& queued);
+    // Takes the command out of the queue when it has not been written to the
+    // card yet and completes it at once with Outcome::Cancelled (`done` on
+    // the event thread; a blocked run() returns). False, and nothing
+    // changes, when the command is in flight (its resync included) or done,
+    // or the ticket was never given.
+    bool cancel(Ticket ticket);
 
     // A handler for the unsolicited lines starting with prefix ("+CREG:",
     // "RING", "+CMTI:"). withPdu: the code is followed by a PDU line (+CMT,

@@ -25,7 +25,8 @@ constexpr char kEsc = '\x1b';
 // still send the rest of its answer. Before the next command the engine
 // asks for S3, the line-end register every V.250 modem has, and takes the
 // card's answer as its own only after the value 13 came: everything before
-// belongs to the command given up.
+// belongs to the command given up. A card that refuses ATS3? gives no
+// value: then the line going quiet (AtEngine::kResyncSettle) ends the resync.
 constexpr std::string_view kResyncCommand = "ATS3?";
 constexpr Millis kResyncTimeout{2000};
 // Timeouts in a row after which the card counts as unresponsive: commands
@@ -121,6 +122,10 @@ struct AtEngine::Impl {
     bool needResync = false;
     bool resyncing = false;      // the command in flight waits for ATS3? first
     bool resyncMarker = false;   // ... and its value came
+    // ... or the card gave an error instead, and the engine waits for the
+    // line to be quiet until quietUntil.
+    bool resyncSettling = false;
+    Clock::time_point quietUntil;
     int timeoutsInARow = 0;
     bool unresponsive = false;
     bool awaitingPdu = false;
@@ -206,6 +211,8 @@ struct AtEngine::Impl {
         auto p = std::move(*inflight);
         inflight.reset();
         answer.clear();
+        resyncing = false;
+        resyncSettling = false;
         if (live)
             live->setPromptExpected(false);
         complete(std::move(p), std::move(result));
@@ -229,6 +236,7 @@ struct AtEngine::Impl {
             if (needResync) {
                 resyncing = true;
                 resyncMarker = false;
+                resyncSettling = false;
                 deadline = Clock::now() + std::min(kResyncTimeout, inflight->command.timeout);
                 live->discardPartialLine();
                 if (!send(std::string(kResyncCommand)))
@@ -251,7 +259,12 @@ struct AtEngine::Impl {
 
     bool sendInflight()
     {
+        // The port is being closed under a line or wake-up still handled:
+        // the close fails the command.
+        if (!live)
+            return false;
         resyncing = false;
+        resyncSettling = false;
         echoSeen = false;
         deadline = Clock::now() + inflight->command.timeout;
         // Set before the command goes out: the prompt may come at once.
@@ -279,14 +292,24 @@ struct AtEngine::Impl {
 
     void armDeadline()
     {
-        if (live)
-            live->setDeadline(inflight ? std::optional<Clock::time_point>(deadline) : std::nullopt);
+        if (!live)
+            return;
+        if (!inflight)
+            live->setDeadline(std::nullopt);
+        else
+            live->setDeadline(resyncSettling ? std::min(deadline, quietUntil) : deadline);
     }
 
     void onWake()
     {
         std::lock_guard lock(mutex);
-        if (inflight && Clock::now() >= deadline) {
+        const auto now = Clock::now();
+        if (inflight && resyncSettling && quietUntil <= deadline && now >= quietUntil) {
+            // Quiet in time after the card's error: whatever it had still to
+            // say for the command given up and for ATS3? has come.
+            needResync = false;
+            sendInflight();
+        } else if (inflight && now >= deadline) {
             ++stats.timeouts;
             if (++timeoutsInARow >= kUnresponsiveAfter)
                 unresponsive = true;
@@ -297,7 +320,9 @@ struct AtEngine::Impl {
                 if (!live->write(std::string_view(&kEsc, 1), &error))
                     live->markLost(error);
             }
-            giveUp(Outcome::Timeout, resyncing ? "the card did not answer ATS3?" : "no answer within the command's time");
+            giveUp(Outcome::Timeout, !resyncing       ? "no answer within the command's time"
+                                     : resyncSettling ? "the card did not go quiet after refusing ATS3?"
+                                                      : "the card did not answer ATS3?");
         }
         startNext();
         armDeadline();
@@ -377,6 +402,9 @@ struct AtEngine::Impl {
     void onLine(std::string line)
     {
         std::lock_guard lock(mutex);
+        // Any line, whoever it is for, says the card is not done talking.
+        if (inflight && resyncSettling)
+            quietUntil = Clock::now() + kResyncSettle;
         if (openQuote && continueQuotedText(line))
             return;
         if (pendingUrc) {
@@ -421,11 +449,26 @@ struct AtEngine::Impl {
         auto f = classifyFinal(line);
         if (!f || f->callProgress)
             return false;
-        // A final result before the value ends the command given up.
+        // Whoever the result is for, the card answers.
+        cardAnswered();
         if (resyncMarker && f->outcome == Outcome::Ok) {
             needResync = false;
-            cardAnswered();
             sendInflight();
+            return true;
+        }
+        // OK before the value ends the command given up; ATS3?'s own answer
+        // is still to come.
+        if (f->outcome == Outcome::Ok)
+            return true;
+        // An error: the card refused ATS3?, or the command given up ended
+        // late, with ATS3?'s answer still to come. Nothing tells which, so
+        // the command goes out once the line is quiet (onWake).
+        if (!resyncSettling) {
+            resyncSettling = true;
+            quietUntil = Clock::now() + kResyncSettle;
+            // The card answered: it gets one whole quiet time, whatever is
+            // left of the resync's own.
+            deadline = std::max(deadline, quietUntil);
         }
         return true;
     }
@@ -548,6 +591,7 @@ bool AtEngine::open(const std::string& path, std::string* error)
         // a command given up on the old one.
         impl_->needResync = false;
         impl_->resyncing = false;
+        impl_->resyncSettling = false;
         impl_->timeoutsInARow = 0;
         impl_->unresponsive = false;
         // A port that vanished in the meantime has already been reported.

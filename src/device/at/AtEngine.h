@@ -23,7 +23,13 @@
 // A command that timed out or whose answer passed its bounds is given up.
 // Before the next command the engine resynchronises with the card (ATS3?,
 // whose answer no other command has), so that the rest of the old answer
-// can never complete the new command.
+// can never complete the new command. A card that refuses ATS3? (ERROR,
+// +CME ERROR) has answered all the same: it counts as answering, and as
+// nobody can tell its refusal from the late end of the old command, the
+// next command goes out once the line has been quiet for kResyncSettle
+// (any line starts that wait again), within the resync's own time; a card
+// that never goes quiet fails the command with Timeout, as a silent one
+// does.
 //
 // submit() and run() give each command a ticket; cancel() takes a command
 // that still waits in the queue out of it and completes it with Cancelled.
@@ -57,6 +63,16 @@ public:
     // Gets the ticket of run()'s command, once, on run()'s thread, after the
     // command was queued and before run() blocks.
     using Queued = std::function<void(Ticket)>;
+
+    // How long the line must stay quiet after a card refused ATS3? before
+    // the next command goes out. A card answers its commands in order and
+    // ATS3? costs it nothing, so what is still to come for the command given
+    // up or for ATS3? follows the refusal closely; a command sent into that
+    // would take it for its own answer. (A card that needed longer than this
+    // to refuse ATS3? after ending the old command with an error would still
+    // hand that refusal to the next command: nothing on the line tells the
+    // two errors apart.)
+    static constexpr Millis kResyncSettle{300};
 
     AtEngine();
     ~AtEngine();

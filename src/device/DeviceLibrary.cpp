@@ -58,6 +58,10 @@ MecCode codeOf(const at::AtResult& result)
         return mec::NoCard;
     case at::Outcome::Refused:
         return mec::BadArgument;
+    case at::Outcome::Cancelled:
+        // Called off by the program itself before it went out: nothing
+        // about the card or the arguments to tell, a plain failure.
+        return mec::Failed;
     default:
         return mec::Failed;
     }

@@ -25,7 +25,8 @@ constexpr char kEsc = '\x1b';
 // still send the rest of its answer. Before the next command the engine
 // asks for S3, the line-end register every V.250 modem has, and takes the
 // card's answer as its own only after the value 13 came: everything before
-// belongs to the command given up.
+// belongs to the command given up. A card that refuses ATS3? gives no
+// value: then the line going quiet (AtEngine::kResyncSettle) ends the resync.
 constexpr std::string_view kResyncCommand = "ATS3?";
 constexpr Millis kResyncTimeout{2000};
 // Timeouts in a row after which the card counts as unresponsive: commands
@@ -90,6 +91,7 @@ struct AtEngine::Impl {
         AtCommand command;
         std::function<void(AtResult)> done;
         bool direct = false;  // run(): done only fulfils a promise
+        Ticket ticket = 0;
     };
     struct Handler {
         int id;
@@ -112,6 +114,7 @@ struct AtEngine::Impl {
     AtChannel* live = nullptr;           // the channel while its port is usable
     std::deque<Pending> queue;
     std::optional<Pending> inflight;
+    Ticket nextTicket = 1;
     std::vector<std::string> answer;
     std::size_t answerBytes = 0;
     bool echoSeen = false;
@@ -119,6 +122,10 @@ struct AtEngine::Impl {
     bool needResync = false;
     bool resyncing = false;      // the command in flight waits for ATS3? first
     bool resyncMarker = false;   // ... and its value came
+    // ... or the card gave an error instead, and the engine waits for the
+    // line to be quiet until quietUntil.
+    bool resyncSettling = false;
+    Clock::time_point quietUntil;
     int timeoutsInARow = 0;
     bool unresponsive = false;
     bool awaitingPdu = false;
@@ -166,26 +173,35 @@ struct AtEngine::Impl {
         }
     }
 
-    void enqueue(Pending pending)
+    Ticket enqueue(Pending pending)
     {
+        std::lock_guard lock(mutex);
+        const Ticket ticket = nextTicket++;
+        pending.ticket = ticket;
         const auto& c = pending.command;
         if (c.text.empty() || !noControlBytes(c.text)) {
-            std::lock_guard lock(mutex);
             complete(std::move(pending), failure(Outcome::Refused, "control character in the command"));
-            return;
-        }
-        if (c.promptPayload && !noControlBytes(*c.promptPayload)) {
-            std::lock_guard lock(mutex);
+        } else if (c.promptPayload && !noControlBytes(*c.promptPayload)) {
             complete(std::move(pending), failure(Outcome::Refused, "control character in the payload"));
-            return;
-        }
-        std::lock_guard lock(mutex);
-        if (!live) {
+        } else if (!live) {
             complete(std::move(pending), failure(Outcome::ChannelLost, "the port is not open"));
-            return;
+        } else {
+            queue.push_back(std::move(pending));
+            live->wake();
         }
-        queue.push_back(std::move(pending));
-        live->wake();
+        return ticket;
+    }
+
+    bool cancel(Ticket ticket)
+    {
+        std::lock_guard lock(mutex);
+        const auto it = std::find_if(queue.begin(), queue.end(), [ticket](const Pending& p) { return p.ticket == ticket; });
+        if (it == queue.end())
+            return false;
+        Pending p = std::move(*it);
+        queue.erase(it);
+        complete(std::move(p), failure(Outcome::Cancelled, "not sent: cancelled"));
+        return true;
     }
 
     // ---- on the channel thread, mutex held
@@ -195,6 +211,8 @@ struct AtEngine::Impl {
         auto p = std::move(*inflight);
         inflight.reset();
         answer.clear();
+        resyncing = false;
+        resyncSettling = false;
         if (live)
             live->setPromptExpected(false);
         complete(std::move(p), std::move(result));
@@ -218,6 +236,7 @@ struct AtEngine::Impl {
             if (needResync) {
                 resyncing = true;
                 resyncMarker = false;
+                resyncSettling = false;
                 deadline = Clock::now() + std::min(kResyncTimeout, inflight->command.timeout);
                 live->discardPartialLine();
                 if (!send(std::string(kResyncCommand)))
@@ -240,7 +259,12 @@ struct AtEngine::Impl {
 
     bool sendInflight()
     {
+        // The port is being closed under a line or wake-up still handled:
+        // the close fails the command.
+        if (!live)
+            return false;
         resyncing = false;
+        resyncSettling = false;
         echoSeen = false;
         deadline = Clock::now() + inflight->command.timeout;
         // Set before the command goes out: the prompt may come at once.
@@ -268,14 +292,24 @@ struct AtEngine::Impl {
 
     void armDeadline()
     {
-        if (live)
-            live->setDeadline(inflight ? std::optional<Clock::time_point>(deadline) : std::nullopt);
+        if (!live)
+            return;
+        if (!inflight)
+            live->setDeadline(std::nullopt);
+        else
+            live->setDeadline(resyncSettling ? std::min(deadline, quietUntil) : deadline);
     }
 
     void onWake()
     {
         std::lock_guard lock(mutex);
-        if (inflight && Clock::now() >= deadline) {
+        const auto now = Clock::now();
+        if (inflight && resyncSettling && quietUntil <= deadline && now >= quietUntil) {
+            // Quiet in time after the card's error: whatever it had still to
+            // say for the command given up and for ATS3? has come.
+            needResync = false;
+            sendInflight();
+        } else if (inflight && now >= deadline) {
             ++stats.timeouts;
             if (++timeoutsInARow >= kUnresponsiveAfter)
                 unresponsive = true;
@@ -286,7 +320,9 @@ struct AtEngine::Impl {
                 if (!live->write(std::string_view(&kEsc, 1), &error))
                     live->markLost(error);
             }
-            giveUp(Outcome::Timeout, resyncing ? "the card did not answer ATS3?" : "no answer within the command's time");
+            giveUp(Outcome::Timeout, !resyncing       ? "no answer within the command's time"
+                                     : resyncSettling ? "the card did not go quiet after refusing ATS3?"
+                                                      : "the card did not answer ATS3?");
         }
         startNext();
         armDeadline();
@@ -366,6 +402,9 @@ struct AtEngine::Impl {
     void onLine(std::string line)
     {
         std::lock_guard lock(mutex);
+        // Any line, whoever it is for, says the card is not done talking.
+        if (inflight && resyncSettling)
+            quietUntil = Clock::now() + kResyncSettle;
         if (openQuote && continueQuotedText(line))
             return;
         if (pendingUrc) {
@@ -410,11 +449,26 @@ struct AtEngine::Impl {
         auto f = classifyFinal(line);
         if (!f || f->callProgress)
             return false;
-        // A final result before the value ends the command given up.
+        // Whoever the result is for, the card answers.
+        cardAnswered();
         if (resyncMarker && f->outcome == Outcome::Ok) {
             needResync = false;
-            cardAnswered();
             sendInflight();
+            return true;
+        }
+        // OK before the value ends the command given up; ATS3?'s own answer
+        // is still to come.
+        if (f->outcome == Outcome::Ok)
+            return true;
+        // An error: the card refused ATS3?, or the command given up ended
+        // late, with ATS3?'s answer still to come. Nothing tells which, so
+        // the command goes out once the line is quiet (onWake).
+        if (!resyncSettling) {
+            resyncSettling = true;
+            quietUntil = Clock::now() + kResyncSettle;
+            // The card answered: it gets one whole quiet time, whatever is
+            // left of the resync's own.
+            deadline = std::max(deadline, quietUntil);
         }
         return true;
     }
@@ -537,6 +591,7 @@ bool AtEngine::open(const std::string& path, std::string* error)
         // a command given up on the old one.
         impl_->needResync = false;
         impl_->resyncing = false;
+        impl_->resyncSettling = false;
         impl_->timeoutsInARow = 0;
         impl_->unresponsive = false;
         // A port that vanished in the meantime has already been reported.
@@ -571,7 +626,7 @@ bool AtEngine::isOpen() const
     return impl_->live != nullptr;
 }
 
-void AtEngine::submit(AtCommand command, Completion done)
+AtEngine::Ticket AtEngine::submit(AtCommand command, Completion done)
 {
     Impl::Pending p;
     p.command = std::move(command);
@@ -579,10 +634,15 @@ void AtEngine::submit(AtCommand command, Completion done)
         if (done)
             done(r);
     };
-    impl_->enqueue(std::move(p));
+    return impl_->enqueue(std::move(p));
 }
 
 AtResult AtEngine::run(const AtCommand& command)
+{
+    return run(command, {});
+}
+
+AtResult AtEngine::run(const AtCommand& command, const Queued& queued)
 {
     auto promise = std::make_shared<std::promise<AtResult>>();
     auto future = promise->get_future();
@@ -590,8 +650,16 @@ AtResult AtEngine::run(const AtCommand& command)
     p.command = command;
     p.direct = true;
     p.done = [promise](AtResult r) { promise->set_value(std::move(r)); };
-    impl_->enqueue(std::move(p));
+    const Ticket ticket = impl_->enqueue(std::move(p));
+    // Outside the engine's lock: the hook may cancel at once.
+    if (queued)
+        queued(ticket);
     return future.get();
+}
+
+bool AtEngine::cancel(Ticket ticket)
+{
+    return impl_->cancel(ticket);
 }
 
 int AtEngine::addUrcHandler(std::string prefix, UrcHandler handler, bool withPdu)

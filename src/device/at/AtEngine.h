@@ -23,17 +23,28 @@
 // A command that timed out or whose answer passed its bounds is given up.
 // Before the next command the engine resynchronises with the card (ATS3?,
 // whose answer no other command has), so that the rest of the old answer
-// can never complete the new command. A callback may call
-// run() or submit(); run() blocks only its caller. Every command completes
-// exactly once: with the card's final result, Timeout, ChannelLost or
-// Refused. When the port vanishes, the command in flight and all queued ones
-// fail with ChannelLost at once, and later ones at once too, until open()
-// succeeds again. open() and close() may be called from any thread,
-// callbacks included.
+// can never complete the new command. A card that refuses ATS3? (ERROR,
+// +CME ERROR) has answered all the same: it counts as answering, and as
+// nobody can tell its refusal from the late end of the old command, the
+// next command goes out once the line has been quiet for kResyncSettle
+// (any line starts that wait again), within the resync's own time; a card
+// that never goes quiet fails the command with Timeout, as a silent one
+// does.
+//
+// submit() and run() give each command a ticket; cancel() takes a command
+// that still waits in the queue out of it and completes it with Cancelled.
+// A command written to the card (or whose resync has begun) runs to its
+// end. A callback may call run(), submit() or cancel(); run() blocks only
+// its caller. Every command completes exactly once: with the card's final
+// result, Timeout, ChannelLost, Refused or Cancelled. When the port
+// vanishes, the command in flight and all queued ones fail with ChannelLost
+// at once, and later ones at once too, until open() succeeds again. open()
+// and close() may be called from any thread, callbacks included.
 
 #include "device/at/AtTypes.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -47,6 +58,21 @@ public:
     using UrcHandler = std::function<void(const Urc&)>;
     using LostListener = std::function<void(const std::string& reason)>;
     using Trace = std::function<void(bool toCard, std::string_view bytes)>;
+    // Names a command for cancel(); never 0, never given twice.
+    using Ticket = std::uint64_t;
+    // Gets the ticket of run()'s command, once, on run()'s thread, after the
+    // command was queued and before run() blocks.
+    using Queued = std::function<void(Ticket)>;
+
+    // How long the line must stay quiet after a card refused ATS3? before
+    // the next command goes out. A card answers its commands in order and
+    // ATS3? costs it nothing, so what is still to come for the command given
+    // up or for ATS3? follows the refusal closely; a command sent into that
+    // would take it for its own answer. (A card that needed longer than this
+    // to refuse ATS3? after ending the old command with an error would still
+    // hand that refusal to the next command: nothing on the line tells the
+    // two errors apart.)
+    static constexpr Millis kResyncSettle{300};
 
     AtEngine();
     ~AtEngine();
@@ -62,9 +88,19 @@ public:
     bool isOpen() const;
 
     // Queues the command; `done` runs once on the event thread.
-    void submit(AtCommand command, Completion done);
+    Ticket submit(AtCommand command, Completion done);
     // Queues the command and blocks the calling thread until its result.
     AtResult run(const AtCommand& command);
+    // The same, handing the command's ticket to `queued` first, so that
+    // another thread can cancel the blocked run. `queued` may call cancel()
+    // itself (for a cancel asked for before the ticket was known).
+    AtResult run(const AtCommand& command, const Queued& queued);
+    // Takes the command out of the queue when it has not been written to the
+    // card yet and completes it at once with Outcome::Cancelled (`done` on
+    // the event thread; a blocked run() returns). False, and nothing
+    // changes, when the command is in flight (its resync included) or done,
+    // or the ticket was never given.
+    bool cancel(Ticket ticket);
 
     // A handler for the unsolicited lines starting with prefix ("+CREG:",
     // "RING", "+CMTI:"). withPdu: the code is followed by a PDU line (+CMT,

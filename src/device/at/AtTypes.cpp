@@ -28,6 +28,7 @@ const char* outcomeName(Outcome outcome)
     case Outcome::TooLong: return "answer too long";
     case Outcome::ChannelLost: return "channel lost";
     case Outcome::Refused: return "refused";
+    case Outcome::Cancelled: return "cancelled";
     }
     return "?";
 }

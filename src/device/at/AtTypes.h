@@ -86,6 +86,7 @@ enum class Outcome {
                   // rest of it is skipped
     ChannelLost,  // the port vanished or was closed, or was never open
     Refused,      // not sent: the command text or payload was unsafe
+    Cancelled,    // not sent: called off while it waited (AtEngine::cancel)
 };
 
 struct AtResult {
@@ -94,7 +95,7 @@ struct AtResult {
     // number (the text is then in `text`).
     int code = -1;
     // CONNECT's text, an unmapped verbose error text, or why a command was
-    // refused / the channel was lost.
+    // refused or cancelled / the channel was lost.
     std::string text;
     // The information lines in the order they came, prefixes kept. With
     // AtCommand::pduLines each header line is followed by its PDU line.

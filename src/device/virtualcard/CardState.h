@@ -166,6 +166,7 @@ enum class ConnectLine { None, Colp, Conn };
 // program must still read.
 struct Quirks {
     bool registersWithoutZeros = false;  // ATS3? answers "13", not "013"
+    bool refusesS3 = false;              // ATS3? answers ERROR: S3 cannot be read
     bool bareAtAnswersError = false;     // a line of just "AT" answers ERROR
     bool refusesNumericErrors = false;   // +CMEE=1/2 answer ERROR: every error is plain ERROR
     bool plainPinErrors = false;         // +CPIN=, +CLCK, +CPWD fail with plain ERROR whatever +CMEE says

@@ -525,6 +525,7 @@ std::optional<CardState> parseScenario(const std::string& json, std::string* err
                      state.services);
         const QJsonObject quirks = root.value("quirks").toObject();
         state.quirks.registersWithoutZeros = flag(quirks, "registersWithoutZeros", false);
+        state.quirks.refusesS3 = flag(quirks, "refusesS3", false);
         state.quirks.bareAtAnswersError = flag(quirks, "bareAtAnswersError", false);
         state.quirks.refusesNumericErrors = flag(quirks, "refusesNumericErrors", false);
         state.quirks.plainPinErrors = flag(quirks, "plainPinErrors", false);

@@ -67,6 +67,8 @@ void registerGeneral(Dispatcher& d)
         auto& regs = ctx.modem.settings().sRegisters;
         if (ctx.command.reg < 0 || ctx.command.reg >= static_cast<int>(regs.size()))
             return Final::error();
+        if (ctx.command.reg == 3 && ctx.modem.card().quirks.refusesS3)
+            return Final::error();
         char text[8];
         std::snprintf(text, sizeof text, ctx.modem.card().quirks.registersWithoutZeros ? "%d" : "%03d",
                       regs[static_cast<std::size_t>(ctx.command.reg)]);

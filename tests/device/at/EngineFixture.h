@@ -71,11 +71,14 @@ protected:
         modem.releaseSlave();
     }
 
-    std::future<AtResult> start(AtCommand command)
+    // ticket: where submit()'s ticket goes, for cancel().
+    std::future<AtResult> start(AtCommand command, at::AtEngine::Ticket* ticket = nullptr)
     {
         auto promise = std::make_shared<std::promise<AtResult>>();
         auto future = promise->get_future();
-        engine.submit(std::move(command), [promise](const AtResult& r) { promise->set_value(r); });
+        const auto given = engine.submit(std::move(command), [promise](const AtResult& r) { promise->set_value(r); });
+        if (ticket)
+            *ticket = given;
         return future;
     }
 
@@ -96,6 +99,7 @@ protected:
     // What the callbacks record; outlives the engine, which calls into it.
     Recorder urcs;
     Recorder lost;
+    Recorder completions;
     at::AtEngine engine;
 };
 

@@ -1,5 +1,6 @@
 // The engine against a card that misbehaves: answers late or in halves,
-// never ends an answer, stops answering, floods its reports.
+// never ends an answer, refuses the resync's ATS3?, stops answering, floods
+// its reports.
 
 #include "EngineFixture.h"
 
@@ -7,6 +8,7 @@
 
 #include <atomic>
 #include <future>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -131,6 +133,107 @@ TEST_F(EngineTest, ACardThatStopsAnsweringFailsCommandsAtOnceUntilAProbeIsAnswer
     EXPECT_EQ(modem.command(), "AT+CSQ");
     modem.send("\r\nOK\r\n");
     EXPECT_EQ(f.get().outcome, Outcome::Ok);
+}
+
+TEST_F(EngineTest, AfterACardRefusesS3TheNextCommandGetsItsOwnAnswer)
+{
+    struct Case {
+        const char* name;
+        std::string afterS3;  // what the card sends once ATS3? went out
+        bool settles;         // the line must go quiet before the command goes out
+    };
+    const Case cases[] = {
+        {"the old answer ends late, then ATS3? is refused", "\r\n+CSQ: 5,99\r\n\r\nOK\r\n\r\nERROR\r\n", true},
+        {"the old command fails late, then ATS3? is refused", "\r\nERROR\r\n\r\n+CME ERROR: 4\r\n", true},
+        {"the old command never ends, ATS3? is refused", "\r\n+CME ERROR: operation not supported\r\n", true},
+        // However the finals come, those before the line goes quiet are not
+        // the next command's.
+        {"a refusal, then a report and a stray final", "\r\nERROR\r\n\r\n+CREG: 1\r\n\r\nOK\r\n", true},
+        {"the old command fails late, then S3 after all", "\r\nERROR\r\n" + kS3Answer, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto old = start({.text = "AT+CSQ", .prefixes = {"+CSQ:"}, .timeout = 200ms});
+        EXPECT_EQ(modem.command(), "AT+CSQ");
+        EXPECT_EQ(old.get().outcome, Outcome::Timeout);
+
+        auto next = start({.text = "AT+CSQ", .prefixes = {"+CSQ:"}});
+        EXPECT_EQ(modem.command(), "ATS3?");
+        const auto sent = Clock::now();
+        modem.send(c.afterS3);
+        EXPECT_EQ(modem.command(), "AT+CSQ");
+        if (c.settles) {
+            EXPECT_GE(Clock::now() - sent, at::AtEngine::kResyncSettle);
+        }
+        modem.send("\r\n+CSQ: 20,99\r\n\r\nOK\r\n");
+        const AtResult r = next.get();
+        EXPECT_EQ(r.outcome, Outcome::Ok);
+        EXPECT_EQ(r.lines, std::vector<std::string>{"+CSQ: 20,99"});
+        EXPECT_TRUE(engine.answering());
+
+        // In sync again: the next command goes out directly.
+        auto third = start({.text = "AT"});
+        EXPECT_EQ(modem.command(), "AT");
+        modem.send("\r\nOK\r\n");
+        EXPECT_EQ(third.get().outcome, Outcome::Ok);
+    }
+    EXPECT_EQ(engine.stats().timeouts, std::size(cases));
+}
+
+TEST_F(EngineTest, AfterARefusedS3EveryLineDefersTheCommandWithinTheResyncsTime)
+{
+    // Paces the card below the quiet time: each line comes while the engine
+    // still waits for quiet.
+    constexpr auto kPace = at::AtEngine::kResyncSettle / 6;
+    engine.addUrcHandler("+CREG:", [&](const at::Urc& u) { urcs.add(u.line); });
+
+    // Finals, reports and old answer lines for longer than the quiet time,
+    // then quiet: the command goes out after them and gets its own answer.
+    auto old = start({.text = "AT+CSQ", .prefixes = {"+CSQ:"}, .timeout = 200ms});
+    EXPECT_EQ(modem.command(), "AT+CSQ");
+    EXPECT_EQ(old.get().outcome, Outcome::Timeout);
+    auto next = start({.text = "AT+CSQ", .prefixes = {"+CSQ:"}, .timeout = 2s});
+    EXPECT_EQ(modem.command(), "ATS3?");
+    modem.send("\r\nERROR\r\n");
+    const std::string late[] = {"\r\nOK\r\n", "\r\n+CREG: 1\r\n", "\r\n+CSQ: 5,99\r\n", "\r\n+CME ERROR: 4\r\n",
+                                "\r\nERROR\r\n", "\r\n+CREG: 2\r\n", "\r\nOK\r\n", "\r\nERROR\r\n"};
+    for (const std::string& line : late) {
+        EXPECT_EQ(next.wait_for(kPace), std::future_status::timeout);
+        modem.send(line);
+    }
+    EXPECT_EQ(modem.command(), "AT+CSQ");
+    modem.send("\r\n+CSQ: 20,99\r\n\r\nOK\r\n");
+    AtResult r = next.get();
+    EXPECT_EQ(r.outcome, Outcome::Ok);
+    EXPECT_EQ(r.lines, std::vector<std::string>{"+CSQ: 20,99"});
+    // The reports went on to their handler all the same.
+    ASSERT_TRUE(urcs.waitFor(2));
+    EXPECT_EQ(urcs.items(), (std::vector<std::string>{"+CREG: 1", "+CREG: 2"}));
+
+    // A card that never goes quiet: the command fails when the resync's
+    // time is up, unsent.
+    old = start({.text = "AT+CSQ", .prefixes = {"+CSQ:"}, .timeout = 200ms});
+    EXPECT_EQ(modem.command(), "AT+CSQ");
+    EXPECT_EQ(old.get().outcome, Outcome::Timeout);
+    next = start({.text = "AT+CBC", .prefixes = {"+CBC:"}, .timeout = 1s});
+    EXPECT_EQ(modem.command(), "ATS3?");
+    modem.send("\r\nERROR\r\n");
+    while (next.wait_for(kPace) != std::future_status::ready)
+        modem.send("\r\n+CREG: 1\r\n");
+    r = next.get();
+    EXPECT_EQ(r.outcome, Outcome::Timeout);
+    EXPECT_FALSE(modem.pending());
+    EXPECT_EQ(engine.stats().timeouts, 3u);
+    // The refusal showed the card there: two timeouts, yet not in a row.
+    EXPECT_TRUE(engine.answering());
+
+    // Once it is quiet, the next command goes out after a resync.
+    auto last = start({.text = "AT+CBC", .prefixes = {"+CBC:"}});
+    EXPECT_EQ(modem.command(), "ATS3?");
+    modem.send("\r\nERROR\r\n");
+    EXPECT_EQ(modem.command(), "AT+CBC");
+    modem.send("\r\n+CBC: 0,80\r\n\r\nOK\r\n");
+    EXPECT_EQ(last.get().lines, std::vector<std::string>{"+CBC: 0,80"});
 }
 
 TEST_F(EngineTest, AReportFloodCostsOneCallbackPerKindAndBoundedMemory)

@@ -390,3 +390,103 @@ TEST_F(EngineTest, AQuoteThatNeverClosesGoesOnAfterItsBoundAndTheRestIsReadAsIts
 }
 
 } // namespace
+
+namespace {
+
+using namespace enginetest;
+using Ticket = at::AtEngine::Ticket;
+
+TEST_F(EngineTest, AQueuedCommandCancelledCompletesOnceAndIsNeverSent)
+{
+    const auto record = [this](const char* name) {
+        return [this, name](const AtResult& r) { completions.add(std::string(name) + ": " + at::outcomeName(r.outcome)); };
+    };
+    engine.submit({.text = "AT+COPS?", .prefixes = {"+COPS:"}}, record("AT+COPS?"));
+    EXPECT_EQ(modem.command(), "AT+COPS?");
+    const Ticket queued = engine.submit({.text = "AT+CSQ", .prefixes = {"+CSQ:"}}, record("AT+CSQ"));
+    engine.submit({.text = "AT+CBC", .prefixes = {"+CBC:"}}, record("AT+CBC"));
+    EXPECT_TRUE(engine.cancel(queued));
+    EXPECT_FALSE(engine.cancel(queued));  // once is all
+
+    modem.send("\r\n+COPS: 0,0,\"UNICOM\",2\r\n\r\nOK\r\n");
+    // The next command on the line is the one after the cancelled one.
+    EXPECT_EQ(modem.command(), "AT+CBC");
+    modem.send("\r\n+CBC: 0,80\r\n\r\nOK\r\n");
+    ASSERT_TRUE(completions.waitFor(3));
+    flushEvents();
+    // Completed at the cancel, ahead of the command in flight.
+    EXPECT_EQ(completions.items(), (std::vector<std::string>{"AT+CSQ: cancelled", "AT+COPS?: OK", "AT+CBC: OK"}));
+    EXPECT_EQ(engine.stats().commands, 3u);  // with flushEvents()'s AT
+}
+
+TEST_F(EngineTest, ACommandWrittenOrDoneIsNotCancelled)
+{
+    // In flight: the card's answer completes it.
+    Ticket ticket = 0;
+    auto inflight = start({.text = "AT+CSQ", .prefixes = {"+CSQ:"}}, &ticket);
+    EXPECT_EQ(modem.command(), "AT+CSQ");
+    EXPECT_FALSE(engine.cancel(ticket));
+    modem.send("\r\n+CSQ: 20,99\r\n\r\nOK\r\n");
+    const AtResult r = inflight.get();
+    EXPECT_EQ(r.outcome, Outcome::Ok);
+    EXPECT_EQ(r.lines, std::vector<std::string>{"+CSQ: 20,99"});
+    // Done, and tickets never given.
+    EXPECT_FALSE(engine.cancel(ticket));
+    EXPECT_FALSE(engine.cancel(0));
+    EXPECT_FALSE(engine.cancel(ticket + 1000));
+
+    // Refused at once: done before anyone could cancel it.
+    Ticket refused = 0;
+    auto unsafe = start({.text = "AT\rATD112;"}, &refused);
+    EXPECT_NE(refused, ticket);
+    EXPECT_FALSE(engine.cancel(refused));
+    EXPECT_EQ(unsafe.get().outcome, Outcome::Refused);
+
+    // Waiting for the resync after a timeout: the command is in flight
+    // though ATS3? went out in its place; it goes out after it.
+    auto given = start({.text = "AT+CREG?", .timeout = 200ms});
+    EXPECT_EQ(modem.command(), "AT+CREG?");
+    EXPECT_EQ(given.get().outcome, Outcome::Timeout);
+    auto next = start({.text = "AT+CBC", .prefixes = {"+CBC:"}}, &ticket);
+    EXPECT_EQ(modem.command(), "ATS3?");
+    EXPECT_FALSE(engine.cancel(ticket));
+    modem.send("\r\n013\r\n\r\nOK\r\n");
+    EXPECT_EQ(modem.command(), "AT+CBC");
+    modem.send("\r\n+CBC: 0,80\r\n\r\nOK\r\n");
+    EXPECT_EQ(next.get().outcome, Outcome::Ok);
+}
+
+TEST_F(EngineTest, ACancelledRunReturnsToItsCaller)
+{
+    for (const bool fromHook : {false, true}) {
+        SCOPED_TRACE(fromHook ? "cancelled by the hook itself" : "cancelled by another thread");
+        auto inflight = start({.text = "AT+CSQ", .prefixes = {"+CSQ:"}});
+        EXPECT_EQ(modem.command(), "AT+CSQ");
+        std::promise<Ticket> queued;
+        auto blocked = std::async(std::launch::async, [&] {
+            return engine.run({.text = "AT+CPIN?", .prefixes = {"+CPIN:"}}, [&](Ticket t) {
+                // A cancel asked for before the ticket was known.
+                if (fromHook) {
+                    EXPECT_TRUE(engine.cancel(t));
+                }
+                queued.set_value(t);
+            });
+        });
+        const Ticket ticket = queued.get_future().get();
+        if (!fromHook) {
+            EXPECT_TRUE(engine.cancel(ticket));
+        }
+        // Only now is the line free; a run still queued would go out next.
+        modem.send("\r\n+CSQ: 20,99\r\n\r\nOK\r\n");
+        EXPECT_EQ(inflight.get().outcome, Outcome::Ok);
+        const AtResult r = blocked.get();
+        EXPECT_EQ(r.outcome, Outcome::Cancelled);
+        EXPECT_TRUE(r.lines.empty());
+        EXPECT_FALSE(engine.cancel(ticket));
+    }
+    // The next command on the line is flushEvents()'s AT: no AT+CPIN? went out.
+    flushEvents();
+    EXPECT_EQ(engine.stats().commands, 3u);
+}
+
+} // namespace

@@ -237,26 +237,42 @@ TEST_F(VirtualCardEngine, VoiceCallsReadThroughTheEngine)
     EXPECT_NE(card.control("state").find("\"dtmf\":\"5\""), std::string::npos);
 }
 
-TEST(VirtualCardResync, AfterASilentCommandTheNextOneGetsItsOwnAnswer)
+TEST(VirtualCardResync, AfterAGivenUpCommandTheNextOneGetsItsOwnAnswer)
 {
-    // Cards answer ATS3? with "013" or, some of them, "13".
-    for (const bool withoutZeros : {false, true}) {
-        SCOPED_TRACE(withoutZeros ? "13" : "013");
+    struct Case {
+        const char* quirks;
+        const char* fault;  // what makes the first AT+CSQ time out
+    };
+    const Case cases[] = {
+        // Cards answer ATS3? with "013" or, some of them, "13".
+        {R"({})", "fault silent +CSQ times 1"},
+        {R"({"registersWithoutZeros": true})", "fault silent +CSQ times 1"},
+        // Some refuse it: the card still answers, and the command goes out
+        // once the line is quiet. Silent, the old command never ends; slow,
+        // it ends late, its OK coming before ATS3?'s ERROR.
+        {R"({"refusesS3": true})", "fault silent +CSQ times 1"},
+        {R"({"refusesS3": true})", "fault slow 400"},
+        {R"({})", "fault slow 400"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.quirks) + " " + c.fault);
         virtualcard::VirtualCard card;
         virtualcard::Options options;
-        options.scenarioText = std::string("{\"quirks\": {\"registersWithoutZeros\": ") + (withoutZeros ? "true" : "false")
-            + "}}";
+        options.scenarioText = std::string(R"({"quirks": )") + c.quirks + "}";
         std::string error;
         ASSERT_TRUE(card.start(options, &error)) << error;
         at::AtEngine engine;
         ASSERT_TRUE(engine.open(card.ptyPath(), &error)) << error;
         ASSERT_EQ(engine.run({.text = "ATE0"}).outcome, Outcome::Ok);
-        ASSERT_EQ(card.control("fault silent +CSQ times 1").rfind("OK", 0), 0u);
+        ASSERT_EQ(card.control(c.fault).rfind("OK", 0), 0u);
         EXPECT_EQ(engine.run({.text = "AT+CSQ", .prefixes = {"+CSQ:"}, .timeout = 200ms}).outcome, Outcome::Timeout);
-        const AtResult r = engine.run({.text = "AT+CSQ", .prefixes = {"+CSQ:"}});
-        EXPECT_EQ(r.outcome, Outcome::Ok);
-        EXPECT_EQ(r.lines.size(), 1u);
+        const AtResult r = engine.run({.text = "AT+CBC", .prefixes = {"+CBC:"}});
+        EXPECT_EQ(r.outcome, Outcome::Ok) << r.text;
+        ASSERT_EQ(r.lines.size(), 1u);
+        at::Cbc cbc;
+        EXPECT_TRUE(at::parseCbc(r.lines[0], cbc)) << r.lines[0];
         EXPECT_TRUE(engine.answering());
+        EXPECT_EQ(engine.stats().timeouts, 1u);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "device/CardConfig.h"
+#include "device/DeviceLibrary.h"
 #include "device/MecCodes.h"
 #include "device/NetworkReports.h"
 #include "device/PortIdentity.h"
@@ -71,6 +72,27 @@ TEST(MecCodes, CardErrorsMapToTheCodesTheWindowsTellApart)
     EXPECT_EQ(mec::fromPlainError("AT+CPIN?"), mec::NoSim);
     EXPECT_EQ(mec::fromPlainError("AT+CPIN=\"1234\""), mec::Failed);
     EXPECT_EQ(mec::fromPlainError("AT+CSQ"), mec::Failed);
+}
+
+TEST(MecCodes, TheEnginesOwnOutcomesMapToCodes)
+{
+    struct Case {
+        at::Outcome outcome;
+        std::uint16_t code;
+    } const cases[] = {
+        {at::Outcome::Ok, mec::Ok},
+        {at::Outcome::Timeout, mec::Timeout},
+        {at::Outcome::TooLong, mec::Failed},
+        {at::Outcome::ChannelLost, mec::NoCard},
+        {at::Outcome::Refused, mec::BadArgument},
+        // Called off by the program before it went out: nothing to blame.
+        {at::Outcome::Cancelled, mec::Failed},
+    };
+    for (const Case& c : cases) {
+        at::AtResult result;
+        result.outcome = c.outcome;
+        EXPECT_EQ(codeOf(result), c.code) << at::outcomeName(c.outcome);
+    }
 }
 
 TEST(SimText, StatusWordsThatEndACommandNormally)

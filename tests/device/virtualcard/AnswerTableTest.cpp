@@ -153,5 +153,28 @@ TEST_F(AnswerTable, DefaultScenarioAnswersLikeA3gppModem)
         EXPECT_EQ(at(row.command), row.answer) << row.command;
 }
 
+TEST_F(AnswerTable, SRegistersAsSomeCardsGiveThem)
+{
+    struct Case {
+        const char* quirks;
+        std::vector<Row> rows;
+    };
+    const Case cases[] = {
+        {R"({})", {{"ATS3?", {"013", "OK"}}, {"ATS4?", {"010", "OK"}}}},
+        {R"({"registersWithoutZeros": true})", {{"ATS3?", {"13", "OK"}}, {"ATS4?", {"10", "OK"}}}},
+        // Only reading S3 is refused, plainly whatever +CMEE says.
+        {R"({"refusesS3": true})",
+         {{"AT+CMEE=1", {"OK"}}, {"ATS3?", {"ERROR"}}, {"ATS4?", {"010", "OK"}}, {"ATS3=13", {"OK"}},
+          {"ATS3?", {"ERROR"}}, {"ATS0=2S0?", {"002", "OK"}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.quirks);
+        startCard(std::string(R"({"quirks": )") + c.quirks + "}");
+        for (const Row& row : c.rows)
+            EXPECT_EQ(at(row.command), row.answer) << row.command;
+        TearDown();
+    }
+}
+
 }  // namespace
 }  // namespace cardtest

@@ -51,9 +51,11 @@ TEST(ScenarioFile, QuirksAreReadAndCheckedLikeEveryOtherKey)
     std::string error;
     const auto quirky = virtualcard::parseScenario(
         R"({"quirks": {"bareAtAnswersError": true, "refusesNumericErrors": true, "plainPinErrors": true,
-                       "refusesStorageQuery": true, "simSuccessStatus": "9F", "serialNumberForm": "quoted"}})",
+                       "refusesStorageQuery": true, "simSuccessStatus": "9F", "serialNumberForm": "quoted",
+                       "refusesS3": true}})",
         &error);
     ASSERT_TRUE(quirky) << error;
+    EXPECT_TRUE(quirky->quirks.refusesS3);
     EXPECT_TRUE(quirky->quirks.bareAtAnswersError);
     EXPECT_TRUE(quirky->quirks.refusesNumericErrors);
     EXPECT_TRUE(quirky->quirks.plainPinErrors);
@@ -64,12 +66,13 @@ TEST(ScenarioFile, QuirksAreReadAndCheckedLikeEveryOtherKey)
     const auto plain = virtualcard::parseScenario("{}", &error);
     ASSERT_TRUE(plain) << error;
     EXPECT_FALSE(plain->quirks.bareAtAnswersError);
+    EXPECT_FALSE(plain->quirks.refusesS3);
     EXPECT_FALSE(plain->quirks.refusesNumericErrors);
     EXPECT_EQ(plain->quirks.simSuccessWord, 0x90);
     EXPECT_EQ(plain->quirks.serialNumberForm, virtualcard::SerialNumberForm::Bare);
 
     for (const char* bad : {R"({"quirks": {"simSuccessStatus": "12"}})", R"({"quirks": {"serialNumberForm": "odd"}})",
-                            R"({"quirks": {"refusesNumericErrors": "yes"}})"}) {
+                            R"({"quirks": {"refusesNumericErrors": "yes"}})", R"({"quirks": {"refusesS3": 1}})"}) {
         error.clear();
         EXPECT_FALSE(virtualcard::parseScenario(bad, &error)) << bad;
         EXPECT_FALSE(error.empty()) << bad;

@@ -5,6 +5,7 @@
 #include <QLoggingCategory>
 #include <QThread>
 
+#include <future>
 #include <mutex>
 
 Q_LOGGING_CATEGORY(cardClientLog, "datacard.client")
@@ -128,6 +129,19 @@ void CardClient::watch(QObject* receiver)
         cancelFor(receiver);
         watched_.erase(receiver);
     });
+}
+
+bool CardClient::drain(std::chrono::milliseconds limit)
+{
+    abandon();
+    if (stopped_ || !thread_)
+        return !thread_ || thread_->isFinished();
+    // A marker behind everything: it runs once the work under way ended,
+    // the abandoned requests skipping by.
+    auto reached = std::make_shared<std::promise<void>>();
+    std::future<void> done = reached->get_future();
+    QMetaObject::invokeMethod(worker_, [reached] { reached->set_value(); }, Qt::QueuedConnection);
+    return done.wait_for(limit) == std::future_status::ready;
 }
 
 bool CardClient::stop(std::chrono::milliseconds limit)

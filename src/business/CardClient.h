@@ -77,6 +77,11 @@ public:
     // Whether the ticket's completion is still to come.
     bool isPending(Ticket ticket) const { return deliveries_.count(ticket) != 0; }
 
+    // Drops every request, as abandon() does, and waits at most `limit` for
+    // the work under way to end: for whoever frees what the work uses (the
+    // business layer). True when no work runs any more.
+    bool drain(std::chrono::milliseconds limit);
+
     // Ends the card thread: nothing queued runs any more, the work that
     // runs is waited for at most `limit`. True when the thread ended; false
     // when it is still inside an operation (close the library's port, which

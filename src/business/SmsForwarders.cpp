@@ -71,14 +71,3 @@ std::uint16_t smsStoreForRecipients(const SMS_RECORD& record, std::string_view r
     TBL_sms* s = store();
     return s ? s->StoreForRecipients(record, recipients) : bl::RootNotCreated;
 }
-
-std::uint16_t smsSendText(std::string_view text, std::string_view recipients, std::uint8_t storage, int* sent)
-{
-    TBL_sms* s = store();
-    if (!s) {
-        if (sent)
-            *sent = 0;
-        return bl::RootNotCreated;
-    }
-    return s->SendText(text, recipients, storage, sent);
-}

@@ -20,4 +20,3 @@ std::uint16_t smsMarkMessage(const SMS_RECORD* record, int read);
 std::uint16_t smsCheckCapacity(std::uint8_t storage, int toAdd);
 std::uint16_t smsStoreMessage(const SMS_RECORD& record);
 std::uint16_t smsStoreForRecipients(const SMS_RECORD& record, std::string_view recipients);
-std::uint16_t smsSendText(std::string_view text, std::string_view recipients, std::uint8_t storage, int* sent);

@@ -1,11 +1,21 @@
 #include "business/TBL_base.h"
 
+#include "business/CardClient.h"
 #include "business/DeviceCallbacks.h"
 #include "device/MecApi.h"
 
+#include <QLoggingCategory>
+
+#include <chrono>
 #include <cstring>
 
+Q_LOGGING_CATEGORY(rootLog, "datacard.business")
+
 namespace {
+// What the shut-down waits for the card thread's work under way, before and
+// again after the port is closed.
+constexpr std::chrono::milliseconds kDrainLimit{1000};
+
 std::unique_ptr<TBL_base>& root()
 {
     static std::unique_ptr<TBL_base> r;
@@ -99,7 +109,16 @@ std::uint16_t RegisterAppWindow(QObject* window, int flag)
 
 std::uint16_t ShutdownBusinessLayer()
 {
+    // The card thread's work uses the business objects: none may run when
+    // they go. A card stuck in a command is cut off by the shutdown (the
+    // port closes), and its work ends then.
+    const bool drained = cardClient().drain(kDrainLimit);
     const std::uint16_t result = MEC_Shutdown();
+    if (!drained && !cardClient().drain(kDrainLimit)) {
+        qCWarning(rootLog) << "the card thread is still at work; the business objects stay until the program ends";
+        root().release();
+        return result;
+    }
     if (result == 0)
         root().reset();
     return result;

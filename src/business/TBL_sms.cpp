@@ -5,28 +5,12 @@
 #include "platform/RecordText.h"
 #include "platform/WindowMessage.h"
 
-#include <QEventLoop>
-#include <QTimer>
-
 #include <cstring>
 
 Q_LOGGING_CATEGORY(smsLog, "datacard.sms")
 
-namespace {
-
-// Waits without freezing the windows: their events keep running meanwhile.
-void pauseWithEventLoop()
-{
-    QEventLoop loop;
-    QTimer::singleShot(TBL_sms::PartPauseMs, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-} // namespace
-
 TBL_sms::TBL_sms(WindowLookup window)
-    : window_(std::move(window)), limits_(&TBL_sms::defaultLimits), pause_(&pauseWithEventLoop),
-      numberCharacters_("0123456789+*#")
+    : window_(std::move(window)), limits_(&TBL_sms::defaultLimits), numberCharacters_("0123456789+*#")
 {
 }
 
@@ -56,11 +40,6 @@ void TBL_sms::setLimits(LimitsLookup lookup)
 void TBL_sms::setContactLookup(ContactLookup lookup)
 {
     contactName_ = std::move(lookup);
-}
-
-void TBL_sms::setPause(Pause pause)
-{
-    pause_ = pause ? std::move(pause) : Pause(&pauseWithEventLoop);
 }
 
 void TBL_sms::setSettings(AllConfigFile* settings)

@@ -34,14 +34,32 @@ public:
     using LimitsLookup = std::function<Limits(std::uint8_t storage, int kind)>;
     // The phonebook name of a number, empty when it has none.
     using ContactLookup = std::function<std::string(const std::string& number)>;
-    // The pause between two parts of a long message being sent.
-    using Pause = std::function<void()>;
     // The window device events are posted to; null: none.
     using WindowLookup = std::function<QObject*()>;
 
     static constexpr int KindSevenBit = 2;
     static constexpr int KindUcs2 = 4;
-    static constexpr int PartPauseMs = 2000;
+
+    // A text on its way to one number: cut into parts, under its
+    // long-message reference.
+    struct OutgoingText {
+        std::uint8_t storage = 0;
+        std::string number;
+        SmsTextParts cut;
+        std::uint16_t reference = 0;
+        int parts() const { return static_cast<int>(cut.parts.size()); }
+        // Part `part` (from 0) as the library sends it, stamped now.
+        MEC_SMS_RECORD part(int part) const;
+    };
+    // A message on its way into a storage, whole or in parts.
+    struct StoredText {
+        SMS_RECORD record{};
+        SmsTextParts cut;
+        bool codes = false;     // the parts are GSM codes, not UTF-8
+        std::uint16_t time[6] = {};
+        char date[24] = {};
+        std::uint16_t reference = 0;
+    };
 
     explicit TBL_sms(WindowLookup window = {});
     ~TBL_sms();
@@ -54,8 +72,6 @@ public:
     void setLimits(LimitsLookup lookup);
     // Unset (until the phonebook store exists): every name is empty.
     void setContactLookup(ContactLookup lookup);
-    // Default: a local event loop for 2000 ms, so windows keep running.
-    void setPause(Pause pause);
     // The settings record holding the message reference counter; default
     // the program's general settings.
     void setSettings(AllConfigFile* settings);
@@ -92,11 +108,26 @@ public:
     std::uint16_t MarkMessage(const SMS_RECORD* record, int read);
 
     // --- saving and sending (TBL_sms_send.cpp) --------------------------
+    // Saving and sending wait for the card, so each goes in three steps:
+    // the preparing on the window thread (the text checked and cut, the
+    // reference taken from the settings record), the card's part on the
+    // card thread (the library's saves or sends; the lists change under
+    // their lock), the finishing on the window thread (the reference
+    // counter moves on).
     std::uint16_t StoreMessage(const SMS_RECORD& record);
     // recipients empty: the record's own number.
     std::uint16_t StoreForRecipients(const SMS_RECORD& record, std::string_view recipients);
-    std::uint16_t SendText(std::string_view text, std::string_view recipients, std::uint8_t storage,
-                           int* sent);
+    std::uint16_t PrepareStore(const SMS_RECORD& record, StoredText& out) const;
+    // The record for one number, checked as StoreForRecipients does.
+    std::uint16_t PrepareStoreFor(const SMS_RECORD& record, std::string_view number, StoredText& out) const;
+    std::uint16_t WriteStored(const StoredText& prepared);
+    void FinishStore();
+
+    // Sending to one number: Prepare, then each part with MEC_SendMessage
+    // (SmsPartSender paces them), then Finish.
+    std::uint16_t PrepareSend(std::string_view text, std::string_view number, std::uint8_t storage,
+                              OutgoingText& out) const;
+    void FinishSend();
 
     // --- the library's message callbacks (TBL_sms_events.cpp) -----------
     void MessageArrived(std::uint8_t storage, std::uint32_t index);
@@ -138,7 +169,6 @@ private:
     WindowLookup window_;
     LimitsLookup limits_;
     ContactLookup contactName_;
-    Pause pause_;
     AllConfigFile* settings_ = nullptr;
     std::string numberCharacters_;
 };

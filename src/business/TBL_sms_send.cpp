@@ -67,46 +67,73 @@ std::string_view fieldText(const char (&field)[N])
 
 std::uint16_t TBL_sms::StoreMessage(const SMS_RECORD& record)
 {
+    StoredText prepared;
+    if (const std::uint16_t result = PrepareStore(record, prepared); result != smsresult::Ok)
+        return result;
+    const std::uint16_t result = WriteStored(prepared);
+    FinishStore();
+    return result;
+}
+
+std::uint16_t TBL_sms::PrepareStore(const SMS_RECORD& record, StoredText& out) const
+{
     const std::uint8_t storage = record.storage;
     if (!isValidSmsStorage(storage))
         return smsresult::InvalidStorage;
     // 7-bit text goes to the SIM and the card memory as GSM codes; the PC
     // keeps it as it reads.
     const bool gsmOnDevice = storage != mecsms::Pc;
-    SmsTextParts cut;
-    if (const std::uint16_t result = cutSmsText(fieldText(record.text), kindLimits(), gsmOnDevice, cut);
+    out.record = record;
+    if (const std::uint16_t result = cutSmsText(fieldText(record.text), kindLimits(), gsmOnDevice, out.cut);
         result != smsresult::Ok)
         return result;
-    const bool codes = cut.sevenBit && gsmOnDevice;
-    const bool inbox = record.folder == smsfolder::Inbox;
+    out.codes = out.cut.sevenBit && gsmOnDevice;
 
     // The date given, or now (and the entry shows now).
-    std::uint16_t time[6] = {};
-    char date[24] = {};
     if (record.date[0] != '\0') {
-        parseSmsDate(fieldText(record.date), time);
-        copyRecordText(date, sizeof date, fieldText(record.date));
+        parseSmsDate(fieldText(record.date), out.time);
+        copyRecordText(out.date, sizeof out.date, fieldText(record.date));
     } else {
-        nowTime(time);
-        formatSmsDate(date, time);
+        nowTime(out.time);
+        formatSmsDate(out.date, out.time);
     }
 
-    const int parts = static_cast<int>(cut.parts.size());
+    const int parts = static_cast<int>(out.cut.parts.size());
     if (const std::uint16_t full = CheckCapacity(storage, parts); full != smsresult::Ok)
         return full;
     AllConfigFile& config = settings();
-    const std::uint16_t reference = !cut.isLong ? 0
+    out.reference = !out.cut.isLong ? 0
         : record.status == mecsms::StatusUnsent ? static_cast<std::uint16_t>(config.peekMessageReference())
                                                 : static_cast<std::uint16_t>(config.nextMessageReference());
+    return smsresult::Ok;
+}
 
+std::uint16_t TBL_sms::PrepareStoreFor(const SMS_RECORD& record, std::string_view number, StoredText& out) const
+{
+    std::vector<std::string> numbers;
+    const int parsed = RecipientList::parse(number, numberCharacters_, numbers);
+    if (parsed != RecipientList::Ok)
+        return static_cast<std::uint16_t>(parsed);
+    SMS_RECORD copy = record;
+    copyRecordText(copy.number, sizeof copy.number, numbers.empty() ? std::string() : numbers.front(),
+                   SmsNumberLimit);
+    return PrepareStore(copy, out);
+}
+
+std::uint16_t TBL_sms::WriteStored(const StoredText& prepared)
+{
+    const SMS_RECORD& record = prepared.record;
+    const std::uint8_t storage = record.storage;
+    const bool inbox = record.folder == smsfolder::Inbox;
+    const int parts = static_cast<int>(prepared.cut.parts.size());
     std::uint16_t result = mec::Ok;
     for (int i = 0; i < parts; ++i) {
-        MEC_SMS_RECORD m = devicePart(storage, cut, reference, i);
+        MEC_SMS_RECORD m = devicePart(storage, prepared.cut, prepared.reference, i);
         m.index = record.index;
         m.status = record.status;
         copyRecordText(m.extraAddress, sizeof m.extraAddress, fieldText(record.extraAddress));
         copyRecordText(inbox ? m.originator : m.destination, sizeof m.destination, fieldText(record.number), 39);
-        std::memcpy(inbox ? m.receivedTime : m.storedTime, time, sizeof time);
+        std::memcpy(inbox ? m.receivedTime : m.storedTime, prepared.time, sizeof prepared.time);
 
         result = MEC_SaveMessage(&m);
         if (result != mec::Ok)
@@ -119,13 +146,13 @@ std::uint16_t TBL_sms::StoreMessage(const SMS_RECORD& record)
         part.totalParts = m.totalParts;
         part.partNumber = m.partNumber;
         // The entry shows what the library keeps.
-        const std::string text = codes ? GsmText::fromGsmCodesUtf8(m.text, m.textLength)
-                                       : std::string(reinterpret_cast<const char*>(m.text), mecSmsTextBytes(m));
+        const std::string text = prepared.codes ? GsmText::fromGsmCodesUtf8(m.text, m.textLength)
+                                                : std::string(reinterpret_cast<const char*>(m.text), mecSmsTextBytes(m));
         copyRecordText(part.text, sizeof part.text, text, SmsTextLimit);
         copyRecordText(part.number, sizeof part.number, fieldText(record.number), SmsNumberLimit);
         const bool outgoing = record.status == mecsms::StatusSent || record.status == mecsms::StatusUnsent;
         if (!outgoing || m.storedTime[0] != 0)
-            std::memcpy(part.date, date, sizeof part.date);
+            std::memcpy(part.date, prepared.date, sizeof part.date);
         part.storage = storage;
         part.status = record.status;
         part.folder = record.folder;
@@ -133,14 +160,18 @@ std::uint16_t TBL_sms::StoreMessage(const SMS_RECORD& record)
         std::lock_guard guard(lock_);
         storeLocked(part);
     }
-    // Every message saved, whole or in parts, moves the counter on, so the
-    // next long message gets a reference of its own.
-    config.advanceMessageReference();
     std::lock_guard guard(lock_);
-    if (cut.isLong || record.longMessage != 0)
+    if (prepared.cut.isLong || record.longMessage != 0)
         mergeLocked(storage);
     recountLocked(storage);
     return result;
+}
+
+// Every message saved, whole or in parts, moves the counter on, so the
+// next long message gets a reference of its own.
+void TBL_sms::FinishStore()
+{
+    settings().advanceMessageReference();
 }
 
 std::uint16_t TBL_sms::StoreForRecipients(const SMS_RECORD& record, std::string_view recipients)
@@ -162,47 +193,34 @@ std::uint16_t TBL_sms::StoreForRecipients(const SMS_RECORD& record, std::string_
     return smsresult::Ok;
 }
 
-std::uint16_t TBL_sms::SendText(std::string_view text, std::string_view recipients, std::uint8_t storage,
-                                int* sent)
+MEC_SMS_RECORD TBL_sms::OutgoingText::part(int index) const
 {
-    int count = 0;
-    if (sent)
-        *sent = 0;
-    if (recipients.empty())
+    MEC_SMS_RECORD m = devicePart(storage, cut, reference, index);
+    copyRecordText(m.destination, sizeof m.destination, number, 39);
+    nowTime(m.storedTime);
+    return m;
+}
+
+std::uint16_t TBL_sms::PrepareSend(std::string_view text, std::string_view number, std::uint8_t storage,
+                                   OutgoingText& out) const
+{
+    if (number.empty())
         return smsresult::NoRecipient;
     std::vector<std::string> numbers;
-    const int parsed = RecipientList::parse(recipients, numberCharacters_, numbers);
+    const int parsed = RecipientList::parse(number, numberCharacters_, numbers);
     if (parsed != RecipientList::Ok)
         return static_cast<std::uint16_t>(parsed);
-    SmsTextParts cut;
-    if (const std::uint16_t result = cutSmsText(text, kindLimits(), true, cut); result != smsresult::Ok)
+    if (numbers.size() != 1)
+        return static_cast<std::uint16_t>(RecipientList::InvalidNumber);
+    if (const std::uint16_t result = cutSmsText(text, kindLimits(), true, out.cut); result != smsresult::Ok)
         return result;
-    const int parts = static_cast<int>(cut.parts.size());
-    AllConfigFile& config = settings();
-    const auto reference = static_cast<std::uint16_t>(config.nextMessageReference());
+    out.storage = storage;
+    out.number = numbers.front();
+    out.reference = static_cast<std::uint16_t>(settings().nextMessageReference());
+    return smsresult::Ok;
+}
 
-    std::uint16_t result = mec::Ok;
-    for (const std::string& number : numbers) {
-        bool failed = false;
-        for (int j = 0; j < parts; ++j) {
-            MEC_SMS_RECORD m = devicePart(storage, cut, reference, j);
-            copyRecordText(m.destination, sizeof m.destination, number, 39);
-            nowTime(m.storedTime);
-            result = MEC_SendMessage(&m);
-            if (result != mec::Ok) {
-                // This recipient's later parts would arrive without it.
-                failed = true;
-                break;
-            }
-            ++count;
-            if (sent)
-                *sent = count;
-            if (j + 1 < parts)
-                pause_();
-        }
-        config.advanceMessageReference();
-        if (failed)
-            break;
-    }
-    return result;
+void TBL_sms::FinishSend()
+{
+    settings().advanceMessageReference();
 }

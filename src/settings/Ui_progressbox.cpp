@@ -110,7 +110,10 @@ ProgressRun::~ProgressRun()
 {
     if (busy_)
         busy_(false);
-    delete box_;
+    // The run may end from the box's own cancel signal: the box goes once
+    // that has returned.
+    box_->hide();
+    box_->deleteLater();
 }
 
 bool ProgressRun::nextStep()

@@ -1,5 +1,6 @@
 #include "sms/SmsBulkRun.h"
 
+#include "business/CardRequest.h"
 #include "business/TBL_sms.h"
 #include "config/ResStringManager.h"
 #include "device/MecApi.h"
@@ -25,61 +26,133 @@ std::uint8_t moveTarget(std::uint8_t storage)
     return storage == mecsms::Sim ? mecsms::Pc : mecsms::Sim;
 }
 
-SmsBulkRun::SmsBulkRun(TBL_sms& store, ProgressRun& progress, UnreadTaken unreadTaken)
-    : store_(store), progress_(progress), unreadTaken_(std::move(unreadTaken))
+SmsBulkRun::SmsBulkRun(TBL_sms& store, ProgressRun& progress, UnreadTaken unreadTaken, QObject* parent)
+    : QObject(parent), store_(store), progress_(progress), unreadTaken_(std::move(unreadTaken))
 {
 }
 
-int SmsBulkRun::takeOn(const SMS_RECORD& record, BulkSums& sums)
+void SmsBulkRun::remove(std::vector<SMS_RECORD> records, Finished finished)
+{
+    moving_ = false;
+    start(std::move(records), std::move(finished));
+}
+
+void SmsBulkRun::move(std::vector<SMS_RECORD> records, TargetFull targetFull, Finished finished)
+{
+    moving_ = true;
+    targetFull_ = std::move(targetFull);
+    start(std::move(records), std::move(finished));
+}
+
+void SmsBulkRun::start(std::vector<SMS_RECORD> records, Finished finished)
+{
+    records_ = std::move(records);
+    next_ = 0;
+    sums_ = {};
+    finished_ = std::move(finished);
+    running_ = true;
+    nextRecord();
+}
+
+int SmsBulkRun::takeOn(const SMS_RECORD& record)
 {
     if (record.status == mecsms::StatusUnread && unreadTaken_)
         unreadTaken_();
     const int count = smslist::messageCount(record);
-    sums.total += count;
+    sums_.total += count;
     return count;
 }
 
-BulkSums SmsBulkRun::remove(const std::vector<SMS_RECORD>& records)
+void SmsBulkRun::nextRecord()
 {
-    BulkSums sums;
-    for (const SMS_RECORD& record : records) {
-        if (!progress_.nextStep())
-            break;
-        const int count = takeOn(record, sums);
-        if (store_.RemoveMessage(&record) == smsresult::Ok) {
-            sums.succeeded += count;
-            sums.changed = true;
-        } else {
-            sums.failed += count;
-        }
+    if (next_ >= records_.size() || !progress_.nextStep()) {
+        finish();
+        return;
     }
-    return sums;
+    const SMS_RECORD& record = records_[next_++];
+    const int count = takeOn(record);
+    if (moving_)
+        moveRecord(record, count);
+    else
+        removeRecord(record, count);
 }
 
-BulkSums SmsBulkRun::move(const std::vector<SMS_RECORD>& records, const TargetFull& targetFull)
+void SmsBulkRun::removeRecord(const SMS_RECORD& record, int count)
 {
-    BulkSums sums;
-    for (const SMS_RECORD& record : records) {
-        if (!progress_.nextStep())
-            break;
-        const int count = takeOn(record, sums);
-        SMS_RECORD copy = record;
-        copy.storage = moveTarget(record.storage);
-        const std::string_view number(copy.number, strnlen(copy.number, sizeof copy.number));
-        const std::uint16_t saved = store_.StoreForRecipients(copy, number);
-        if (saved != smsresult::Ok) {
-            sums.failed += count;
-            if ((saved == smsresult::SimFull || saved == smsresult::PcFull) && targetFull)
-                targetFull(saved, record);
-            continue;
-        }
-        // Copied: only now does the message leave its old place. A removal
-        // that fails leaves it in both places, never in none.
-        sums.changed = true;
-        if (store_.RemoveMessage(&record) == smsresult::Ok)
-            sums.succeeded += count;
-        else
-            sums.failed += count;
+    askCard(this, [&store = store_, record] { return store.RemoveMessage(&record); },
+            CardDone<>([this, count](MecCode code) {
+                if (code == smsresult::Ok) {
+                    sums_.succeeded += count;
+                    sums_.changed = true;
+                } else {
+                    sums_.failed += count;
+                }
+                nextRecord();
+            }));
+}
+
+void SmsBulkRun::moveRecord(const SMS_RECORD& record, int count)
+{
+    SMS_RECORD copy = record;
+    copy.storage = moveTarget(record.storage);
+    const std::string_view number(copy.number, strnlen(copy.number, sizeof copy.number));
+    TBL_sms::StoredText prepared;
+    const auto refused = [this, record, count](std::uint16_t code) {
+        sums_.failed += count;
+        if ((code == smsresult::SimFull || code == smsresult::PcFull) && targetFull_)
+            targetFull_(code, record);
+        nextRecord();
+    };
+    if (const std::uint16_t code = store_.PrepareStoreFor(copy, number, prepared); code != smsresult::Ok) {
+        refused(code);
+        return;
     }
-    return sums;
+    askCard(this, [&store = store_, prepared] { return store.WriteStored(prepared); },
+            CardDone<>([this, record, count, refused](MecCode saved) {
+                store_.FinishStore();
+                if (saved != smsresult::Ok) {
+                    refused(saved);
+                    return;
+                }
+                // Copied: only now does the message leave its old place. A
+                // removal that fails leaves it in both places, never in none.
+                sums_.changed = true;
+                askCard(this, [&store = store_, record] { return store.RemoveMessage(&record); },
+                        CardDone<>([this, count](MecCode code) {
+                            if (code == smsresult::Ok)
+                                sums_.succeeded += count;
+                            else
+                                sums_.failed += count;
+                            nextRecord();
+                        }));
+            }));
+}
+
+void SmsBulkRun::finish()
+{
+    if (!running_)
+        return;
+    running_ = false;
+    if (finished_)
+        finished_(sums_);
+}
+
+SmsBulkWork::SmsBulkWork() = default;
+SmsBulkWork::~SmsBulkWork() = default;
+
+SmsBulkRun& SmsBulkWork::begin(QWidget* owner, bool cancellable, const QString& text, std::function<void(bool)> busy,
+                               TBL_sms& store, SmsBulkRun::UnreadTaken unreadTaken)
+{
+    end();
+    progress_ = std::make_unique<ProgressRun>(
+        owner, cancellable ? MsgButtonMode::MSG_BUTTON_SINGLE : MsgButtonMode::MSG_BUTTON_NO, text, std::move(busy));
+    run_ = std::make_unique<SmsBulkRun>(store, *progress_, std::move(unreadTaken));
+    return *run_;
+}
+
+void SmsBulkWork::end()
+{
+    if (run_)
+        run_.release()->deleteLater();
+    progress_.reset();
 }

@@ -76,5 +76,8 @@ public:
     virtual ~SmsReaderControl() = default;
     // Shows the message (a copy is kept).
     virtual void ShowRecord(const SMS_RECORD& record) = 0;
+    // The card has marked the message read (after it was shown): the copy
+    // shown says so.
+    virtual void MarkedRead(std::uint16_t index, std::uint8_t storage) = 0;
     virtual void CardStateChanged(int state) = 0;
 };

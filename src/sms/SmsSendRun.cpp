@@ -1,5 +1,6 @@
 #include "sms/SmsSendRun.h"
 
+#include "business/SmsPartSender.h"
 #include "business/TBL_sms.h"
 #include "config/ResStringManager.h"
 #include "device/MecApi.h"
@@ -7,9 +8,7 @@
 #include "settings/Ui_progressbox.h"
 #include "sms/RecipientList.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
-#include <QTimer>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -24,11 +23,20 @@ QString toNumber(const std::string& number, const char* what)
 
 } // namespace
 
-SmsOutgoingStore SmsOutgoingStore::of(TBL_sms& store)
+SmsOutgoingStore SmsOutgoingStore::of(TBL_sms& store, QObject* owner)
 {
     return {
-        [&store](const std::string& text, const std::string& number, int* sent) {
-            return store.SendText(text, number, mecsms::Pc, sent);
+        [&store, owner](const std::string& text, const std::string& number, Sent sent) -> Stop {
+            QPointer<SmsPartSender> sender = new SmsPartSender(store, owner);
+            sender->start(text, number, mecsms::Pc, [sender, sent = std::move(sent)](std::uint16_t code, int parts) {
+                if (sender)
+                    sender->deleteLater();
+                sent(code, parts);
+            });
+            return [sender] {
+                if (sender)
+                    sender->stop();
+            };
         },
         [&store](const SMS_RECORD& record, const std::string& number) {
             return store.StoreForRecipients(record, number);
@@ -48,73 +56,133 @@ SMS_RECORD outgoingCopy(const std::string& text, bool sent)
     return r;
 }
 
-void SmsSendRun::waitWithEvents(int ms)
+SmsSendRun::SmsSendRun(ProgressRun& progress, QObject* parent) : QObject(parent), progress_(progress)
 {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
+    Timer_Pause.setSingleShot(true);
+    Timer_Pause.setInterval(PauseMs);
+    connect(&Timer_Pause, &QTimer::timeout, this, &SmsSendRun::Timer_PauseTimer);
+    progress_.onCancel([this] { cancelled(); });
 }
 
-SmsSendRun::SmsSendRun(SmsOutgoingStore store, ProgressRun& progress, Pause pause)
-    : store_(std::move(store)), progress_(progress), pause_(pause ? std::move(pause) : Pause(&waitWithEvents))
+void SmsSendRun::start(SmsOutgoingStore store, const std::string& text, std::vector<std::string> numbers,
+                       int parts, std::optional<SMS_RECORD> draft, Finished finished)
 {
+    store_ = std::move(store);
+    text_ = text;
+    numbers_ = std::move(numbers);
+    nextNumber_ = 0;
+    parts_ = parts;
+    draft_ = std::move(draft);
+    draftTried_ = false;
+    sums_ = {};
+    finished_ = std::move(finished);
+    running_ = true;
+    nextRecipient();
 }
 
-void SmsSendRun::report(const QString& text)
+void SmsSendRun::nextRecipient()
+{
+    if (nextNumber_ >= numbers_.size()) {
+        finish();
+        return;
+    }
+    const std::string number = numbers_[nextNumber_++];
+    progress_.setText(toNumber(number, "SMS_MSG_STR_SENDHINT"));
+    if (!progress_.nextStep()) {
+        finish();
+        return;
+    }
+    sums_.total += parts_;
+    stopSend_ = store_.send(text_, number, [this, number](std::uint16_t code, int sent) {
+        stopSend_ = nullptr;
+        this->sent(number, code, sent);
+    });
+}
+
+void SmsSendRun::sent(const std::string& number, std::uint16_t code, int sent)
+{
+    // A store that claims more than the text's parts is not believed.
+    sent = std::clamp(sent, 0, parts_);
+    sums_.succeeded += sent;
+    sums_.failed += parts_ - sent;
+    if (code == smsresult::Ok) {
+        // The edited draft has gone out: it leaves the draft box.
+        if (draft_ && !draftTried_) {
+            draftTried_ = true;
+            if (store_.remove(*draft_) == smsresult::Ok)
+                sums_.changed = true;
+        }
+        progress_.setText(toNumber(number, "SMS_MSG_STR_SENDFINISHED"));
+        keepCopy(number, true);
+    } else if (code == smsresult::PcFull) {
+        report(langText("SMS_MSG_STR_OUTOFDBCAP"), [this, number] { keepCopy(number, false); });
+    } else if (code == RecipientList::InvalidNumber) {
+        report(QStringLiteral("%1:%2").arg(QString::fromStdString(number), langText("SMS_MSG_STR_PHONENUMINVALID")),
+               [this, number] { keepCopy(number, false); });
+    } else {
+        progress_.setText(toNumber(number, "SMS_MSG_STR_SENDFAILED"));
+        keepCopy(number, false);
+    }
+}
+
+// Every text is kept on the PC: in the sent box when it went out, else in
+// the draft box, so nothing typed is lost.
+void SmsSendRun::keepCopy(const std::string& number, bool wentOut)
+{
+    const std::uint16_t saved = store_.save(outgoingCopy(text_, wentOut), number);
+    const auto next = [this] { pauseThen([this] { nextRecipient(); }); };
+    if (saved == smsresult::Ok) {
+        sums_.changed = true;
+        next();
+        return;
+    }
+    report(QStringLiteral("%1:%2").arg(
+               toNumber(number, "SMS_MSG_STR_SAVEFAILED"),
+               langText(saved == smsresult::PcFull ? "SMS_MSG_STR_OUTOFDBCAP" : "PUB_MSG_STR_DBOperateFailed")),
+           next);
+}
+
+void SmsSendRun::report(const QString& text, std::function<void()> next)
 {
     progress_.setText(text);
-    QCoreApplication::processEvents();
-    pause_(PauseMs);
+    pauseThen(std::move(next));
 }
 
-BulkSums SmsSendRun::send(const std::string& text, const std::vector<std::string>& numbers, int parts,
-                          const std::optional<SMS_RECORD>& draft)
+void SmsSendRun::pauseThen(std::function<void()> next)
 {
-    BulkSums sums;
-    bool draftTried = false;
-    for (const std::string& number : numbers) {
-        progress_.setText(toNumber(number, "SMS_MSG_STR_SENDHINT"));
-        if (!progress_.nextStep())
-            break;
-        sums.total += parts;
-        int sent = 0;
-        const std::uint16_t code = store_.send(text, number, &sent);
-        // A store that claims more than the text's parts is not believed.
-        sent = std::clamp(sent, 0, parts);
-        sums.succeeded += sent;
-        sums.failed += parts - sent;
-
-        std::uint16_t saved;
-        if (code != smsresult::Ok) {
-            if (code == smsresult::PcFull)
-                report(langText("SMS_MSG_STR_OUTOFDBCAP"));
-            else if (code == RecipientList::InvalidNumber)
-                report(QStringLiteral("%1:%2").arg(QString::fromStdString(number),
-                                                   langText("SMS_MSG_STR_PHONENUMINVALID")));
-            else
-                progress_.setText(toNumber(number, "SMS_MSG_STR_SENDFAILED"));
-            saved = store_.save(outgoingCopy(text, false), number);
-        } else {
-            // The edited draft has gone out: it leaves the draft box.
-            if (draft && !draftTried) {
-                draftTried = true;
-                if (store_.remove(*draft) == smsresult::Ok)
-                    sums.changed = true;
-            }
-            progress_.setText(toNumber(number, "SMS_MSG_STR_SENDFINISHED"));
-            saved = store_.save(outgoingCopy(text, true), number);
-        }
-        if (saved == smsresult::Ok) {
-            sums.changed = true;
-        } else {
-            report(QStringLiteral("%1:%2").arg(
-                toNumber(number, "SMS_MSG_STR_SAVEFAILED"),
-                langText(saved == smsresult::PcFull ? "SMS_MSG_STR_OUTOFDBCAP" : "PUB_MSG_STR_DBOperateFailed")));
-        }
-        QCoreApplication::processEvents();
-        pause_(PauseMs);
+    // Once cancelled, nothing is waited for any more.
+    if (progress_.box().isCancelled()) {
+        next();
+        return;
     }
-    return sums;
+    afterPause_ = std::move(next);
+    Timer_Pause.start();
+}
+
+void SmsSendRun::Timer_PauseTimer()
+{
+    Timer_Pause.stop();
+    if (auto next = std::move(afterPause_)) {
+        afterPause_ = nullptr;
+        next();
+    }
+}
+
+void SmsSendRun::cancelled()
+{
+    if (stopSend_)
+        stopSend_();
+    if (pausing())
+        Timer_PauseTimer();
+}
+
+void SmsSendRun::finish()
+{
+    if (!running_)
+        return;
+    running_ = false;
+    if (finished_)
+        finished_(sums_);
 }
 
 DraftSave saveAsDrafts(SmsOutgoingStore& store, const std::string& text, const std::vector<std::string>& numbers,

@@ -5,6 +5,7 @@
 #include "business/TBL_sms.h"
 #include "config/ResStringManager.h"
 #include "device/MecApi.h"
+#include "settings/Ui_progressbox.h"
 #include "skin/FaceManager.h"
 #include "sms/RecipientList.h"
 #include "sms/SmsBoxColumn.h"

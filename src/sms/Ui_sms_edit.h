@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class ProgressRun;
 class TBL_sms;
 class TImButton;
 class TYbBackImage;
@@ -37,6 +39,9 @@ public:
     static constexpr unsigned PhonebookEditorClosed = wm::User + 200;
 
     TFrmSmsEdit(TBL_sms& store, SmsScreensHost& host, SmsListControl& list, QWidget* parent = nullptr);
+    // A send still under way ends with the editor: no part after the one
+    // the card has, nothing delivered into the editor any more.
+    ~TFrmSmsEdit() override;
 
     // SmsEditorControl
     void Open(int mode, const SMS_RECORD* record) override;
@@ -48,8 +53,8 @@ public:
     void WriteToNumbers(const QString& numbers, bool fromPhonebook);
     // The phonebook window, once it exists; null: nobody is told.
     void setPhonebookWindow(QObject* window) { phonebook_ = window; }
-    // The wait between recipients; tests record it instead of waiting.
-    void setPause(SmsSendRun::Pause pause) { pause_ = std::move(pause); }
+    // The send under way, null when none.
+    SmsSendRun* sendRun() const { return sendRun_.get(); }
 
     const std::optional<SMS_RECORD>& sourceRecord() const { return source_; }
     bool openedFromPhonebook() const { return fromPhonebook_; }
@@ -103,13 +108,15 @@ private:
     // The edited unsent draft on the PC, the one that a send or a save replaces.
     std::optional<SMS_RECORD> draftToReplace() const;
     std::string memoText() const;
+    void sendFinished(const BulkSums& sums);
 
     TBL_sms& store_;
     SmsScreensHost& host_;
     SmsListControl& list_;
     SmsTextCounter counter_;
     SmsTextCount count_;
-    SmsSendRun::Pause pause_;
+    std::unique_ptr<ProgressRun> sendProgress_;
+    std::unique_ptr<SmsSendRun> sendRun_;
     QPointer<QObject> phonebook_;
     std::optional<SMS_RECORD> source_;
     int mode_ = New;

@@ -5,11 +5,14 @@
 #include "business/TBL_sms.h"
 #include "config/ResStringManager.h"
 #include "settings/Ui_progressbox.h"
+#include "sms/SmsSendRun.h"
 #include "sms/RecipientList.h"
 #include "sms/Ui_sms_edit.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+
+TFrmSmsEdit::~TFrmSmsEdit() = default;
 
 bool TFrmSmsEdit::readRecipients(bool forSending, std::vector<std::string>& numbers)
 {
@@ -62,14 +65,20 @@ void TFrmSmsEdit::btnSentClick()
         != 1)
         return;
 
-    BulkSums sums;
     sending_ = true;
-    {
-        ProgressRun run(host_.mainWindow(),
-                        numbers.size() > 1 ? MsgButtonMode::MSG_BUTTON_SINGLE : MsgButtonMode::MSG_BUTTON_NO,
-                        langText("SMS_MSG_STR_SENDHINT"), [this](bool on) { host_.setBulkWork(on); });
-        sums = SmsSendRun(SmsOutgoingStore::of(store_), run, pause_).send(text, numbers, parts, draft);
-    }
+    sendProgress_ = std::make_unique<ProgressRun>(
+        host_.mainWindow(), numbers.size() > 1 ? MsgButtonMode::MSG_BUTTON_SINGLE : MsgButtonMode::MSG_BUTTON_NO,
+        langText("SMS_MSG_STR_SENDHINT"), [this](bool on) { host_.setBulkWork(on); });
+    sendRun_ = std::make_unique<SmsSendRun>(*sendProgress_);
+    sendRun_->start(SmsOutgoingStore::of(store_, sendRun_.get()), text, std::move(numbers), parts, draft,
+                    [this](const BulkSums& sums) { sendFinished(sums); });
+}
+
+void TFrmSmsEdit::sendFinished(const BulkSums& sums)
+{
+    // Called from inside the run: it goes once it has returned.
+    sendRun_.release()->deleteLater();
+    sendProgress_.reset();
     sending_ = false;
     ShowMessage(host_.mainWindow(), bulkSummary("SMS_MSG_STR_SEND", sums), MsgIcon::Information);
     Close();
@@ -82,7 +91,7 @@ void TFrmSmsEdit::btnSaveasClick()
     std::vector<std::string> numbers;
     if (!readRecipients(false, numbers))
         return;
-    SmsOutgoingStore store = SmsOutgoingStore::of(store_);
+    SmsOutgoingStore store = SmsOutgoingStore::of(store_, this);
     const DraftSave saved = saveAsDrafts(store, memoText(), numbers, draftToReplace());
     // Replaced: it is not removed a second time.
     if (saved.draftRemoved)

@@ -1,5 +1,7 @@
 #include "sms/Ui_sms_list.h"
 
+#include "business/CardRequest.h"
+
 #include "app/Ui_messagebox.h"
 #include "business/CardState.h"
 #include "business/TBL_sms.h"
@@ -356,6 +358,25 @@ void TFrmSmsList::btnEditSmsClick()
     readMessage(firstSelectedRow());
 }
 
+// The card marks it read on its thread; the row shows it once it did (the
+// list may have been read again meanwhile: the row is found by its index).
+void TFrmSmsList::markRead(const SMS_RECORD& record)
+{
+    askCard(this, [&store = store_, record] { return store.MarkMessage(&record, 1); },
+            CardDone<>([this, index = record.index, storage = record.storage](MecCode code) {
+                if (code != smsresult::Ok)
+                    return;
+                for (int row = 0; row < model_->rowCount(); ++row) {
+                    const SMS_RECORD& shown = model_->row(row);
+                    if (shown.index == index && shown.storage == storage)
+                        model_->markRead(row);
+                }
+                if (reader_)
+                    reader_->MarkedRead(index, storage);
+                host_.clearNewMessage();
+            }));
+}
+
 void TFrmSmsList::readMessage(int row)
 {
     if (row < 0 || row >= model_->rowCount())
@@ -365,11 +386,8 @@ void TFrmSmsList::readMessage(int row)
     readIndex_ = record.index;
     readStorage_ = record.storage;
     if (folder_ == smsfolder::Inbox) {
-        if (record.status == mecsms::StatusUnread && store_.MarkMessage(&record, 1) == smsresult::Ok) {
-            model_->markRead(row);
-            record.status = mecsms::StatusRead;
-            host_.clearNewMessage();
-        }
+        if (record.status == mecsms::StatusUnread)
+            markRead(record);
         if (reader_)
             reader_->ShowRecord(record);
     } else if ((folder_ == smsfolder::Sent || folder_ == smsfolder::Draft) && editor_) {
@@ -438,16 +456,14 @@ void TFrmSmsList::btnDelSmsClick()
     }
     if (Ask(host_.mainWindow(), langText("SMS_MSG_STR_DELETESMS"), MsgIcon::QuestionYesNo) != 1)
         return;
-    BulkSums sums;
-    {
-        ProgressRun run(host_.mainWindow(),
-                        records.size() > 1 ? MsgButtonMode::MSG_BUTTON_SINGLE : MsgButtonMode::MSG_BUTTON_NO,
-                        langText("SMS_MSG_STR_DELETEHINT"), [this](bool on) { host_.setBulkWork(on); });
-        sums = SmsBulkRun(store_, run, [this] { host_.clearNewMessage(); }).remove(records);
-    }
-    if (sums.changed)
-        Reload();
-    ShowMessage(host_.mainWindow(), bulkSummary("SMS_MSG_STR_DELETE", sums), MsgIcon::Information);
+    bulk_.begin(host_.mainWindow(), records.size() > 1, langText("SMS_MSG_STR_DELETEHINT"),
+                [this](bool on) { host_.setBulkWork(on); }, store_, [this] { host_.clearNewMessage(); })
+        .remove(records, [this](const BulkSums& sums) {
+            bulk_.end();
+            if (sums.changed)
+                Reload();
+            ShowMessage(host_.mainWindow(), bulkSummary("SMS_MSG_STR_DELETE", sums), MsgIcon::Information);
+        });
 }
 
 void TFrmSmsList::btnSaveToClick()
@@ -459,26 +475,26 @@ void TFrmSmsList::btnSaveToClick()
     }
     if (Ask(host_.mainWindow(), langText("SMS_MSG_STR_TRANSFERSMS"), MsgIcon::QuestionYesNo) != 1)
         return;
-    BulkSums sums;
-    {
-        ProgressRun run(host_.mainWindow(),
-                        records.size() > 1 ? MsgButtonMode::MSG_BUTTON_SINGLE : MsgButtonMode::MSG_BUTTON_NO,
-                        langText("SMS_MSG_STR_MOVEHINT"), [this](bool on) { host_.setBulkWork(on); });
-        bool told = false;
-        sums = SmsBulkRun(store_, run, [this] { host_.clearNewMessage(); })
-                   .move(records, [&](std::uint16_t code, const SMS_RECORD&) {
-                       // Said once a run; the rest fail silently.
-                       if (told)
-                           return;
-                       told = true;
-                       ShowMessage(host_.mainWindow(),
-                                   langText(code == smsresult::SimFull ? "SMS_MSG_STR_SIMFULL" : "SMS_MSG_STR_PCFULL"),
-                                   MsgIcon::Information);
-                   });
-    }
-    if (sums.changed)
-        Reload();
-    ShowMessage(host_.mainWindow(), bulkSummary("SMS_MSG_STR_TRRANSFER", sums), MsgIcon::Information);
+    auto told = std::make_shared<bool>(false);
+    bulk_.begin(host_.mainWindow(), records.size() > 1, langText("SMS_MSG_STR_MOVEHINT"),
+                [this](bool on) { host_.setBulkWork(on); }, store_, [this] { host_.clearNewMessage(); })
+        .move(
+            records,
+            [this, told](std::uint16_t code, const SMS_RECORD&) {
+                // Said once a run; the rest fail silently.
+                if (*told)
+                    return;
+                *told = true;
+                ShowMessage(host_.mainWindow(),
+                            langText(code == smsresult::SimFull ? "SMS_MSG_STR_SIMFULL" : "SMS_MSG_STR_PCFULL"),
+                            MsgIcon::Information);
+            },
+            [this](const BulkSums& sums) {
+                bulk_.end();
+                if (sums.changed)
+                    Reload();
+                ShowMessage(host_.mainWindow(), bulkSummary("SMS_MSG_STR_TRRANSFER", sums), MsgIcon::Information);
+            });
 }
 
 void TFrmSmsList::btnWriteSmsClick()

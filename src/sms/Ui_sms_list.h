@@ -5,6 +5,7 @@
 // moving between the PC and the SIM, deleting, saving a number and calling
 // back. A page of the main panel.
 
+#include "sms/SmsBulkRun.h"
 #include "sms/SmsScreensHost.h"
 
 #include <QWidget>
@@ -98,6 +99,7 @@ private:
     bool oneSelected(const char* severalKey, SMS_RECORD* record) const;
     int firstSelectedRow() const;
     void readMessage(int row);
+    void markRead(const SMS_RECORD& record);
 
     TBL_sms& store_;
     SmsScreensHost& host_;
@@ -116,4 +118,6 @@ private:
     int readRow_ = -1;
     std::uint16_t readIndex_ = 0;
     std::uint8_t readStorage_ = 0;
+    // A delete or a move under way.
+    SmsBulkWork bulk_;
 };

@@ -1,6 +1,7 @@
 #include "sms/Ui_sms_main.h"
 
 #include "app/Ui_messagebox.h"
+#include "business/CardRequest.h"
 #include "business/CardState.h"
 #include "business/PbRecords.h"
 #include "business/TBLSet.h"
@@ -129,6 +130,8 @@ void TFrmSmsMain::CardStateChanged(int state)
             tmrLoadSimMsg.start();
     } else {
         initialised_ = cardLoaded_ = simLoaded_ = false;
+        initAsked_ = cardAsked_ = simAsked_ = false;
+        ++cardEpoch_;
         tmrSmsInitSet.stop();
         tmrLoadMeMsg.stop();
         tmrLoadSimMsg.stop();
@@ -144,34 +147,59 @@ void TFrmSmsMain::CardStateChanged(int state)
 
 void TFrmSmsMain::tmrSmsInitSetTimer()
 {
-    if (!initialised_ && MEC_InitSmsSet() == 0) {
-        initialised_ = true;
-        tmrSmsInitSet.stop();
-        RefreshCounts();
-    }
+    if (initialised_ || initAsked_)
+        return;
+    initAsked_ = true;
+    askCard(this, [] { return MEC_InitSmsSet(); }, CardDone<>([this, epoch = cardEpoch_](MecCode code) {
+                if (epoch != cardEpoch_)
+                    return;
+                initAsked_ = false;
+                if (code != 0)
+                    return;
+                initialised_ = true;
+                tmrSmsInitSet.stop();
+                RefreshCounts();
+            }));
+}
+
+void TFrmSmsMain::loadStorage(std::uint8_t storage, bool& asked, const std::function<void()>& loaded)
+{
+    asked = true;
+    askCard(this, [&store = store_, storage] { return store.LoadStorage(storage); },
+            CardDone<>([this, &asked, loaded, epoch = cardEpoch_](MecCode code) {
+                if (epoch != cardEpoch_)
+                    return;
+                asked = false;
+                if (code == smsresult::Ok)
+                    loaded();
+            }));
 }
 
 void TFrmSmsMain::tmrLoadMeMsgTimer()
 {
-    if (initialised_ && !cardLoaded_ && store_.LoadStorage(mecsms::CardMemory) == smsresult::Ok) {
+    if (!initialised_ || cardLoaded_ || cardAsked_)
+        return;
+    loadStorage(mecsms::CardMemory, cardAsked_, [this] {
         cardLoaded_ = true;
         tmrLoadMeMsg.stop();
         RefreshCounts();
         // The card memory is listed with the PC.
         if (list_ && list_->storage() == mecsms::Pc)
             list_->Reload();
-    }
+    });
 }
 
 void TFrmSmsMain::tmrLoadSimMsgTimer()
 {
-    if (initialised_ && !simLoaded_ && store_.LoadStorage(mecsms::Sim) == smsresult::Ok) {
+    if (!initialised_ || simLoaded_ || simAsked_)
+        return;
+    loadStorage(mecsms::Sim, simAsked_, [this] {
         simLoaded_ = true;
         tmrLoadSimMsg.stop();
         RefreshCounts();
         if (list_ && list_->storage() == mecsms::Sim)
             list_->Reload();
-    }
+    });
 }
 
 int TFrmSmsMain::capacity(std::uint8_t storage) const

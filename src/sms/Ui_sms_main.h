@@ -9,6 +9,8 @@
 
 #include <QPointer>
 #include <QTimer>
+
+#include <functional>
 #include <QWidget>
 
 #include <deque>
@@ -76,6 +78,9 @@ private:
     void setTexts();
     int capacity(std::uint8_t storage) const;
     QString boxCount(const char* boxKey, std::uint8_t folder) const;
+    // Asks the card to read a storage's messages into the store; `loaded`
+    // when it did, in the same card state.
+    void loadStorage(std::uint8_t storage, bool& asked, const std::function<void()>& loaded);
 
     TBL_sms& store_;
     TBLSet& limits_;
@@ -87,5 +92,11 @@ private:
     bool initialised_ = false;
     bool cardLoaded_ = false;
     bool simLoaded_ = false;
+    // What the timers asked the card and wait for; a card state that drops
+    // the loads drops these answers too (cardEpoch_).
+    bool initAsked_ = false;
+    bool cardAsked_ = false;
+    bool simAsked_ = false;
+    std::uint64_t cardEpoch_ = 0;
     std::deque<QPointer<TMessageBoxForm>> reportBoxes_;
 };

@@ -160,6 +160,12 @@ void TFrmSmsRead::ShowRecord(const SMS_RECORD& record)
     host_.showPage(this);
 }
 
+void TFrmSmsRead::MarkedRead(std::uint16_t index, std::uint8_t storage)
+{
+    if (record_ && record_->index == index && record_->storage == storage)
+        record_->status = mecsms::StatusRead;
+}
+
 void TFrmSmsRead::CardStateChanged(int state)
 {
     cardState_ = state;
@@ -251,14 +257,13 @@ void TFrmSmsRead::btnDelSmsClick()
         return;
     if (Ask(host_.mainWindow(), langText("SMS_MSG_STR_DELETESMS"), MsgIcon::QuestionYesNo) != 1)
         return;
-    BulkSums sums;
-    {
-        ProgressRun run(host_.mainWindow(), MsgButtonMode::MSG_BUTTON_NO, langText("SMS_MSG_STR_DELETEHINT"),
-                        [this](bool on) { host_.setBulkWork(on); });
-        sums = SmsBulkRun(store_, run, [this] { host_.clearNewMessage(); }).remove({*record_});
-    }
-    ShowMessage(host_.mainWindow(), bulkSummary("SMS_MSG_STR_DELETE", sums), MsgIcon::Information);
-    closeToList();
+    bulk_.begin(host_.mainWindow(), false, langText("SMS_MSG_STR_DELETEHINT"),
+                [this](bool on) { host_.setBulkWork(on); }, store_, [this] { host_.clearNewMessage(); })
+        .remove({*record_}, [this](const BulkSums& sums) {
+            bulk_.end();
+            ShowMessage(host_.mainWindow(), bulkSummary("SMS_MSG_STR_DELETE", sums), MsgIcon::Information);
+            closeToList();
+        });
 }
 
 void TFrmSmsRead::btnSaveToClick()
@@ -267,21 +272,22 @@ void TFrmSmsRead::btnSaveToClick()
         return;
     if (Ask(host_.mainWindow(), langText("SMS_MSG_STR_TRANSFERSMS"), MsgIcon::QuestionYesNo) != 1)
         return;
-    BulkSums sums;
-    {
-        ProgressRun run(host_.mainWindow(), MsgButtonMode::MSG_BUTTON_NO, langText("SMS_MSG_STR_MOVEHINT"),
-                        [this](bool on) { host_.setBulkWork(on); });
-        sums = SmsBulkRun(store_, run, [this] { host_.clearNewMessage(); })
-                   .move({*record_}, [this](std::uint16_t code, const SMS_RECORD& record) {
-                       const bool joined = isJoined(record);
-                       const char* key = code == smsresult::SimFull
-                                             ? (joined ? "SMS_MSG_STR_OUTOFSIMCAP" : "SMS_MSG_STR_SIMFULL")
-                                             : (joined ? "SMS_MSG_STR_OUTOFDBCAP" : "SMS_MSG_STR_PCFULL");
-                       ShowMessage(host_.mainWindow(), langText(key), MsgIcon::Information);
-                   });
-    }
-    ShowMessage(host_.mainWindow(), bulkSummary("SMS_MSG_STR_TRRANSFER", sums), MsgIcon::Information);
-    closeToList();
+    bulk_.begin(host_.mainWindow(), false, langText("SMS_MSG_STR_MOVEHINT"),
+                [this](bool on) { host_.setBulkWork(on); }, store_, [this] { host_.clearNewMessage(); })
+        .move(
+            {*record_},
+            [this](std::uint16_t code, const SMS_RECORD& record) {
+                const bool joined = isJoined(record);
+                const char* key = code == smsresult::SimFull
+                                      ? (joined ? "SMS_MSG_STR_OUTOFSIMCAP" : "SMS_MSG_STR_SIMFULL")
+                                      : (joined ? "SMS_MSG_STR_OUTOFDBCAP" : "SMS_MSG_STR_PCFULL");
+                ShowMessage(host_.mainWindow(), langText(key), MsgIcon::Information);
+            },
+            [this](const BulkSums& sums) {
+                bulk_.end();
+                ShowMessage(host_.mainWindow(), bulkSummary("SMS_MSG_STR_TRRANSFER", sums), MsgIcon::Information);
+                closeToList();
+            });
 }
 
 void TFrmSmsRead::btnSaveNumClick()

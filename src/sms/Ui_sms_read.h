@@ -5,6 +5,7 @@
 // number, call back. A page of the main panel.
 
 #include "business/SmsRecord.h"
+#include "sms/SmsBulkRun.h"
 #include "sms/SmsScreensHost.h"
 
 #include <QWidget>
@@ -28,6 +29,7 @@ public:
     void setScreens(TFrmSmsMain* main, SmsListControl* list, SmsEditorControl* editor);
 
     // SmsReaderControl
+    void MarkedRead(std::uint16_t index, std::uint8_t storage) override;
     void ShowRecord(const SMS_RECORD& record) override;
     void CardStateChanged(int state) override;
 
@@ -85,4 +87,6 @@ private:
     std::optional<SMS_RECORD> record_;
     int cardState_ = 0;
     QString savedCaption_;
+    // A delete or a move under way.
+    SmsBulkWork bulk_;
 };

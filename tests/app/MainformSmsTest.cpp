@@ -3,6 +3,10 @@
 // it, reading it, delivery reports, the message button.
 
 #include "MainformCardFixture.h"
+#include "SmsSendDriving.h"
+
+#include "settings/Ui_progressbox.h"
+#include "widgets/TImButton.h"
 
 #include "business/PbForwarders.h"
 #include "business/TBL_base.h"
@@ -42,9 +46,10 @@ protected:
         ASSERT_NE(main->FrmSmsMain, nullptr);
         // What the main screen's timers do once the card registered.
         main->FrmSmsMain->tmrSmsInitSetTimer();
+        ASSERT_TRUE(pumpUntil([&] { return main->FrmSmsMain->initialised(); }));
         main->FrmSmsMain->tmrLoadMeMsgTimer();
         main->FrmSmsMain->tmrLoadSimMsgTimer();
-        ASSERT_TRUE(main->FrmSmsMain->simLoaded());
+        ASSERT_TRUE(pumpUntil([&] { return main->FrmSmsMain->simLoaded() && main->FrmSmsMain->cardLoaded(); }));
     }
     TFrmSmsList* list() const { return main->FrmSmsList; }
     TFrmSmsEdit* editor() const { return main->FrmSmsEdit; }
@@ -53,11 +58,11 @@ protected:
         const std::string reply = control("outbox");
         return QJsonDocument::fromJson(QByteArray::fromStdString(reply.substr(reply.find('[')))).array();
     }
-    // Nothing waits between parts or recipients.
-    void noPauses()
+    // The editor's send, its pauses ticked at once.
+    void send()
     {
-        store().setPause([] {});
-        editor()->setPause([](int) {});
+        editor()->btnSentClick();
+        ASSERT_TRUE(driveSend(*editor()));
     }
     TBL_sms& store() { return businessRoot()->sms(); }
     QString cell(int row, int column) const
@@ -111,8 +116,11 @@ TEST_F(MainformSms, DeliveryReportsShowABoxEachButNotWithoutEnd)
 {
     startReady();
     control("outbox clear");
-    int sent = 0;
-    ASSERT_EQ(store().SendText("Are you there?", "13800000002", mecsms::Pc, &sent), 0);
+    SmsPartSender sender(store());
+    std::optional<std::uint16_t> code;
+    sender.start("Are you there?", "13800000002", mecsms::Pc, [&](std::uint16_t result, int) { code = result; });
+    ASSERT_TRUE(pumpUntil([&] { return code.has_value(); }));
+    ASSERT_EQ(*code, 0);
     const std::string out = control("outbox");
     const QJsonArray outbox = QJsonDocument::fromJson(QByteArray::fromStdString(out.substr(out.find('[')))).array();
     ASSERT_EQ(outbox.size(), 1);
@@ -152,7 +160,6 @@ TEST_F(MainformSms, TheMessageButtonOpensTheBoxesAndAPulledCardLeavesThePcOnly)
 TEST_F(MainformSms, AReplyGoesToTheSenderAndItsCopyToTheSentBox)
 {
     startReady();
-    noPauses();
     ASSERT_EQ(control("sms 13800000007 Are you coming?").rfind("OK", 0), 0u);
     ASSERT_TRUE(pumpUntil([&] { return main->ImImage_NewSms->isVisible(); }));
     main->ImImage_NewSmsClick();
@@ -167,7 +174,7 @@ TEST_F(MainformSms, AReplyGoesToTheSenderAndItsCopyToTheSentBox)
     control("outbox clear");
     editor()->MeContent->setPlainText(QStringLiteral("Yes, at eight."));
     boxes.answers = {1, 1};  // send 1 message? yes; the summary
-    editor()->btnSentClick();
+    send();
     const QJsonArray out = outbox();
     ASSERT_EQ(out.size(), 1);
     EXPECT_EQ(out[0].toObject()["to"].toString(), "13800000007");
@@ -186,7 +193,6 @@ TEST_F(MainformSms, AReplyGoesToTheSenderAndItsCopyToTheSentBox)
 TEST_F(MainformSms, ALongUcs2TextIsCountedAsTypedCutAtFivePartsAndSentAsItsParts)
 {
     startReady();
-    noPauses();
     main->MsgButton->click();
     main->FrmSmsMain->btnWriteSms->click();
     ASSERT_TRUE(editor()->isVisible());
@@ -207,7 +213,7 @@ TEST_F(MainformSms, ALongUcs2TextIsCountedAsTypedCutAtFivePartsAndSentAsItsParts
     const QString sentText = editor()->MeContent->toPlainText();
     control("outbox clear");
     boxes.answers = {1, 1};
-    editor()->btnSentClick();
+    send();
     const QJsonArray out = outbox();
     ASSERT_EQ(out.size(), 5) << "five parts on the air";
     QString joined;
@@ -216,6 +222,52 @@ TEST_F(MainformSms, ALongUcs2TextIsCountedAsTypedCutAtFivePartsAndSentAsItsParts
     EXPECT_EQ(joined.size(), sentText.size());
     EXPECT_EQ(joined, sentText);
     EXPECT_EQ(sentText, (chinese + chinese).left(kept)) << "the first 335 characters were kept";
+}
+
+// The card takes a second and a half over each command; the window goes on
+// meanwhile: the progress box's cancel is heard while the card still has
+// the first part, and no part goes out after it.
+TEST_F(MainformSms, ACancelIsHeardWhileTheCardIsStillSending)
+{
+    startReady();
+    main->MsgButton->click();
+    main->FrmSmsMain->btnWriteSms->click();
+    editor()->EdRecvPer->setText(QStringLiteral("10086;10010"));
+    const QString text(400, QLatin1Char('a'));  // three parts each
+    editor()->MeContent->setPlainText(text);
+    control("outbox clear");
+    const auto commandLines = [this] {
+        const std::string reply = control("state");
+        return QJsonDocument::fromJson(QByteArray::fromStdString(reply.substr(reply.find('{'))))
+            .object()["commandLines"]
+            .toDouble();
+    };
+    control("fault slow 1500");
+    const double before = commandLines();
+    boxes.answers = {1, 1};
+    editor()->btnSentClick();
+    SmsSendRun* run = editor()->sendRun();
+    ASSERT_NE(run, nullptr);
+    QPointer<TProgressBoxForm> box = main->findChild<TProgressBoxForm*>();
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return commandLines() > before; })) << "the card has the first part";
+
+    box->CancleImButton->click();
+    EXPECT_TRUE(box->isCancelled());
+    EXPECT_EQ(editor()->sendRun(), run) << "the part the card has is still awaited, without the window";
+    EXPECT_GT(cardClient().pending(), 0u);
+    ASSERT_TRUE(driveSend(*editor()));
+    control("fault slow 0");
+
+    EXPECT_EQ(outbox().size(), 1) << "no part after the one the card had";
+    EXPECT_EQ(boxTexts().back(), QStringLiteral("%1:3, %2:1, %3:2")
+                                     .arg(langText("SMS_MSG_STR_SEND"), langText("PUB_MSG_STR_Success"),
+                                          langText("PUB_MSG_STR_Fail")));
+    bool kept = false;
+    for (const SMS_RECORD& r : store().List(mecsms::Pc))
+        kept = kept || (r.folder == smsfolder::Draft && std::string(r.number) == "10086");
+    EXPECT_TRUE(kept) << "the text is kept as a draft for the recipient it did not reach whole";
+    EXPECT_TRUE(!box || box->isHidden()) << "the box went with the send";
 }
 
 TEST_F(MainformSms, TheCallRecordsWriteAMessageToTheirNumber)

@@ -2,7 +2,9 @@
 // on the virtual card in a temporary run folder, the PC storage in its
 // database there, arrivals through the card's control socket.
 
+#include "CardSettle.h"
 #include "business/EventBlocks.h"
+#include "business/SmsPartSender.h"
 #include "business/SmsForwarders.h"
 #include "business/TBL_base.h"
 #include "config/AllConfigFile.h"
@@ -15,6 +17,9 @@
 
 #include <QJsonDocument>
 #include <QtEndian>
+
+#include <functional>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -50,7 +55,6 @@ protected:
         bringUpCard();
         ASSERT_EQ(MEC_InitSmsSet(), mec::Ok);
         store().setSettings(&settings);
-        store().setPause([this] { ++pauses; });
     }
     void TearDown() override
     {
@@ -59,6 +63,35 @@ protected:
     }
 
     static TBL_sms& store() { return businessRoot()->sms(); }
+
+    // As the editor sends: to each number in turn through the part sender,
+    // stopping at the first that fails; `sent` counts the parts that went
+    // out. Each pause between two parts is counted, `atPause` runs in it,
+    // and its tick goes on at once.
+    std::uint16_t send(const std::string& text, const std::vector<std::string>& numbers, std::uint8_t storage,
+                       int* sent)
+    {
+        *sent = 0;
+        for (const std::string& number : numbers) {
+            SmsPartSender sender(store());
+            std::optional<std::pair<std::uint16_t, int>> result;
+            sender.start(text, number, storage, [&](std::uint16_t code, int parts) { result.emplace(code, parts); });
+            while (!result) {
+                if (!pumpEventsUntil([&] { return result || sender.pausing(); }))
+                    return 0xFFFF;
+                if (sender.pausing()) {
+                    ++pauses;
+                    if (atPause)
+                        atPause();
+                    sender.Timer_PartPauseTimer();
+                }
+            }
+            *sent += result->second;
+            if (result->first != 0)
+                return result->first;
+        }
+        return 0;
+    }
 
     std::string control(const std::string& line)
     {
@@ -98,6 +131,7 @@ protected:
     MessageCatcher window;
     AllConfigFile settings{QStringLiteral("./allconfig.ran")};
     int pauses = 0;
+    std::function<void()> atPause;
 };
 
 TEST_F(SmsOnCard, LoadingTheCardListsItsLongMessageAsOneEntry)
@@ -292,12 +326,12 @@ TEST_F(SmsOnCard, ALongSendStopsAtTheFirstFailedPart)
     control("outbox clear");
     settings.setReferenceCounter(41);
     // The second part of the first recipient is refused by the network.
-    store().setPause([this] {
-        if (++pauses == 1)
+    atPause = [this] {
+        if (pauses == 1)
             control("fault error +CMGS= cms 331 times 1");
-    });
+    };
     int sent = -1;
-    EXPECT_EQ(store().SendText(longText(), "10086;10010", CardMemory, &sent), mec::SendRefused);
+    EXPECT_EQ(send(longText(), {"10086", "10010"}, CardMemory, &sent), mec::SendRefused);
     EXPECT_EQ(sent, 1);
     EXPECT_EQ(pauses, 1) << "no pause after a failed part";
     const QJsonArray out = outbox();
@@ -313,12 +347,12 @@ TEST_F(SmsOnCard, ACardPulledOutDuringALongSendStopsItAndLosesNothingStored)
 {
     ASSERT_EQ(store().StoreMessage(draft(Pc, longText())), 0);
     control("outbox clear");
-    store().setPause([this] {
-        if (++pauses == 1)
+    atPause = [this] {
+        if (pauses == 1)
             control("unplug");
-    });
+    };
     int sent = -1;
-    EXPECT_EQ(store().SendText(longText(), "10086;10010", Sim, &sent), mec::NoCard);
+    EXPECT_EQ(send(longText(), {"10086", "10010"}, Sim, &sent), mec::NoCard);
     EXPECT_EQ(sent, 1);
     EXPECT_EQ(pauses, 1);
 
@@ -336,7 +370,7 @@ TEST_F(SmsOnCard, ALongSendReachesEveryRecipient)
     control("outbox clear");
     int sent = 0;
     const std::string text = longText();
-    ASSERT_EQ(store().SendText(text, "10086;10010;+8613800000000", CardMemory, &sent), 0);
+    ASSERT_EQ(send(text, {"10086", "10010", "+8613800000000"}, CardMemory, &sent), 0);
     EXPECT_EQ(sent, 9);
     EXPECT_EQ(pauses, 6) << "between parts, not after the last";
     const QJsonArray out = outbox();
@@ -349,17 +383,59 @@ TEST_F(SmsOnCard, ALongSendReachesEveryRecipient)
             EXPECT_EQ(m["to"].toString(), recipients[r]);
             EXPECT_EQ(m["partSequence"].toInt(), part + 1);
             EXPECT_EQ(m["partTotal"].toInt(), 3);
-            // One reference for the whole send.
-            EXPECT_EQ(m["partReference"].toInt(), out[0].toObject()["partReference"].toInt());
+            // One reference for a recipient's parts, a new one for the next.
+            EXPECT_EQ(m["partReference"].toInt(), r + 1);
             joined += m["text"].toString();
         }
         EXPECT_EQ(joined.toStdString(), text);
     }
     EXPECT_EQ(settings.referenceCounter(), 3u) << "moved on after each recipient";
 
-    ASSERT_EQ(store().SendText("\xE4\xBD\xA0\xE5\xA5\xBD", "10086", CardMemory, &sent), 0);
+    ASSERT_EQ(send("\xE4\xBD\xA0\xE5\xA5\xBD", {"10086"}, CardMemory, &sent), 0);
     EXPECT_EQ(sent, 1);
     EXPECT_EQ(outbox().last().toObject()["text"].toString(), QString::fromUtf8("你好"));
+}
+
+TEST_F(SmsOnCard, AStopBetweenTwoPartsSendsNoMoreAndTheCounterMovesOn)
+{
+    control("outbox clear");
+    SmsPartSender sender(store());
+    std::optional<std::pair<std::uint16_t, int>> result;
+    sender.start(longText(), "10086", CardMemory, [&](std::uint16_t code, int parts) { result.emplace(code, parts); });
+    ASSERT_TRUE(pumpEventsUntil([&] { return sender.pausing(); }));
+    sender.stop();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->first, SmsPartSender::Stopped);
+    EXPECT_EQ(result->second, 1);
+    EXPECT_FALSE(sender.pausing());
+    ASSERT_TRUE(settleCard());
+    EXPECT_EQ(outbox().size(), 1);
+    EXPECT_EQ(settings.referenceCounter(), 1u);
+}
+
+// The sender goes (its editor closed) while the card sends: the card
+// finishes the part it has, nobody is told.
+TEST_F(SmsOnCard, AnAnswerForASenderThatWentIsDropped)
+{
+    control("outbox clear");
+    control("fault slow 500");
+    const auto commandLines = [this] {
+        const std::string reply = control("state");
+        return QJsonDocument::fromJson(QByteArray::fromStdString(reply.substr(reply.find('{'))))
+            .object()["commandLines"]
+            .toDouble();
+    };
+    const double before = commandLines();
+    bool told = false;
+    {
+        SmsPartSender sender(store());
+        sender.start("x", "10086", CardMemory, [&](std::uint16_t, int) { told = true; });
+        ASSERT_TRUE(pumpEventsUntil([&] { return commandLines() > before; })) << "the card has the part";
+    }
+    ASSERT_TRUE(pumpEventsUntil([&] { return outbox().size() == 1; }));
+    control("fault slow 0");
+    ASSERT_TRUE(settleCard());
+    EXPECT_FALSE(told);
 }
 
 TEST_F(SmsOnCard, ANewMessageIsListedAndAnnouncedJoined)
@@ -423,7 +499,7 @@ TEST_F(SmsOnCard, ReportsAndFlashMessagesReachTheMainWindow)
     MEC_SetSmsConfig(config);
     control("outbox clear");
     int sent = 0;
-    ASSERT_EQ(store().SendText("x", "+8613800000000", Sim, &sent), 0);
+    ASSERT_EQ(send("x", {"+8613800000000"}, Sim, &sent), 0);
     const int reference = outbox().last().toObject()["reference"].toInt();
     ASSERT_EQ(control("report " + std::to_string(reference)).rfind("OK", 0), 0u);
     ASSERT_EQ(control("flash 10086 Balance low"), "OK +CMT");

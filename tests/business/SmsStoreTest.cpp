@@ -356,7 +356,7 @@ TEST(SmsStoreRefusals, RecipientsAndTextsThatCannotGo)
         const char* name;
         std::string recipients;
         std::string text;
-        std::uint16_t send;  // SendText
+        std::uint16_t send;  // PrepareSend
         std::uint16_t save;  // StoreForRecipients
     } const cases[] = {
         {"201 recipients", many, "hi", 4208, 4208},
@@ -369,9 +369,8 @@ TEST(SmsStoreRefusals, RecipientsAndTextsThatCannotGo)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TBL_sms store;
-        int sent = -1;
-        EXPECT_EQ(store.SendText(c.text, c.recipients, mecsms::CardMemory, &sent), c.send);
-        EXPECT_EQ(sent, 0);
+        TBL_sms::OutgoingText out;
+        EXPECT_EQ(store.PrepareSend(c.text, c.recipients, mecsms::CardMemory, out), c.send);
         if (c.save == 0)
             continue;
         SMS_RECORD r{};

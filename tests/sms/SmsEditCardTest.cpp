@@ -6,6 +6,8 @@
 #include "SmsStandIns.h"
 #include "LibraryFixture.h"
 #include "MessageBoxRecording.h"
+#include "CardSettle.h"
+#include "SmsSendDriving.h"
 #include "business/TBL_base.h"
 #include "business/TBL_sms.h"
 #include "config/AllConfigFile.h"
@@ -39,14 +41,8 @@ protected:
         bringUpCard();
         ASSERT_EQ(MEC_InitSmsSet(), mec::Ok);
         store().setSettings(&settings);
-        store().setPause([] {});
         control("outbox clear");
         editor = std::make_unique<TFrmSmsEdit>(store(), host, list);
-        editor->setPause([this](int ms) {
-            pauses.push_back(ms);
-            if (afterPause)
-                afterPause(static_cast<int>(pauses.size()));
-        });
         ProgressRun::setStepObserver([this](TProgressBoxForm& box, int step) {
             styles.push_back(box.style());
             if (step == cancelAtStep)
@@ -108,6 +104,19 @@ protected:
             .arg(langText("PUB_MSG_STR_Fail"))
             .arg(failed);
     }
+    // Sends and lets the send run to its end; the pauses between
+    // recipients are noted, those between parts only ticked.
+    void send()
+    {
+        editor->btnSentClick();
+        ASSERT_TRUE(driveSend(*editor, [this](int ms) {
+            if (ms != SmsSendRun::PauseMs)
+                return;
+            pauses.push_back(ms);
+            if (afterPause)
+                afterPause(static_cast<int>(pauses.size()));
+        }));
+    }
     void write(const QString& recipients, const QString& text)
     {
         editor->EdRecvPer->setText(recipients);
@@ -141,7 +150,7 @@ TEST_F(SmsEditOnCard, TheLongestUcs2TextGoesOutInFivePartsAndIsKeptAsSent)
     ASSERT_EQ(editor->MeContent->toPlainText(), text);
     boxes.boxes.clear();
 
-    editor->btnSentClick();
+    send();
     EXPECT_EQ(boxTexts(), (std::vector<QString>{question(5), summary(5, 5, 0)}));
     EXPECT_EQ(outbox(), (std::vector<std::string>{"10086 1/5", "10086 2/5", "10086 3/5", "10086 4/5", "10086 5/5"}));
     EXPECT_EQ(sentText, text);
@@ -162,7 +171,7 @@ TEST_F(SmsEditOnCard, ARecipientTheCardRefusesIsCountedAndKeptAsADraft)
     };
     const std::string text(200, 'a');
     write("10086;10010;10000", QString::fromStdString(text));
-    editor->btnSentClick();
+    send();
 
     EXPECT_EQ(boxTexts(), (std::vector<QString>{question(6), summary(6, 4, 2)}));
     EXPECT_EQ(outbox(), (std::vector<std::string>{"10086 1/2", "10086 2/2", "10000 1/2", "10000 2/2"}));
@@ -188,7 +197,7 @@ TEST_F(SmsEditOnCard, AnEditedDraftSentToTwoNumbersLeavesTwoSentCopies)
 
     editor->Open(TFrmSmsEdit::Edit, &stored);
     editor->EdRecvPer->setText("10086;10010");
-    editor->btnSentClick();
+    send();
     EXPECT_EQ(boxTexts(), (std::vector<QString>{question(2), summary(2, 2, 0)}));
     EXPECT_TRUE(pcBox(smsfolder::Draft).empty());
     EXPECT_EQ(pcBox(smsfolder::Sent), (std::vector<std::string>{"10086|see you at 8|1", "10010|see you at 8|1"}));
@@ -237,13 +246,29 @@ TEST_F(SmsEditOnCard, CancelStopsTheSendBeforeTheNextRecipient)
 {
     cancelAtStep = 2;
     write("10086;10010;10000;10001;10002", "hello");
-    editor->btnSentClick();
+    send();
     EXPECT_EQ(boxTexts(), (std::vector<QString>{question(5), summary(2, 2, 0)}));
     EXPECT_EQ(outbox(), (std::vector<std::string>{"10086 0/0", "10010 0/0"}));
     EXPECT_EQ(pcBox(smsfolder::Sent), (std::vector<std::string>{"10086|hello|1", "10010|hello|1"}));
     EXPECT_EQ(styles.size(), 3u);
     EXPECT_EQ(styles[0], MsgButtonMode::MSG_BUTTON_SINGLE) << "several recipients: with cancel";
     expectClosed();
+}
+
+// The editor goes (the main window closes) while the card has the first
+// recipient's message: nothing more is sent, nothing is told to the editor.
+TEST_F(SmsEditOnCard, AnEditorThatGoesWhileTheCardSendsIsToldNothing)
+{
+    control("fault slow 300");
+    write("10086;10010", "hello");
+    editor->btnSentClick();
+    ASSERT_NE(editor->sendRun(), nullptr);
+    editor.reset();
+    ASSERT_TRUE(settleCard());
+    control("fault slow 0");
+    EXPECT_EQ(boxTexts(), std::vector<QString>{question(2)}) << "no summary for an editor that went";
+    EXPECT_EQ(host.actions, (std::vector<std::string>{"busy", "idle"}));
+    EXPECT_LE(outbox().size(), 1u) << "nothing after the part the card may have had";
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // main window and the editor are recording stand-ins.
 
 #include "LibraryFixture.h"
+#include "CardSettle.h"
 #include "MessageBoxRecording.h"
 #include "SmsStandIns.h"
 #include "business/CardState.h"
@@ -62,7 +63,6 @@ protected:
         ASSERT_NE(businessRoot(), nullptr);
         bringUpCard();
         businessRoot()->settings().ReadFieldSizes();
-        store().setPause([] {});
         main = std::make_unique<TFrmSmsMain>(store(), businessRoot()->settings(), host);
         list = std::make_unique<TFrmSmsList>(store(), host);
         reader = std::make_unique<TFrmSmsRead>(store(), host);
@@ -87,13 +87,13 @@ protected:
     {
         main->CardStateChanged(NetworkCheck);
         main->tmrSmsInitSetTimer();
+        ASSERT_TRUE(pumpEventsUntil([&] { return main->initialised(); }));
         main->tmrLoadMeMsgTimer();
-        ASSERT_TRUE(main->initialised());
-        ASSERT_TRUE(main->cardLoaded());
+        ASSERT_TRUE(pumpEventsUntil([&] { return main->cardLoaded(); }));
         host.card = Ready;
         main->CardStateChanged(Ready);
         main->tmrLoadSimMsgTimer();
-        ASSERT_TRUE(main->simLoaded());
+        ASSERT_TRUE(pumpEventsUntil([&] { return main->simLoaded(); }));
     }
 
     void showStorage(std::uint8_t storage, std::uint8_t folder)
@@ -159,9 +159,14 @@ TEST_F(SmsScreens, TheStoragesLoadAsTheCardComesUpAndTheBoxesCountThem)
     EXPECT_TRUE(main->tmrSmsInitSet.isActive());
     EXPECT_TRUE(main->tmrLoadMeMsg.isActive());
     main->tmrLoadMeMsgTimer();
+    ASSERT_TRUE(settleCard());
     EXPECT_FALSE(main->cardLoaded()) << "the card memory waits for the message service";
     main->tmrSmsInitSetTimer();
+    main->tmrSmsInitSetTimer();
+    ASSERT_TRUE(pumpEventsUntil([&] { return main->initialised(); }));
     main->tmrLoadMeMsgTimer();
+    main->tmrLoadMeMsgTimer();
+    ASSERT_TRUE(pumpEventsUntil([&] { return main->cardLoaded(); }));
     EXPECT_FALSE(main->tmrLoadMeMsg.isActive());
     // The card memory is counted with the PC: the three parts of the
     // unread long message, the draft.
@@ -172,6 +177,7 @@ TEST_F(SmsScreens, TheStoragesLoadAsTheCardComesUpAndTheBoxesCountThem)
     host.card = Ready;
     main->CardStateChanged(Ready);
     main->tmrLoadSimMsgTimer();
+    ASSERT_TRUE(pumpEventsUntil([&] { return main->simLoaded(); }));
     const QString unit = langText("SMS_CAP_STR_SMSUnit");
     EXPECT_EQ(main->lblRecvBoxStoreInfo->text(), langText("SMS_INF_STR_MessageInRecieveBox") + ":3 " + unit + " "
                                                      + langText("SMS_INF_STR_MessageInSIMCard") + ":2 " + unit);
@@ -234,6 +240,7 @@ TEST_F(SmsScreens, ReadingAnUnreadMessageMarksItReadOnTheCard)
     ASSERT_EQ(list->model().row(0).status, StatusUnread);
     selectRows({0});
     list->btnEditSmsClick();
+    ASSERT_TRUE(settleCard());
     EXPECT_EQ(host.shown, reader.get());
     ASSERT_TRUE(reader->record().has_value());
     EXPECT_EQ(reader->record()->status, StatusRead);
@@ -306,6 +313,7 @@ TEST_F(SmsScreens, DeletingCountsThePartsOfALongMessage)
     selectRows(rows);
     boxes.answers = {1, 1};
     list->btnDelSmsClick();
+    ASSERT_TRUE(settleCard());
     EXPECT_EQ(boxTexts().front(), langText("SMS_MSG_STR_DELETESMS"));
     EXPECT_EQ(boxTexts().back(), QStringLiteral("%1:5, %2:5, %3:0")
                                      .arg(langText("SMS_MSG_STR_DELETE"), langText("PUB_MSG_STR_Success"),
@@ -333,6 +341,7 @@ TEST_F(SmsScreens, ACancelledDeleteStopsBeforeTheNextMessage)
             box.CancleImButton->click();
     });
     list->btnDelSmsClick();
+    ASSERT_TRUE(settleCard());
     EXPECT_TRUE(cancellable) << "several messages can be cancelled";
     EXPECT_EQ(boxTexts().back(), QStringLiteral("%1:4, %2:4, %3:0")
                                      .arg(langText("SMS_MSG_STR_DELETE"), langText("PUB_MSG_STR_Success"),
@@ -369,6 +378,7 @@ TEST_F(SmsScreensSmallSim, MovingToAFullSimStopsAtFullAndLosesNothing)
     selectRows(rows);
     boxes.answers = {1, 1, 1};
     list->btnSaveToClick();
+    ASSERT_TRUE(settleCard());
     const std::vector<QString> texts = boxTexts();
     ASSERT_EQ(texts.size(), 3u) << "the question, SIM full once, the summary";
     EXPECT_EQ(texts[1], langText("SMS_MSG_STR_SIMFULL"));
@@ -419,6 +429,7 @@ TEST_F(SmsScreensFullSim, MovingFiftyToThePcCancelledMidwayLosesAndDoublesNothin
             box.CancleImButton->click();
     });
     list->btnSaveToClick();
+    ASSERT_TRUE(settleCard());
     EXPECT_EQ(progress.size(), 21u);
     EXPECT_EQ(progress.front(), langText("SMS_MSG_STR_MOVEHINT"));
     EXPECT_EQ(store().FolderCount(0, Sim), 30);

@@ -6,10 +6,13 @@
 #include "device/MecApi.h"
 #include "settings/Ui_progressbox.h"
 #include "sms/SmsSendRun.h"
+#include "widgets/TImButton.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -24,15 +27,24 @@ struct ScriptedStore {
     std::uint16_t removal = 0;
     std::vector<std::string> calls;
 
+    // Answers each send at once, or (hold) when the test says.
+    bool hold = false;
+    std::vector<std::function<void()>> held;
+    int stops = 0;
+
     SmsOutgoingStore store(int parts)
     {
         return {
-            [this, parts](const std::string& text, const std::string& number, int* sent) {
+            [this, parts](const std::string& text, const std::string& number,
+                          SmsOutgoingStore::Sent sent) -> SmsOutgoingStore::Stop {
                 calls.push_back("send " + number + " " + text);
                 const auto it = sends.find(number);
                 const Outcome o = it == sends.end() ? Outcome{0, parts} : it->second;
-                *sent = o.sent;
-                return o.code;
+                if (hold)
+                    held.push_back([sent, o] { sent(o.code, o.sent); });
+                else
+                    sent(o.code, o.sent);
+                return [this] { ++stops; };
             },
             [this](const SMS_RECORD& r, const std::string& number) {
                 calls.push_back("save " + number + " status " + std::to_string(r.status) + " folder "
@@ -64,15 +76,22 @@ protected:
     void TearDown() override { ProgressRun::setStepObserver(nullptr); }
 
     // Sends under a real progress box; every pause notes its length and the
-    // box's text at that moment.
+    // box's text at that moment, and is ticked at once.
     BulkSums send(const std::vector<std::string>& numbers, int parts,
                   const std::optional<SMS_RECORD>& draft = std::nullopt)
     {
-        ProgressRun run(nullptr, numbers.size() > 1 ? MsgButtonMode::MSG_BUTTON_SINGLE : MsgButtonMode::MSG_BUTTON_NO,
-                        "start", [this](bool on) { busy.push_back(on); });
-        return SmsSendRun(script.store(parts), run, [&](int ms) {
-                   pauses.push_back(std::to_string(ms) + " " + run.box().text().toStdString());
-               }).send("hello", numbers, parts, draft);
+        ProgressRun progress(nullptr,
+                             numbers.size() > 1 ? MsgButtonMode::MSG_BUTTON_SINGLE : MsgButtonMode::MSG_BUTTON_NO,
+                             "start", [this](bool on) { busy.push_back(on); });
+        SmsSendRun run(progress);
+        std::optional<BulkSums> sums;
+        run.start(script.store(parts), "hello", numbers, parts, draft, [&](const BulkSums& s) { sums = s; });
+        while (run.pausing()) {
+            pauses.push_back(std::to_string(run.Timer_Pause.interval()) + " " + progress.box().text().toStdString());
+            run.Timer_PauseTimer();
+        }
+        EXPECT_TRUE(sums) << "a store that answers at once leaves nothing to wait for but the pauses";
+        return sums.value_or(BulkSums{});
     }
 
     ScriptedStore script;
@@ -170,6 +189,35 @@ TEST_F(SmsSendRunTest, CancelStopsBeforeTheNextRecipient)
     EXPECT_EQ(sums.succeeded, 6);
     EXPECT_EQ(script.calls.size(), 4u) << "two sends, two copies";
     EXPECT_EQ(pauses.size(), 2u);
+}
+
+// The card has the second recipient's text when the user cancels: no part
+// after the one under way goes out, no pause is waited out, and the text is
+// kept as a draft for that recipient.
+TEST_F(SmsSendRunTest, CancelWhileTheCardSendsStopsTheSendAndWaitsForNothing)
+{
+    ProgressRun progress(nullptr, MsgButtonMode::MSG_BUTTON_SINGLE, "start", {});
+    SmsSendRun run(progress);
+    std::optional<BulkSums> sums;
+    run.start(script.store(3), "hello", {"1", "2", "3"}, 3, std::nullopt, [&](const BulkSums& s) { sums = s; });
+    ASSERT_TRUE(run.pausing());
+    script.hold = true;
+    // Stopped after one part, as the part sender reports it.
+    script.sends["2"] = {1, 1};
+    run.Timer_PauseTimer();
+    ASSERT_FALSE(sums);
+    progress.box().CancleImButton->click();
+    EXPECT_EQ(script.stops, 1) << "the send under way is told to stop";
+    EXPECT_FALSE(sums) << "the part the card has is waited for";
+    ASSERT_EQ(script.held.size(), 1u);
+    script.held.front()();
+    ASSERT_TRUE(sums);
+    EXPECT_FALSE(run.pausing());
+    EXPECT_EQ(sums->total, 6);
+    EXPECT_EQ(sums->succeeded, 4);
+    EXPECT_EQ(sums->failed, 2);
+    EXPECT_EQ(script.calls, (std::vector<std::string>{"send 1 hello", "save 1 status 3 folder 2 storage 2 hello",
+                                                      "send 2 hello", "save 2 status 4 folder 3 storage 2 hello"}));
 }
 
 TEST_F(SmsSendRunTest, AStoreClaimingMorePartsThanTheTextHasIsNotBelieved)

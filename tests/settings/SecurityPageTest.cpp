@@ -3,6 +3,7 @@
 // PIN, the PIN blocked and unblocked with the PUK, changing the PIN, and
 // backing up and restoring the PC's data.
 
+#include "CardSettle.h"
 #include "MainformCardFixture.h"
 
 #include "business/PbForwarders.h"
@@ -44,6 +45,7 @@ protected:
         main->ConfigButton->click();
         main->SetMenuForm->SafecfgButton->click();
         ASSERT_TRUE(page->isVisible());
+        ASSERT_TRUE(settleCard());
     }
 
     QJsonObject card()
@@ -62,6 +64,12 @@ protected:
         boxes.boxes.clear();
         captions.clear();
         page->ApplyButtonClick();
+        ASSERT_TRUE(settleCard());
+    }
+    void changePin()
+    {
+        page->ImButton_ModPINClick();
+        ASSERT_TRUE(settleCard());
     }
 
     QString lastBox() const { return boxes.boxes.empty() ? QString() : boxes.boxes.back().text; }
@@ -158,7 +166,7 @@ TEST_F(SecurityPage, AWrongPukOrNoPukLeavesTheSimUnvalidated)
     // Change PIN now finds the PUK awaited: a wrong PUK is said so.
     boxes.boxes.clear();
     codes = {"87654321", "5555", "5555"};
-    page->ImButton_ModPINClick();
+    changePin();
     EXPECT_EQ(boxTexts(), std::vector<QString>{langText("SET_MSG_STR_PUKINCORRECT")});
     EXPECT_EQ(card()["pukAttempts"].toInt(), 9);
 }
@@ -167,7 +175,7 @@ TEST_F(SecurityPage, ChangingThePinNeedsTheRequestOnAndTheCurrentPin)
 {
     startReady();
     boxes.boxes.clear();
-    page->ImButton_ModPINClick();
+    changePin();
     EXPECT_EQ(boxTexts(), std::vector<QString>{langText("SET_MSG_STR_USEPIN_PLEASE")});
     EXPECT_TRUE(captions.empty()) << "no code asked";
 
@@ -187,7 +195,7 @@ TEST_F(SecurityPage, ChangingThePinNeedsTheRequestOnAndTheCurrentPin)
         SCOPED_TRACE(c.name);
         boxes.boxes.clear();
         codes = c.typed;
-        page->ImButton_ModPINClick();
+        changePin();
         EXPECT_EQ(lastBox(), langText(c.message));
         EXPECT_TRUE(codes.empty());
     }
@@ -196,6 +204,27 @@ TEST_F(SecurityPage, ChangingThePinNeedsTheRequestOnAndTheCurrentPin)
     EXPECT_EQ(lastBox(), langText("SET_MSG_STR_PINUNCORRECT"));
     applyPin(false, {"8888"});
     EXPECT_EQ(lastBox(), langText("SET_MSG_STR_SETINGSUCCESS"));
+}
+
+TEST_F(SecurityPage, TheSwitchWaitsForTheSlowCardWhileThePageAnswersAndASecondFlowWaits)
+{
+    startReady();
+    ASSERT_EQ(control("fault slow 200"), "OK");
+    const std::uint64_t fromWindow = DeviceLibrary::instance().windowThreadCommands();
+    page->CheckBox_EnablePIN->click();
+    codes = {"1234"};
+    page->ApplyButtonClick();
+    EXPECT_FALSE(page->ApplyButton->isEnabled());
+    EXPECT_TRUE(boxes.boxes.empty()) << "the card has not answered yet";
+    // The page answers meanwhile; a second flow is not begun behind the first.
+    page->ImButton_ModPINClick();
+    EXPECT_EQ(captions, std::vector<QString>{langText("SET_MSG_STR_INPUTPIN")});
+    ASSERT_TRUE(settleCard());
+    ASSERT_EQ(control("fault clear"), "OK");
+    EXPECT_EQ(boxTexts(), std::vector<QString>{langText("SET_MSG_STR_SETINGSUCCESS")});
+    EXPECT_TRUE(card()["pinEnabled"].toBool());
+    EXPECT_TRUE(page->CheckBox_EnablePIN->isChecked());
+    EXPECT_EQ(DeviceLibrary::instance().windowThreadCommands(), fromWindow);
 }
 
 TEST_F(SecurityPage, ThePinControlsFollowTheCardAndTheDataConnection)

@@ -189,12 +189,16 @@ void TSet_securityform::askCode(const QString& title, const QString& caption, An
     auto* dialog = new TPasswordDlg(puk ? PasswordMode::SecurityPuk : PasswordMode::SecurityPin, nullptr, this);
     dialog->setWindowTitle(title);
     dialog->Label_Password1Caption->setText(caption);
-    // A page that goes takes its open dialog along, unanswered.
-    connect(dialog, &QDialog::finished, this, [dialog, answer = std::move(answer)](int result) {
-        const QString code = result == QDialog::Accepted ? dialog->firstCode() : QString();
-        dialog->deleteLater();
-        answer(code);
-    });
+    // A page that goes takes its open dialog along, unanswered; a dialog
+    // answers once.
+    connect(
+        dialog, &QDialog::finished, this,
+        [dialog, answer = std::move(answer)](int result) {
+            const QString code = result == QDialog::Accepted ? dialog->firstCode() : QString();
+            dialog->deleteLater();
+            answer(code);
+        },
+        Qt::SingleShotConnection);
     dialog->open();
 }
 
@@ -224,11 +228,14 @@ void TSet_securityform::chooseFile(FileDialog dialog, Answer answer)
         files->setAcceptMode(QFileDialog::AcceptOpen);
         files->setFileMode(QFileDialog::ExistingFile);
     }
-    connect(files, &QDialog::finished, this, [files, answer = std::move(answer)](int result) {
-        const QString chosen = result == QDialog::Accepted ? files->selectedFiles().value(0) : QString();
-        files->deleteLater();
-        answer(chosen);
-    });
+    connect(
+        files, &QDialog::finished, this,
+        [files, answer = std::move(answer)](int result) {
+            const QString chosen = result == QDialog::Accepted ? files->selectedFiles().value(0) : QString();
+            files->deleteLater();
+            answer(chosen);
+        },
+        Qt::SingleShotConnection);
     files->open();
 }
 

@@ -12,6 +12,7 @@
 #include "business/TBL_sms.h"
 #include "platform/WindowMessage.h"
 #include "settings/Ui_setmenufrm.h"
+#include "app/Ui_passworddlg.h"
 #include "settings/Ui_setsecurityfrm.h"
 #include "widgets/TImButton.h"
 
@@ -225,6 +226,45 @@ TEST_F(SecurityPage, TheSwitchWaitsForTheSlowCardWhileThePageAnswersAndASecondFl
     EXPECT_TRUE(card()["pinEnabled"].toBool());
     EXPECT_TRUE(page->CheckBox_EnablePIN->isChecked());
     EXPECT_EQ(DeviceLibrary::instance().windowThreadCommands(), fromWindow);
+}
+
+TEST_F(SecurityPage, TheCodeDialogOpensWithoutWaitingAndItsOkGoesOn)
+{
+    startReady();
+    page->setCodeAsker(nullptr);
+    page->CheckBox_EnablePIN->click();
+    page->ApplyButtonClick();
+    // Back here with the dialog open: nothing waited for it.
+    auto* dialog = page->findChild<TPasswordDlg*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->Label_Password1Caption->text(), langText("SET_MSG_STR_INPUTPIN"));
+    EXPECT_TRUE(boxes.boxes.empty());
+    dialog->Edit_Password1->setText(QStringLiteral("1234"));
+    dialog->ImButton_OKClick();
+    ASSERT_TRUE(settleCard());
+    EXPECT_EQ(boxTexts(), std::vector<QString>{langText("SET_MSG_STR_SETINGSUCCESS")});
+    EXPECT_TRUE(card()["pinEnabled"].toBool());
+    EXPECT_FALSE(dialog->isVisible());
+    // A second OK on the finished dialog goes on with nothing.
+    dialog->ImButton_OKClick();
+    ASSERT_TRUE(settleCard());
+    EXPECT_EQ(boxes.boxes.size(), 1u);
+    // Its deletion waits for the event loop, which the test stands in for.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(page->findChild<TPasswordDlg*>(), nullptr) << "the dialog goes when done";
+
+    // Cancelled, the flow ends as with no code typed.
+    page->CheckBox_EnablePIN->click();
+    boxes.boxes.clear();
+    page->ApplyButtonClick();
+    dialog = page->findChild<TPasswordDlg*>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->ImButton_CancelClick();
+    ASSERT_TRUE(settleCard());
+    EXPECT_EQ(boxTexts(), std::vector<QString>{langText("SET_MSG_STR_FORBIDPINSETINGFAIL")});
+    EXPECT_TRUE(page->CheckBox_EnablePIN->isChecked());
+    EXPECT_TRUE(card()["pinEnabled"].toBool());
 }
 
 TEST_F(SecurityPage, ThePinControlsFollowTheCardAndTheDataConnection)

@@ -2,6 +2,7 @@
 
 #include "app/AboutVersions.h"
 #include "app/Logo.h"
+#include "business/CardRequest.h"
 #include "config/ResStringManager.h"
 #include "device/MecApi.h"
 #include "device/MecCodes.h"
@@ -37,6 +38,11 @@ QString bufferText(const std::array<char, N>& buffer)
 {
     return QString::fromUtf8(buffer.data(), static_cast<int>(qstrnlen(buffer.data(), N)));
 }
+
+struct SoftwareVersions {
+    QString version;
+    QString internal;
+};
 } // namespace
 
 TAboutBox::TAboutBox(bool detailMode, bool mayAskCard, QWidget* parent)
@@ -132,33 +138,52 @@ void TAboutBox::setTexts()
 
 void TAboutBox::readImei()
 {
-    std::array<char, MecImeiSize> imei{};
-    const QString number = MEC_QueryImei(imei.data()) == mec::Ok ? bufferText(imei) : QString();
-    // Without an IMEI the caption goes too, so the line is empty.
-    Label_IMEI->setText(number.isEmpty() ? QString() : langText("PUB_IMEI_NUMBER"));
-    Label_IMEINumber->setText(number);
+    // Without an IMEI the caption goes too, so the line is empty until the
+    // card answered.
+    Label_IMEI->clear();
+    Label_IMEINumber->clear();
+    askCard(this, [] {
+        std::array<char, MecImeiSize> imei{};
+        const MecCode code = MEC_QueryImei(imei.data());
+        return std::tuple{code, code == mec::Ok ? bufferText(imei) : QString()};
+    }, CardDone<QString>([this](MecCode, const QString& number) {
+        Label_IMEI->setText(number.isEmpty() ? QString() : langText("PUB_IMEI_NUMBER"));
+        Label_IMEINumber->setText(number);
+    }));
 }
 
 void TAboutBox::readCardVersions()
 {
-    std::array<char, MecVersionSize> version{};
-    std::array<char, MecVersionSize> internal{};
-    if (MEC_GetSoftwareVersion(version.data(), internal.data()) == mec::Ok) {
-        Label_BoardSoftwareVersion->setText(bufferText(version));
+    askCard(this, [] {
+        std::array<char, MecVersionSize> version{};
+        std::array<char, MecVersionSize> internal{};
+        const MecCode code = MEC_GetSoftwareVersion(version.data(), internal.data());
+        return std::tuple{code, SoftwareVersions{bufferText(version), bufferText(internal)}};
+    }, CardDone<SoftwareVersions>([this](MecCode code, const SoftwareVersions& software) {
+        if (code != mec::Ok)
+            return;
+        Label_BoardSoftwareVersion->setText(software.version);
         Label_BoardSoftwareVersionCaption->show();
         Label_BoardSoftwareVersion->show();
         if (detailMode_) {
-            Label_BoardSoftwareInterVersion->setText(shownInternalVersion(bufferText(internal)));
+            Label_BoardSoftwareInterVersion->setText(shownInternalVersion(software.internal));
             Label_BoardSoftwareInterVersionCaption->show();
             Label_BoardSoftwareInterVersion->show();
         }
-    }
-    std::array<char, MecVersionSize> board{};
-    if (MEC_GetBoardVersion(board.data()) == mec::Ok) {
-        Label_HardwareVersion->setText(bufferText(board));
+        layoutRows();
+    }));
+    askCard(this, [] {
+        std::array<char, MecVersionSize> board{};
+        const MecCode code = MEC_GetBoardVersion(board.data());
+        return std::tuple{code, bufferText(board)};
+    }, CardDone<QString>([this](MecCode code, const QString& board) {
+        if (code != mec::Ok)
+            return;
+        Label_HardwareVersion->setText(board);
         Label_HardwareVersionCaption->show();
         Label_HardwareVersion->show();
-    }
+        layoutRows();
+    }));
 }
 
 void TAboutBox::layoutRows()

@@ -8,15 +8,18 @@ class TYbUrlLabel;
 
 // The about box: product name, this software's version, the card's versions
 // and IMEI. Any click closes it with result 1. The detail mode adds the
-// internal versions for one opening.
+// internal versions for one opening. The card's lines are asked through the
+// card client and show when the card answered; a box closed before gets
+// nothing.
 class TAboutBox : public QDialog {
     Q_OBJECT
 public:
     static constexpr int Width = 380;
     static constexpr int Height = 210;
 
-    // Reads the IMEI and sets every text. The card's versions are read only
-    // when `mayAskCard` (mayReadCardVersions() of the main window's state).
+    // Sets every text and asks the card for the IMEI. The card's versions
+    // are asked only when `mayAskCard` (mayReadCardVersions() of the main
+    // window's state).
     TAboutBox(bool detailMode, bool mayAskCard, QWidget* parent = nullptr);
 
     bool detailMode() const { return detailMode_; }

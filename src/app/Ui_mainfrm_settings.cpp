@@ -65,15 +65,20 @@ void TMainform::buildSecurityAndSoundPages()
 
     // The factory reset's card steps; the network page may take over the
     // network step with its own (FactoryReset::setCardStep).
-    SetMenuForm->factoryReset().addDeviceSteps([this] {
-        if (profiles_->resetToFactoryDefault() != ProfileResult::Ok)
-            return false;
+    SetMenuForm->factoryReset().addDeviceSteps([this](const FactoryReset::StepDone& done) {
+        if (profiles_->resetToFactoryDefault() != ProfileResult::Ok) {
+            done(false);
+            return;
+        }
+        // The card takes the profile's context on its own time.
         pushDefaultProfile(profiles_->defaultProfile());
-        return true;
+        done(true);
     });
     // The network page forgets its choice as it puts the card back.
     if (Set_netform)
-        SetMenuForm->factoryReset().setCardStep("SET_FCTRY_ADD_STR_Net", [this] { return Set_netform->FactoryReset(); });
+        SetMenuForm->factoryReset().setCardStep("SET_FCTRY_ADD_STR_Net", [this](FactoryReset::StepDone done) {
+            Set_netform->FactoryReset(std::move(done));
+        });
     SetMenuForm->addAfterReset([this] {
         if (Set_msgform && cardState() == Ready)
             Set_msgform->CardStateChanged(Ready);

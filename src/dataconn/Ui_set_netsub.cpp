@@ -162,17 +162,22 @@ void TSet_netsub::ListBoxFileNameClick()
     EditButton->setText(langText(builtIn ? "SET_BTN_STR_VIEW" : "SET_BTN_STR_EDIT"));
 }
 
-int TSet_netsub::runDialog(QDialog& dialog)
+void TSet_netsub::runDialog(QDialog* dialog)
 {
-    if (dialogRunner())
-        return dialogRunner()(dialog);
-    return dialog.exec();
+    if (dialogRunner()) {
+        dialogRunner()(*dialog);
+        delete dialog;
+        return;
+    }
+    // Window-modal without a loop of its own: the dialog does its work on
+    // OK and goes when closed.
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
 }
 
 void TSet_netsub::AddButtonClick()
 {
-    TSet_netpopform dialog(*this, window());
-    runDialog(dialog);
+    runDialog(new TSet_netpopform(*this, window()));
 }
 
 void TSet_netsub::EditButtonClick()
@@ -186,9 +191,9 @@ void TSet_netsub::EditButtonClick()
         ShowMessage(this, langText(profileResultMessageKey(found)), MsgIcon::Warning);
         return;
     }
-    TSet_netpopeditform dialog(*this, window());
-    dialog.loadProfile(loaded);
-    dialog.setViewOnly(ListBoxFileName->currentRow() == 0);
+    auto* dialog = new TSet_netpopeditform(*this, window());
+    dialog->loadProfile(loaded);
+    dialog->setViewOnly(ListBoxFileName->currentRow() == 0);
     runDialog(dialog);
 }
 

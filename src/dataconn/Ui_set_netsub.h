@@ -82,7 +82,9 @@ private:
     bool readList();
     QString selectedName() const;
     bool hasSelection() const;
-    int runDialog(QDialog& dialog);
+    // Hands the dialog to the test runner, or opens it; either way it is
+    // deleted when done with.
+    void runDialog(QDialog* dialog);
     void applySkin();
 
     ProfileStore& store_;

@@ -5,14 +5,6 @@
 #include "device/MecCodes.h"
 
 namespace {
-class DeviceNetworkSelect final : public NetworkSelectLibrary {
-public:
-    MecCode GetNetworkSelectMode(std::uint8_t* mode) override { return MEC_GetNetworkSelectMode(mode); }
-    MecCode SetNetworkSelectMode(std::uint8_t mode) override { return MEC_SetNetworkSelectMode(mode); }
-    MecCode GetBandSelectMode(std::uint8_t* band) override { return MEC_GetBandSelectMode(band); }
-    MecCode SetNetworkSelectMode_Vadoror(std::uint8_t band) override { return MEC_SetNetworkSelectMode_Vadoror(band); }
-};
-
 constexpr const char* kFailedKey = "SET_MSG_STR_SETINGFAILTRYAGAIN";
 constexpr const char* kSucceededKey = "SET_MSG_STR_SETINGSUCCESS";
 
@@ -20,14 +12,30 @@ constexpr const char* kSucceededKey = "SET_MSG_STR_SETINGSUCCESS";
 bool gDataConnectionBusy = false;
 } // namespace
 
-NetworkSelectLibrary& deviceNetworkSelect()
+void MecNetworkSelect::getSelectMode(CardDone<std::uint8_t> done)
 {
-    static DeviceNetworkSelect library;
-    return library;
+    askCard(&context_, [] { std::uint8_t mode = 0; return std::tuple{MEC_GetNetworkSelectMode(&mode), mode}; },
+            std::move(done));
 }
 
-NetworkChoice::NetworkChoice(AllConfig& record, NetworkSelectLibrary& library)
-    : record_(record), library_(library), cardState_(NotDetected)
+void MecNetworkSelect::setSelectMode(std::uint8_t mode, CardDone<> done)
+{
+    askCard(&context_, [mode] { return MEC_SetNetworkSelectMode(mode); }, std::move(done));
+}
+
+void MecNetworkSelect::getBand(CardDone<std::uint8_t> done)
+{
+    askCard(&context_, [] { std::uint8_t band = 0; return std::tuple{MEC_GetBandSelectMode(&band), band}; },
+            std::move(done));
+}
+
+void MecNetworkSelect::setBand(std::uint8_t band, CardDone<> done)
+{
+    askCard(&context_, [band] { return MEC_SetNetworkSelectMode_Vadoror(band); }, std::move(done));
+}
+
+NetworkChoice::NetworkChoice(AllConfig& record, NetworkSelectDevice& device)
+    : record_(record), device_(device), cardState_(NotDetected)
 {
 }
 
@@ -82,10 +90,18 @@ int NetworkChoice::storedAutomatic() const
     return record_.autoSelectMode <= 2 ? record_.autoSelectMode : None;
 }
 
-void NetworkChoice::readCard()
+void NetworkChoice::setCardState(int state)
 {
-    std::uint8_t mode = 0;
-    if (library_.GetNetworkSelectMode(&mode) == mec::Ok) {
+    cardState_ = state;
+    ++cardEpoch_;
+}
+
+void NetworkChoice::readCard(std::function<void()> read)
+{
+    const std::uint64_t epoch = cardEpoch_;
+    device_.getSelectMode([this, epoch](MecCode code, std::uint8_t mode) {
+        if (epoch != cardEpoch_ || code != mec::Ok)
+            return;
         if (mode != ModeManualReported) {
             record_.netSelectOption = Automatic;
             const int item = automaticItemOfMode(mode);
@@ -99,10 +115,15 @@ void NetworkChoice::readCard()
         }
         selectionChosen_ = selectionApplied_ = record_.netSelectOption;
         automaticChosen_ = automaticApplied_ = storedAutomatic();
-    }
-    std::uint8_t band = 0;
-    if (library_.GetBandSelectMode(&band) == mec::Ok)
-        bandChosen_ = bandApplied_ = bandItemOfReported(band);
+    });
+    device_.getBand([this, epoch, read = std::move(read)](MecCode code, std::uint8_t band) {
+        if (epoch != cardEpoch_)
+            return;
+        if (code == mec::Ok)
+            bandChosen_ = bandApplied_ = bandItemOfReported(band);
+        if (read)
+            read();
+    });
 }
 
 bool NetworkChoice::applyAfterSelectionClick() const
@@ -130,18 +151,40 @@ void NetworkChoice::revertChoices()
     bandChosen_ = bandApplied_;
 }
 
-NetworkChoice::ApplyOutcome NetworkChoice::apply(const std::function<void()>& bandPause)
+bool NetworkChoice::apply(BandPause bandPause, std::function<void(ApplyOutcome)> done)
+{
+    if (applying_)
+        return false;
+    applying_ = true;
+    bandResult_ = 0;
+    auto finish = [this, done = std::move(done)](ApplyOutcome outcome) {
+        applying_ = false;
+        if (done)
+            done(outcome);
+    };
+    if (bandChosen_ == bandApplied_ || bandChosen_ == None) {
+        applySelection(std::move(finish));
+        return true;
+    }
+    device_.setBand(static_cast<std::uint8_t>(bandChosen_),
+                    [this, bandPause = std::move(bandPause), finish = std::move(finish)](MecCode code) mutable {
+                        bandResult_ = code;
+                        if (code == mec::Ok)
+                            bandApplied_ = bandChosen_;
+                        // The card re-registers after a band change; give it
+                        // time before the next command.
+                        auto goOn = [this, finish = std::move(finish)]() mutable { applySelection(std::move(finish)); };
+                        if (bandPause)
+                            bandPause(std::move(goOn));
+                        else
+                            goOn();
+                    });
+    return true;
+}
+
+void NetworkChoice::applySelection(std::function<void(ApplyOutcome)> done)
 {
     ApplyOutcome outcome;
-    bandResult_ = 0;
-    if (bandChosen_ != bandApplied_ && bandChosen_ != None) {
-        bandResult_ = library_.SetNetworkSelectMode_Vadoror(static_cast<std::uint8_t>(bandChosen_));
-        if (bandResult_ == mec::Ok)
-            bandApplied_ = bandChosen_;
-        // The card re-registers after a band change; give it time first.
-        if (bandPause)
-            bandPause();
-    }
     if (selectionChosen_ == Manual) {
         if (bandResult_ == mec::Ok) {
             record_.netSelectOption = Manual;
@@ -151,7 +194,8 @@ NetworkChoice::ApplyOutcome NetworkChoice::apply(const std::function<void()>& ba
             outcome.failed = true;
             bandChosen_ = bandApplied_;
         }
-        return outcome;
+        done(outcome);
+        return;
     }
     if (automaticChosen_ != automaticApplied_ || manualInEffect_ == 1) {
         const int mode = modeOfAutomaticItem(automaticChosen_);
@@ -159,28 +203,41 @@ NetworkChoice::ApplyOutcome NetworkChoice::apply(const std::function<void()>& ba
         manualInEffect_ = 0;
         // No automatic item chosen (the card's mode was none of them) is
         // nothing the card can be given.
-        const MecCode result = mode == None ? mec::BadArgument
-                                            : library_.SetNetworkSelectMode(static_cast<std::uint8_t>(mode));
-        if (result == mec::Ok && bandResult_ == mec::Ok) {
-            record_.netSelectOption = Automatic;
-            record_.autoSelectMode = static_cast<std::uint8_t>(automaticChosen_);
-            outcome.messageKey = kSucceededKey;
-            selectionApplied_ = Automatic;
-            automaticApplied_ = automaticChosen_;
-            bandApplied_ = bandChosen_;
-        } else {
-            outcome.messageKey = kFailedKey;
-            outcome.failed = true;
-            lastAppliedMode_ = None;
-            revertChoices();
+        if (mode == None) {
+            finishAutomatic(mec::BadArgument, outcome, done);
+            return;
         }
-    } else if (bandResult_ != mec::Ok) {
+        device_.setSelectMode(static_cast<std::uint8_t>(mode), [this, outcome, done](MecCode result) {
+            finishAutomatic(result, outcome, done);
+        });
+        return;
+    }
+    if (bandResult_ != mec::Ok) {
         // Only the band was to change, and the card refused it.
         outcome.messageKey = kFailedKey;
         outcome.failed = true;
         revertChoices();
     }
-    return outcome;
+    done(outcome);
+}
+
+void NetworkChoice::finishAutomatic(MecCode result, ApplyOutcome outcome,
+                                    const std::function<void(ApplyOutcome)>& done)
+{
+    if (result == mec::Ok && bandResult_ == mec::Ok) {
+        record_.netSelectOption = Automatic;
+        record_.autoSelectMode = static_cast<std::uint8_t>(automaticChosen_);
+        outcome.messageKey = kSucceededKey;
+        selectionApplied_ = Automatic;
+        automaticApplied_ = automaticChosen_;
+        bandApplied_ = bandChosen_;
+    } else {
+        outcome.messageKey = kFailedKey;
+        outcome.failed = true;
+        lastAppliedMode_ = None;
+        revertChoices();
+    }
+    done(outcome);
 }
 
 int NetworkChoice::automaticModeToRestore() const
@@ -193,19 +250,22 @@ void NetworkChoice::markManualStored()
     record_.netSelectOption = Manual;
 }
 
-bool NetworkChoice::restoreAutomatic()
+void NetworkChoice::restoreAutomatic(std::function<void(bool)> done)
 {
     const int mode = automaticModeToRestore();
-    if (library_.SetNetworkSelectMode(static_cast<std::uint8_t>(mode)) != mec::Ok)
-        return false;
-    const int item = automaticItemOfMode(mode);
-    record_.netSelectOption = Automatic;
-    record_.autoSelectMode = static_cast<std::uint8_t>(item);
-    selectionChosen_ = selectionApplied_ = Automatic;
-    automaticChosen_ = automaticApplied_ = item;
-    lastAppliedMode_ = mode;
-    manualInEffect_ = 0;
-    return true;
+    device_.setSelectMode(static_cast<std::uint8_t>(mode), [this, mode, done = std::move(done)](MecCode code) {
+        if (code == mec::Ok) {
+            const int item = automaticItemOfMode(mode);
+            record_.netSelectOption = Automatic;
+            record_.autoSelectMode = static_cast<std::uint8_t>(item);
+            selectionChosen_ = selectionApplied_ = Automatic;
+            automaticChosen_ = automaticApplied_ = item;
+            lastAppliedMode_ = mode;
+            manualInEffect_ = 0;
+        }
+        if (done)
+            done(code == mec::Ok);
+    });
 }
 
 void NetworkChoice::manualRegistered()
@@ -215,16 +275,19 @@ void NetworkChoice::manualRegistered()
     manualInEffect_ = 1;
 }
 
-bool NetworkChoice::factoryReset()
+void NetworkChoice::factoryReset(std::function<void(bool)> done)
 {
-    if (library_.SetNetworkSelectMode(ModeAutomatic) != mec::Ok)
-        return false;
-    record_.autoSelectMode = 0;
-    selectionChosen_ = selectionApplied_ = None;
-    automaticChosen_ = automaticApplied_ = None;
-    lastAppliedMode_ = None;
-    manualInEffect_ = 0;
-    return true;
+    device_.setSelectMode(ModeAutomatic, [this, done = std::move(done)](MecCode code) {
+        if (code == mec::Ok) {
+            record_.autoSelectMode = 0;
+            selectionChosen_ = selectionApplied_ = None;
+            automaticChosen_ = automaticApplied_ = None;
+            lastAppliedMode_ = None;
+            manualInEffect_ = 0;
+        }
+        if (done)
+            done(code == mec::Ok);
+    });
 }
 
 void NetworkChoice::setDataBusy(bool busy)

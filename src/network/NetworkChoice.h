@@ -5,26 +5,44 @@
 // dialog), the band, the two bytes of the general settings record that hold
 // the choice, and what Apply does in which order. The operator dialog reads
 // and writes the same state.
+//
+// The card answers later: each step asks the device and goes on in its
+// completion. A reading asked before the card state changed again is
+// dropped, so a card that went and came back is read once, afresh.
 
+#include "business/CardRequest.h"
 #include "device/MecApi.h"
+
+#include <QObject>
 
 #include <cstdint>
 #include <functional>
 
 struct AllConfig;
 
-// The library calls of the network page. The program uses the
-// device-control library (deviceNetworkSelect()); tests may give a fake.
-class NetworkSelectLibrary {
+// The card operations of the network page. Each answers once through its
+// completion, on the window thread.
+class NetworkSelectDevice {
 public:
-    virtual ~NetworkSelectLibrary() = default;
-    virtual MecCode GetNetworkSelectMode(std::uint8_t* mode) = 0;
-    virtual MecCode SetNetworkSelectMode(std::uint8_t mode) = 0;
-    virtual MecCode GetBandSelectMode(std::uint8_t* band) = 0;
-    virtual MecCode SetNetworkSelectMode_Vadoror(std::uint8_t band) = 0;
+    virtual ~NetworkSelectDevice() = default;
+    virtual void getSelectMode(CardDone<std::uint8_t> done) = 0;
+    virtual void setSelectMode(std::uint8_t mode, CardDone<> done) = 0;
+    virtual void getBand(CardDone<std::uint8_t> done) = 0;
+    virtual void setBand(std::uint8_t band, CardDone<> done) = 0;
 };
 
-NetworkSelectLibrary& deviceNetworkSelect();
+// The device-control library through the card client. Completions of an
+// adapter that is gone (with its page) are dropped.
+class MecNetworkSelect final : public NetworkSelectDevice {
+public:
+    void getSelectMode(CardDone<std::uint8_t> done) override;
+    void setSelectMode(std::uint8_t mode, CardDone<> done) override;
+    void getBand(CardDone<std::uint8_t> done) override;
+    void setBand(std::uint8_t band, CardDone<> done) override;
+
+private:
+    QObject context_;  // the completions' receiver
+};
 
 class NetworkChoice {
 public:
@@ -41,7 +59,7 @@ public:
     // The automatic choice byte when the card's mode was none of 5, 2, 1.
     static constexpr std::uint8_t OtherMode = 255;
 
-    NetworkChoice(AllConfig& record, NetworkSelectLibrary& library);
+    NetworkChoice(AllConfig& record, NetworkSelectDevice& device);
     // A page that goes while a connection is busy takes its busy mark along.
     ~NetworkChoice();
     NetworkChoice(const NetworkChoice&) = delete;
@@ -55,8 +73,9 @@ public:
     static int bandItemOfReported(int band);
 
     // The card became ready: its mode and band become the stored and the
-    // applied ones. Unreadable values leave what was there.
-    void readCard();
+    // applied ones. Unreadable values leave what was there. `read` follows
+    // both answers, unless the card state changed meanwhile.
+    void readCard(std::function<void()> read);
 
     // The record's bytes as the groups show them (None for a stored
     // automatic choice outside 0..2).
@@ -77,9 +96,14 @@ public:
         const char* messageKey = nullptr; // information to show, or none
         bool failed = false;              // the groups go back to the applied values
     };
+    // Lets the card settle after a band change, then calls `goOn`.
+    using BandPause = std::function<void(std::function<void()> goOn)>;
     // Apply: a changed band first (then `bandPause` lets the card settle),
-    // then manual (the dialog opens) or the automatic mode.
-    ApplyOutcome apply(const std::function<void()>& bandPause);
+    // then manual (the dialog opens) or the automatic mode; `done` gets
+    // the outcome. One apply at a time: another is refused (false) while
+    // one runs.
+    bool apply(BandPause bandPause, std::function<void(ApplyOutcome)> done);
+    bool applying() const { return applying_; }
 
     // The operator dialog: the mode it returns to when left without a
     // choice (5 when none was applied), the return itself (the page then
@@ -88,13 +112,13 @@ public:
     int automaticModeToRestore() const;
     // The dialog is opened: the stored selection is manual from now on.
     void markManualStored();
-    bool restoreAutomatic();
+    void restoreAutomatic(std::function<void(bool restored)> done);
     void manualRegistered();
 
     // The factory reset: the card back to automatic on both systems; on
     // success the stored automatic choice is 0 and the applied choices are
-    // forgotten.
-    bool factoryReset();
+    // forgotten. `done` is told whether the card took it.
+    void factoryReset(std::function<void(bool reset)> done);
 
     int selectionChosen() const { return selectionChosen_; }
     int selectionApplied() const { return selectionApplied_; }
@@ -113,7 +137,7 @@ public:
     // Whether the page's controls may be used: no call, no connection, the
     // card ready.
     int cardState() const { return cardState_; }
-    void setCardState(int state) { cardState_ = state; }
+    void setCardState(int state);
     bool callBusy() const { return callBusy_; }
     bool dataBusy() const { return dataBusy_; }
     void setCallBusy(bool busy) { callBusy_ = busy; }
@@ -125,8 +149,14 @@ public:
     static bool dataConnectionBusy();
 
 private:
+    void applySelection(std::function<void(ApplyOutcome)> done);
+    void finishAutomatic(MecCode result, ApplyOutcome outcome, const std::function<void(ApplyOutcome)>& done);
+
     AllConfig& record_;
-    NetworkSelectLibrary& library_;
+    NetworkSelectDevice& device_;
+    // Counts the card states set: what a reading was asked under.
+    std::uint64_t cardEpoch_ = 0;
+    bool applying_ = false;
     int lastAppliedMode_ = None;
     int bandChosen_ = None;
     int bandApplied_ = None;

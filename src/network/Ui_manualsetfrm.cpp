@@ -17,10 +17,9 @@
 
 #include <QCloseEvent>
 #include <QIcon>
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QLabel>
-#include <QThread>
+#include <QPointer>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -36,8 +35,6 @@ constexpr int kButtonTop = 262;
 constexpr int kButtonWidth = 72;
 constexpr int kButtonHeight = 24;
 constexpr std::array<int, 4> kColumnWidths = {115, 120, 110, 90};
-// How often the dialog looks again for a worker it waits for on its way out.
-constexpr int kJoinSliceMs = 50;
 
 QLabel* makeLabel(QWidget* parent, const char* name, QRect place)
 {
@@ -59,23 +56,21 @@ TManual_Set::TManual_Set(NetworkChoice& page, ManualSetHost* host, QWidget* pare
     setTexts();
     applySkin();
     statusWindow_ = new TStatusWindow(this);
+    connect(statusWindow_, &TStatusWindow::cancelled, this, &TManual_Set::cancelSearch);
+    searchPause_ = new QTimer(this);
+    searchPause_->setSingleShot(true);
+    searchPause_->setInterval(SearchPause);
+    connect(searchPause_, &QTimer::timeout, this, &TManual_Set::searchPauseTick);
     updateApplyButton();
 }
 
-TManual_Set::~TManual_Set()
+// The card client drops what the dialog asked when it goes; a scan the card
+// runs ends on the card thread.
+TManual_Set::~TManual_Set() = default;
+
+void TManual_Set::setSearchPause(std::chrono::milliseconds pause)
 {
-    stopping_ = true;
-    {
-        std::lock_guard<std::mutex> lock(pauseLock_);
-        pauseWake_.notify_all();
-    }
-    // A worker waiting for its sent message is let go by removing the
-    // message; one inside a card command ends with the command's own
-    // timeout (at exit the library's shut-down ends it sooner).
-    if (worker_) {
-        while (!worker_->wait(QDeadlineTimer(kJoinSliceMs)))
-            QCoreApplication::removePostedEvents(this, WindowMessage::eventType());
-    }
+    searchPause_->setInterval(pause);
 }
 
 void TManual_Set::buildControls()
@@ -184,17 +179,62 @@ void TManual_Set::Refresh_BtnClick()
 {
     if (workRunning())
         return;
-    if (MEC_SetNetworkSelectMode(NetworkChoice::ModeManualSearch) != mec::Ok) {
-        ShowMessage(this, langText("SET_MSG_STR_SETINGFAILTRYAGAIN"), MsgIcon::Information);
+    work_ = Work::Selecting;
+    setControlsEnabled(false);
+    askCard(this, [] { return MEC_SetNetworkSelectMode(NetworkChoice::ModeManualSearch); }, CardDone<>([this](MecCode code) {
+        if (code != mec::Ok) {
+            work_ = Work::None;
+            setControlsEnabled(true);
+            ShowMessage(this, langText("SET_MSG_STR_SETINGFAILTRYAGAIN"), MsgIcon::Information);
+            return;
+        }
+        OperatorListView->clear();
+        workStarted(TStatusWindow::Searching);
+        work_ = Work::Pausing;
+        searchPause_->start();
+    }));
+}
+
+void TManual_Set::searchPauseTick()
+{
+    if (work_ != Work::Pausing)
         return;
-    }
-    OperatorListView->clear();
-    {
-        std::lock_guard<std::mutex> lock(resultLock_);
-        found_.reset();
-    }
-    workKind_ = TStatusWindow::Searching;
-    searching_ = startWorker([this] { searchWork(); });
+    searchPause_->stop();
+    work_ = Work::Scanning;
+    scanTicket_ = askCard(
+        this,
+        [] {
+            std::vector<MEC_OPERATOR_ENTRY> found(MecOperatorListSize);
+            MEC_OPERATOR_ENTRY* list = found.data();
+            std::uint32_t count = 0;
+            const MecCode code = MEC_GetOperaterList(&list, &count);
+            found.resize(code == mec::Ok ? std::min<std::size_t>(count, found.size()) : 0);
+            return std::tuple{code, std::move(found)};
+        },
+        CardDone<std::vector<MEC_OPERATOR_ENTRY>>([this](MecCode code, const std::vector<MEC_OPERATOR_ENTRY>& found) {
+            searchEnded(code == mec::Ok ? &found : nullptr);
+        }));
+}
+
+void TManual_Set::cancelSearch()
+{
+    if (work_ == Work::Pausing)
+        searchPause_->stop();
+    else if (work_ == Work::Scanning)
+        cardClient().cancel(scanTicket_);
+    else
+        return;
+    searchEnded(nullptr);
+}
+
+void TManual_Set::searchEnded(const std::vector<MEC_OPERATOR_ENTRY>* found)
+{
+    work_ = Work::None;
+    statusWindow_->CloseStatusWindow();
+    if (found)
+        fillList(operatorRows(found->data(), static_cast<std::uint32_t>(found->size()), stateTexts_));
+    searchFinished_ = true;
+    workFinished();
 }
 
 void TManual_Set::Apply_BtnClick()
@@ -214,9 +254,13 @@ void TManual_Set::Apply_BtnClick()
     // The factory reset waits for the registration as well.
     if (host_)
         host_->setFactoryResetEnabled(false);
-    workKind_ = TStatusWindow::Registering;
-    if (!startWorker([this, choice] { registerWork(choice); }) && host_)
-        host_->setFactoryResetEnabled(true);
+    workStarted(TStatusWindow::Registering);
+    work_ = Work::Registering;
+    askCard(this, [choice] { return MEC_SetOperator(choice); }, CardDone<>([this](MecCode code) {
+        work_ = Work::None;
+        workFinished();
+        registrationEnded(code);
+    }));
 }
 
 void TManual_Set::Cancel_BtnClick()
@@ -226,17 +270,28 @@ void TManual_Set::Cancel_BtnClick()
 
 void TManual_Set::leaveWithoutChoice()
 {
-    if (page_.restoreAutomatic()) {
-        if (pageChanged_)
-            pageChanged_();
-    } else {
-        ShowMessage(this, langText("SET_MSG_STR_SETINGFAILTRYAGAIN"), MsgIcon::Information);
-    }
-    if (host_) {
-        host_->unblockCardCommands();
-        host_->setOfflineCommandEnabled(true);
-    }
-    finish();
+    if (workRunning())
+        return;
+    work_ = Work::Leaving;
+    setControlsEnabled(false);
+    // The page's device answers; the dialog may have gone by then.
+    page_.restoreAutomatic([dialog = QPointer<TManual_Set>(this)](bool restored) {
+        if (!dialog)
+            return;
+        dialog->work_ = Work::None;
+        dialog->setControlsEnabled(true);
+        if (restored) {
+            if (dialog->pageChanged_)
+                dialog->pageChanged_();
+        } else {
+            ShowMessage(dialog, langText("SET_MSG_STR_SETINGFAILTRYAGAIN"), MsgIcon::Information);
+        }
+        if (dialog->host_) {
+            dialog->host_->unblockCardCommands();
+            dialog->host_->setOfflineCommandEnabled(true);
+        }
+        dialog->finish();
+    });
 }
 
 void TManual_Set::finish()
@@ -252,13 +307,13 @@ void TManual_Set::closeEvent(QCloseEvent* event)
     // The window manager's close: refused while the search runs, otherwise
     // leaving without a choice.
     event->ignore();
-    if (!searching_ && isVisible())
+    if (!searching() && isVisible())
         leaveWithoutChoice();
 }
 
 void TManual_Set::reject()
 {
-    if (!searching_ && isVisible())
+    if (!searching() && isVisible())
         leaveWithoutChoice();
 }
 
@@ -293,53 +348,36 @@ void TManual_Set::updateApplyButton()
     Apply_Btn->setEnabled(controlsEnabled_ && !OperatorListView->selectedItems().isEmpty());
 }
 
-// ---------------------------------------------------------------- workers
+// ---------------------------------------------------------------- work
 
-bool TManual_Set::event(QEvent* event)
-{
-    if (WindowMessage* message = WindowMessage::from(event); message && message->message() == WM_MANUAL_SELECT) {
-        handleStage(static_cast<int>(message->wParam()));
-        message->reply(0);
-        return true;
-    }
-    return QDialog::event(event);
-}
-
-void TManual_Set::handleStage(int stage)
+void TManual_Set::workStarted(int kind)
 {
     page_.setManualInEffect(0);
-    switch (stage) {
-    case WorkStarted:
-        setControlsEnabled(false);
-        if (host_)
-            host_->blockCardCommands();
-        statusWindow_->ShowStatusWindow(workKind_, langText(workKind_ == TStatusWindow::Registering
-                                                                ? "SET_CAP_STR_MANUALSELSETTING"
-                                                                : "SET_CAP_STR_MANUALSELWAITING"));
-        break;
-    case WorkFinished:
-        statusWindow_->CloseStatusWindow();
-        if (workKind_ == TStatusWindow::Searching) {
-            std::optional<std::vector<MEC_OPERATOR_ENTRY>> found;
-            {
-                std::lock_guard<std::mutex> lock(resultLock_);
-                found.swap(found_);
-            }
-            if (found)
-                fillList(operatorRows(found->data(), static_cast<std::uint32_t>(found->size()), stateTexts_));
-            searchFinished_ = true;
-            searching_ = false;
-        }
-        setControlsEnabled(true);
-        if (host_) {
-            if (selectPressed_)
-                host_->unblockCardCommands();
-            // Taking the card offline waits for the registration's outcome
-            // or for the dialog to be left.
-            host_->setOfflineCommandEnabled(false);
-        }
-        break;
-    case RegisterSucceeded:
+    setControlsEnabled(false);
+    if (host_)
+        host_->blockCardCommands();
+    statusWindow_->ShowStatusWindow(kind, langText(kind == TStatusWindow::Registering ? "SET_CAP_STR_MANUALSELSETTING"
+                                                                                      : "SET_CAP_STR_MANUALSELWAITING"));
+}
+
+void TManual_Set::workFinished()
+{
+    page_.setManualInEffect(0);
+    statusWindow_->CloseStatusWindow();
+    setControlsEnabled(true);
+    if (host_) {
+        if (selectPressed_)
+            host_->unblockCardCommands();
+        // Taking the card offline waits for the registration's outcome or
+        // for the dialog to be left.
+        host_->setOfflineCommandEnabled(false);
+    }
+}
+
+void TManual_Set::registrationEnded(MecCode code)
+{
+    page_.setManualInEffect(0);
+    if (code == mec::Ok) {
         if (page_.bandResult() == mec::Ok) {
             page_.manualRegistered();
             if (pageChanged_)
@@ -352,83 +390,13 @@ void TManual_Set::handleStage(int stage)
             host_->unblockCardCommands();
             host_->setFactoryResetEnabled(true);
         }
-        break;
-    case RegisterFailed:
-        if (host_)
-            host_->setOfflineCommandEnabled(true);
-        if (isVisible())
-            done(1);
-        ShowMessage(parentWidget() ? parentWidget() : this, langText("SET_MSG_STR_MANUALSELECTFAILED"),
-                    MsgIcon::Warning);
-        if (host_)
-            host_->setFactoryResetEnabled(true);
-        break;
-    default:
-        break;
+        return;
     }
-}
-
-bool TManual_Set::workRunning() const
-{
-    return worker_ && !worker_->isFinished();
-}
-
-void TManual_Set::joinFinishedWorker()
-{
-    if (worker_ && worker_->isFinished()) {
-        worker_->wait();
-        worker_.reset();
-    }
-}
-
-bool TManual_Set::startWorker(std::function<void()> work)
-{
-    joinFinishedWorker();
-    if (worker_ || stopping_)
-        return false;
-    worker_.reset(QThread::create(std::move(work)));
-    worker_->start();
-    return true;
-}
-
-void TManual_Set::searchWork()
-{
-    std::vector<MEC_OPERATOR_ENTRY> buffer(MecOperatorListSize);
-    sendStage(WorkStarted);
-    {
-        // The card settles into its search first; leaving the program ends
-        // the pause at once.
-        std::unique_lock<std::mutex> lock(pauseLock_);
-        pauseWake_.wait_for(lock, searchPause_, [this] { return stopping_.load(); });
-    }
-    if (!stopping_) {
-        MEC_OPERATOR_ENTRY* list = buffer.data();
-        std::uint32_t count = 0;
-        if (MEC_GetOperaterList(&list, &count) == mec::Ok) {
-            buffer.resize(std::min<std::size_t>(count, buffer.size()));
-            std::lock_guard<std::mutex> lock(resultLock_);
-            found_ = std::move(buffer);
-        }
-    }
-    sendStage(WorkFinished);
-}
-
-void TManual_Set::registerWork(MEC_OPERATOR_CHOICE choice)
-{
-    sendStage(WorkStarted);
-    const MecCode code = MEC_SetOperator(choice);
-    sendStage(WorkFinished);
-    postStage(code == mec::Ok ? RegisterSucceeded : RegisterFailed);
-}
-
-void TManual_Set::sendStage(Stage stage)
-{
-    if (!stopping_)
-        sendMessage(this, WM_MANUAL_SELECT, stage, 0);
-}
-
-void TManual_Set::postStage(Stage stage)
-{
-    if (!stopping_)
-        postMessage(this, WM_MANUAL_SELECT, stage, 0);
+    if (host_)
+        host_->setOfflineCommandEnabled(true);
+    if (isVisible())
+        done(1);
+    ShowMessage(parentWidget() ? parentWidget() : this, langText("SET_MSG_STR_MANUALSELECTFAILED"), MsgIcon::Warning);
+    if (host_)
+        host_->setFactoryResetEnabled(true);
 }

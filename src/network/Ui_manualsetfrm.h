@@ -1,31 +1,26 @@
 #pragma once
 
 // The manual network selection: the card lists the operators it sees (a
-// scan of every band, on a worker thread behind a waiting window), the user
-// picks one and the card registers with it, again on a worker thread.
-// Leaving without a choice returns the card to the automatic mode the
-// network page applied last. The workers reach the dialog only through
-// message 1129; the dialog waits for a worker before it goes away.
+// scan of every band, up to three minutes, behind a waiting window that can
+// give it up), the user picks one and the card registers with it. Leaving
+// without a choice returns the card to the automatic mode the network page
+// applied last. Everything goes through the card client with the dialog as
+// receiver: a dialog that goes gets no answer.
 
+#include "business/CardClient.h"
 #include "device/MecApi.h"
 #include "network/OperatorRows.h"
-#include "platform/WindowMessage.h"
 
 #include <QDialog>
 
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <functional>
-#include <memory>
-#include <mutex>
-#include <optional>
 #include <vector>
 
 class ManualSetHost;
 class NetworkChoice;
 class QLabel;
-class QThread;
+class QTimer;
 class QTreeWidget;
 class TImButton;
 class TImImage;
@@ -38,9 +33,6 @@ class TManual_Set : public QDialog {
 public:
     static constexpr int Width = 480;
     static constexpr int Height = 300;
-    // The workers' message; wParam is the stage below.
-    static constexpr unsigned WM_MANUAL_SELECT = wm::User + 105; // 1129
-    enum Stage { WorkStarted = 0, WorkFinished = 1, RegisterSucceeded = 2, RegisterFailed = 3 };
     static constexpr std::chrono::milliseconds SearchPause{5000};
 
     // `page` is the network page's state, shared with it; `host` blocks the
@@ -48,8 +40,9 @@ public:
     TManual_Set(NetworkChoice& page, ManualSetHost* host, QWidget* parent = nullptr);
     ~TManual_Set() override;
 
-    // The pause before the list is asked for (tests shorten it).
-    void setSearchPause(std::chrono::milliseconds pause) { searchPause_ = pause; }
+    // The pause between the card's manual mode and the scan (the card
+    // settles into its search first).
+    void setSearchPause(std::chrono::milliseconds pause);
     // The network page shows its values again after the dialog changed them.
     void setPageChanged(std::function<void()> changed) { pageChanged_ = std::move(changed); }
 
@@ -60,10 +53,17 @@ public:
     void Cancel_BtnClick();
     // Escape: leaving without a choice, refused while the search runs.
     void reject() override;
+    // The search pause ran out: the scan is asked.
+    void searchPauseTick();
+    // The waiting window's cancel: a scan not sent yet is not sent, one the
+    // card runs is left to end and its list dropped.
+    void cancelSearch();
 
-    // A search or registration worker is running.
-    bool workRunning() const;
-    bool searching() const { return searching_; }
+    // A search or a registration is under way.
+    bool workRunning() const { return work_ != Work::None; }
+    bool searching() const { return work_ == Work::Selecting || work_ == Work::Pausing || work_ == Work::Scanning; }
+    // The scan was asked of the card (and not answered yet).
+    bool scanning() const { return work_ == Work::Scanning; }
     bool searchFinished() const { return searchFinished_; }
     bool selectPressed() const { return selectPressed_; }
     TStatusWindow* statusWindow() const { return statusWindow_; }
@@ -87,47 +87,39 @@ public:
     TImButton* Cancel_Btn;
 
 protected:
-    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Selecting: the card is put into manual mode; Leaving: back to automatic.
+    enum class Work { None, Selecting, Pausing, Scanning, Registering, Leaving };
+
     void buildControls();
     void setTexts();
     void applySkin();
-    void handleStage(int stage);
     void setControlsEnabled(bool enabled);
     void updateApplyButton();
     // Leaving without a choice: the automatic mode comes back.
     void leaveWithoutChoice();
     // Closes with modal result 1.
     void finish();
-    bool startWorker(std::function<void()> work);
-    void joinFinishedWorker();
-    void searchWork();
-    void registerWork(MEC_OPERATOR_CHOICE choice);
-    // From a worker: sent (the worker waits for the handler) or posted.
-    // Nothing goes out once the dialog is going away.
-    void sendStage(Stage stage);
-    void postStage(Stage stage);
+    // The waiting window shows and the main window's commands wait.
+    void workStarted(int kind);
+    // The work's end, as far as the dialog's controls and the host go.
+    void workFinished();
+    // The scan's list (none when the card gave none or it was given up).
+    void searchEnded(const std::vector<MEC_OPERATOR_ENTRY>* found);
+    void registrationEnded(MecCode code);
 
     NetworkChoice& page_;
     ManualSetHost* host_;
     std::function<void()> pageChanged_;
     QStringList stateTexts_;
     TStatusWindow* statusWindow_;
-    std::chrono::milliseconds searchPause_ = SearchPause;
+    QTimer* searchPause_;
 
-    bool searching_ = false;       // a search runs; the dialog may not close
+    Work work_ = Work::None;
+    CardClient::Ticket scanTicket_ = 0;
     bool searchFinished_ = false;
     bool selectPressed_ = false;
-    int workKind_ = 0;             // TStatusWindow::Kind of the running work
     bool controlsEnabled_ = true;
-
-    std::unique_ptr<QThread> worker_;
-    std::atomic<bool> stopping_{false};
-    std::mutex pauseLock_;
-    std::condition_variable pauseWake_;
-    // The search's result, handed from the worker to the window thread.
-    std::mutex resultLock_;
-    std::optional<std::vector<MEC_OPERATOR_ENTRY>> found_;
 };

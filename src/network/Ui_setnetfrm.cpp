@@ -12,7 +12,6 @@
 #include "widgets/MakeWidget.h"
 
 #include <QButtonGroup>
-#include <QEventLoop>
 #include <QGroupBox>
 #include <QRadioButton>
 #include <QTimer>
@@ -58,23 +57,24 @@ void checkItem(QButtonGroup* buttons, int item)
     buttons->setExclusive(true);
 }
 
-// The pause after a band change, with the window still drawn.
-void waitBandPause(QWidget* page)
+NetworkSelectDevice* deviceOrNew(NetworkSelectDevice* given, std::unique_ptr<NetworkSelectDevice>& own)
 {
-    page->setEnabled(false);
-    QEventLoop loop;
-    QTimer::singleShot(TSet_netform::BandPauseMs, &loop, &QEventLoop::quit);
-    loop.exec();
-    page->setEnabled(true);
+    if (given)
+        return given;
+    own = std::make_unique<MecNetworkSelect>();
+    return own.get();
 }
 } // namespace
 
-TSet_netform::TSet_netform(AllConfig& record, ManualSetHost* host, QWidget* parent, NetworkSelectLibrary* library)
-    : QWidget(parent), choice_(record, library ? *library : deviceNetworkSelect())
+TSet_netform::TSet_netform(AllConfig& record, ManualSetHost* host, QWidget* parent, NetworkSelectDevice* device)
+    : QWidget(parent), choice_(record, *deviceOrNew(device, ownDevice_))
 {
     setObjectName(QStringLiteral("TSet_netform"));
     setGeometry(Left, Top, Width, Height);
-    bandPause_ = [this] { waitBandPause(this); };
+    bandPauseTimer_ = new QTimer(this);
+    bandPauseTimer_->setSingleShot(true);
+    bandPauseTimer_->setInterval(BandPauseMs);
+    connect(bandPauseTimer_, &QTimer::timeout, this, &TSet_netform::bandPauseTick);
     buildControls();
     setTexts();
     applySkin();
@@ -82,6 +82,13 @@ TSet_netform::TSet_netform(AllConfig& record, ManualSetHost* host, QWidget* pare
     Manual_Set->setPageChanged([this] { manualDialogChanged(); });
     setGroupsEnabled(false);
     ApplyButton->setEnabled(false);
+}
+
+// The operator dialog goes first: its completions are dropped with it, and
+// the page's device goes after.
+TSet_netform::~TSet_netform()
+{
+    delete Manual_Set;
 }
 
 void TSet_netform::buildControls()
@@ -183,8 +190,7 @@ void TSet_netform::CardStateChanged(int state)
     }
     // A call or connection that is still busy keeps the groups resting.
     setGroupsEnabled(choice_.controlsFree());
-    choice_.readCard();
-    showChoice();
+    choice_.readCard([this] { showChoice(); });
 }
 
 void TSet_netform::MenuButtonPressed()
@@ -200,12 +206,14 @@ void TSet_netform::MenuButtonPressed()
     }
 }
 
-bool TSet_netform::FactoryReset()
+void TSet_netform::FactoryReset(std::function<void(bool)> done)
 {
-    if (!choice_.factoryReset())
-        return false;
-    ApplyButton->setEnabled(false);
-    return true;
+    choice_.factoryReset([this, done = std::move(done)](bool reset) {
+        if (reset)
+            ApplyButton->setEnabled(false);
+        if (done)
+            done(reset);
+    });
 }
 
 bool TSet_netform::event(QEvent* event)
@@ -318,15 +326,52 @@ void TSet_netform::RadioGroup_BandSleClick(int item)
 
 void TSet_netform::ApplyButtonClick()
 {
-    const NetworkChoice::ApplyOutcome outcome = choice_.apply(bandPause_);
+    // Apply rests until the card answered: a second press would send the
+    // same commands again behind the first.
+    const bool started = choice_.apply([this](std::function<void()> goOn) { startBandPause(std::move(goOn)); },
+                                       [this](const NetworkChoice::ApplyOutcome& outcome) {
+                                           showApplyOutcome(outcome);
+                                       });
+    if (started && choice_.applying())
+        ApplyButton->setEnabled(false);
+}
+
+void TSet_netform::showApplyOutcome(const NetworkChoice::ApplyOutcome& outcome)
+{
     if (outcome.messageKey)
         ShowMessage(this, langText(outcome.messageKey), MsgIcon::Information);
     if (outcome.failed)
         showChoice();
-    if (outcome.openManualDialog)
+    if (outcome.openManualDialog) {
+        ApplyButton->setEnabled(true);
         openManualDialog();
-    else
+    } else {
         ApplyButton->setEnabled(false);
+    }
+}
+
+void TSet_netform::startBandPause(std::function<void()> goOn)
+{
+    // The page rests while the card re-registers; it is still drawn.
+    setEnabled(false);
+    afterBandPause_ = std::move(goOn);
+    bandPauseTimer_->start();
+}
+
+void TSet_netform::bandPauseTick()
+{
+    if (!afterBandPause_)
+        return;
+    bandPauseTimer_->stop();
+    setEnabled(true);
+    std::function<void()> goOn = std::move(afterBandPause_);
+    afterBandPause_ = nullptr;
+    goOn();
+}
+
+bool TSet_netform::bandPausing() const
+{
+    return static_cast<bool>(afterBandPause_);
 }
 
 void TSet_netform::ManualSelectBtnClick()

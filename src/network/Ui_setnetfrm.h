@@ -4,19 +4,23 @@
 // of radio systems, or manual selection through the operator dialog; the
 // band of the operator-specific setting (hidden in this layout, it follows
 // what the card reports). Its controls rest while a call or a data
-// connection is busy or the card is not ready.
+// connection is busy or the card is not ready. The card is asked through
+// the card client; the pause that lets the card settle after a band change
+// is a timer, its tick handler goes on with the apply.
 
 #include "network/NetworkChoice.h"
 
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 struct AllConfig;
 class ManualSetHost;
 class QButtonGroup;
 class QGroupBox;
 class QRadioButton;
+class QTimer;
 class TImButton;
 class TManual_Set;
 class TYbBackImage;
@@ -31,17 +35,15 @@ public:
     static constexpr int BandPauseMs = 4000;
 
     // The choice is kept in `record` (the program passes the general
-    // settings record); the card is reached through `library`, the
+    // settings record); the card is reached through `device`, the
     // device-control library when none is given. `host` is told when the
     // operator dialog blocks the main window's card commands.
     TSet_netform(AllConfig& record, ManualSetHost* host, QWidget* parent = nullptr,
-                 NetworkSelectLibrary* library = nullptr);
+                 NetworkSelectDevice* device = nullptr);
+    ~TSet_netform() override;
 
     void setCaptionSetter(std::function<void(const QString&)> setter);
     void setCancelHandler(std::function<void()> handler);
-    // What Apply does after a band change to let the card settle (tests
-    // give their own).
-    void setBandPause(std::function<void()> pause) { bandPause_ = std::move(pause); }
 
     // From the main window on every change of the card state.
     void CardStateChanged(int state);
@@ -49,8 +51,8 @@ public:
     // and a data connection.
     void MenuButtonPressed();
     // The network part of the factory reset: the card back to automatic on
-    // both radio systems; false when the card refused.
-    bool FactoryReset();
+    // both radio systems; `done` is told false when the card refused.
+    void FactoryReset(std::function<void(bool reset)> done);
 
     void FormShow();
     void RadioGroup_NetOptClick(int item);
@@ -59,6 +61,9 @@ public:
     void ApplyButtonClick();
     void ManualSelectBtnClick();
     void CancelButtonClick();
+    // The band pause's timer ran out: the apply goes on.
+    void bandPauseTick();
+    bool bandPausing() const;
 
     NetworkChoice& choice() { return choice_; }
     // The item checked in a group, -1 for none.
@@ -93,13 +98,18 @@ private:
     void openManualDialog();
     // The operator dialog changed the applied choice.
     void manualDialogChanged();
+    void startBandPause(std::function<void()> goOn);
+    void showApplyOutcome(const NetworkChoice::ApplyOutcome& outcome);
 
+    // Made when no device is given; before the choice that uses it.
+    std::unique_ptr<NetworkSelectDevice> ownDevice_;
     NetworkChoice choice_;
     QButtonGroup* netOptButtons_;
     QButtonGroup* autoButtons_;
     QButtonGroup* bandButtons_;
     std::function<void(const QString&)> setCaption_;
     std::function<void()> cancel_;
-    std::function<void()> bandPause_;
+    QTimer* bandPauseTimer_;
+    std::function<void()> afterBandPause_;
     bool applyBeforeBusy_ = false;
 };

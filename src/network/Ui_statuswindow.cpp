@@ -1,6 +1,8 @@
 #include "network/Ui_statuswindow.h"
 
+#include "config/ResStringManager.h"
 #include "widgets/DesignColors.h"
+#include "widgets/TImButton.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -10,6 +12,9 @@
 namespace {
 constexpr int kWidth = 300;
 constexpr int kHeight = 80;
+constexpr int kHeightWithButton = 110;
+constexpr int kButtonWidth = 80;
+constexpr int kButtonHeight = 24;
 } // namespace
 
 TStatusWindow::TStatusWindow(QWidget* owner)
@@ -24,15 +29,24 @@ TStatusWindow::TStatusWindow(QWidget* owner)
     Label_Text->setObjectName(QStringLiteral("Label_Text"));
     Label_Text->setAlignment(Qt::AlignCenter);
     Label_Text->setWordWrap(true);
+    CancelButton = makeImButton(this, "CancelButton", {0, 0, kButtonWidth, kButtonHeight});
+    CancelButton->setText(langText("PUB_CAP_STR_CANCLE"));
+    CancelButton->setFixedSize(kButtonWidth, kButtonHeight);
+    CancelButton->hide();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);
     layout->addWidget(Label_Text);
+    layout->addWidget(CancelButton, 0, Qt::AlignHCenter);
+    connect(CancelButton, &TImButton::clicked, this, &TStatusWindow::cancelled);
 }
 
 void TStatusWindow::ShowStatusWindow(int kind, const QString& text)
 {
     kind_ = kind;
     Label_Text->setText(text);
+    const bool cancellable = kind == Searching;
+    CancelButton->setVisible(cancellable);
+    setFixedSize(kWidth, cancellable ? kHeightWithButton : kHeight);
     // Over the owner, or over the nearest window around it that shows.
     const QWidget* over = owner_;
     while (over && !over->isVisible())
@@ -41,7 +55,7 @@ void TStatusWindow::ShowStatusWindow(int kind, const QString& text)
         const QPoint centre = over->mapToGlobal(over->rect().center());
         move(centre.x() - width() / 2, centre.y() - height() / 2);
     }
-    // Shown without a loop of its own: the work's messages keep coming in.
+    // Shown without a loop of its own: the work's completions keep coming.
     show();
     raise();
 }
@@ -64,6 +78,8 @@ void TStatusWindow::closeEvent(QCloseEvent* event)
 
 void TStatusWindow::keyPressEvent(QKeyEvent* event)
 {
-    // Escape would close a dialog; this window has nothing to cancel.
+    // Escape gives a search up; the registration has nothing to cancel.
     event->accept();
+    if (event->key() == Qt::Key_Escape && kind_ == Searching)
+        emit cancelled();
 }

@@ -1,12 +1,15 @@
 #pragma once
 
 // The waiting window of the operator search and registration: a text over
-// its owner, modal to the program while it shows, without a cancel button.
-// Whoever shows it closes it when the work ends, whatever the outcome.
+// its owner, modal to the program while it shows. The search can take the
+// card minutes, so its window offers a cancel button; the registration's
+// has none. Whoever shows it closes it when the work ends, whatever the
+// outcome.
 
 #include <QWidget>
 
 class QLabel;
+class TImButton;
 
 class TStatusWindow : public QWidget {
     Q_OBJECT
@@ -17,12 +20,18 @@ public:
     explicit TStatusWindow(QWidget* owner);
 
     // Shows the text centred over the owner (over the nearest visible
-    // window around it while the owner is hidden).
+    // window around it while the owner is hidden); a search with the
+    // cancel button.
     void ShowStatusWindow(int kind, const QString& text);
     void CloseStatusWindow();
     int kind() const { return kind_; }
 
     QLabel* Label_Text;
+    TImButton* CancelButton;
+
+signals:
+    // The user gave the search up (the button or Escape).
+    void cancelled();
 
 protected:
     // The user cannot close it; the work does.

@@ -2,6 +2,7 @@
 
 #include "app/Logo.h"
 #include "app/Ui_messagebox.h"
+#include "business/CardRequest.h"
 #include "config/ResStringManager.h"
 #include "device/MecApi.h"
 #include "network/UnlockCode.h"
@@ -102,11 +103,16 @@ void TUI_UnlockNetFrm::FormCreate()
     Label3->setText(langText(" Main_Lock_Label3"));
     Label4->setText(langText(" Main_Lock_Label4"));
     Label5->setText(langText(" Main_Lock_Label5"));
-    // A card that does not answer leaves the IMEI empty; the code can still
-    // be typed.
-    std::array<char, MecImeiSize> imei{};
-    MEC_QueryImei(imei.data());
-    lbl_IMEI->setText(QString::fromUtf8(imei.data(), static_cast<int>(qstrnlen(imei.data(), imei.size()))));
+    // The IMEI shows when the card answered; a card that does not answer
+    // leaves it empty. The code can be typed meanwhile.
+    askCard(this, [] {
+        std::array<char, MecImeiSize> imei{};
+        const MecCode code = MEC_QueryImei(imei.data());
+        return std::tuple{code, QString::fromUtf8(imei.data(), static_cast<int>(qstrnlen(imei.data(), imei.size())))};
+    }, CardDone<QString>([this](MecCode code, const QString& imei) {
+        if (code == 0)
+            lbl_IMEI->setText(imei);
+    }));
     OkButton->setEnabled(false);
     Edit_Password->setFocus();
 }

@@ -19,7 +19,7 @@ public:
     static constexpr int Height = 250;
     static constexpr int CancelResult = 2;
 
-    // Reads the card's IMEI.
+    // Asks the card for its IMEI, shown when it comes.
     explicit TUI_UnlockNetFrm(QWidget* parent = nullptr);
 
     QString unlockCode() const;

@@ -122,15 +122,20 @@ void TSetMenuForm::markShown(Page page)
 
 void TSetMenuForm::RestoreFactorySettings()
 {
+    // One reset at a time: the tray's item may be chosen again meanwhile.
+    if (factoryReset_.running())
+        return;
     if (Ask(parentWidget(), langText("SET_MSG_STR_DEFAULTASK"), MsgIcon::Question) != 1)
         return;
     const bool inService = cardState_ == Online || cardState_ == NetworkCheck || cardState_ == Ready;
-    const FactoryReset::Outcome outcome = factoryReset_.run(inService);
-    ShowMessage(parentWidget(), outcome.text, MsgIcon::Information);
-    for (const auto& action : afterReset_)
-        action();
-    // The page in view reads the reset values; one out of view reads them
-    // when it is next shown.
-    if (isVisible())
-        present(shownPage_ != 0 ? static_cast<Page>(shownPage_) : Profiles);
+    // The card's steps answer later; the report comes after the last.
+    factoryReset_.run(inService, [this](const FactoryReset::Outcome& outcome) {
+        ShowMessage(parentWidget(), outcome.text, MsgIcon::Information);
+        for (const auto& action : afterReset_)
+            action();
+        // The page in view reads the reset values; one out of view reads
+        // them when it is next shown.
+        if (isVisible())
+            present(shownPage_ != 0 ? static_cast<Page>(shownPage_) : Profiles);
+    });
 }

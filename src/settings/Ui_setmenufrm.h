@@ -49,9 +49,9 @@ public:
     int shownPage() const { return shownPage_; }
 
     // The factory reset: asked first, then the card's steps (in service
-    // only) and the settings record, reported; then what the program
-    // added (pages that re-read the card), and the page shown last shows
-    // the reset values.
+    // only, each when the one before answered) and the settings record,
+    // reported; then what the program added (pages that re-read the card),
+    // and the page shown last shows the reset values.
     void RestoreFactorySettings();
     FactoryReset& factoryReset() { return factoryReset_; }
     void addAfterReset(std::function<void()> action) { afterReset_.push_back(std::move(action)); }

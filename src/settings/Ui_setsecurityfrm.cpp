@@ -11,6 +11,7 @@
 #include "widgets/MakeWidget.h"
 
 #include <QCheckBox>
+#include <QDialog>
 #include <QFileDialog>
 #include <QLabel>
 
@@ -26,11 +27,15 @@ constexpr int kButtonPadding = 10;
 } // namespace
 
 TSet_securityform::TSet_securityform(AllConfigFile& settings, const QString& databaseFile, QWidget* parent,
-                                     SecurityLibrary* library)
+                                     SecurityDevice* device)
     : QWidget(parent)
 {
+    if (!device) {
+        ownDevice_ = std::make_unique<MecSecurityDevice>();
+        device = ownDevice_.get();
+    }
     SecurityPrompts& prompts = *this;
-    logic_ = std::make_unique<SecuritySettings>(settings, library ? *library : deviceSecurity(), prompts, databaseFile);
+    logic_ = std::make_unique<SecuritySettings>(settings, *device, prompts, databaseFile);
     setObjectName(QStringLiteral("TSet_securityform"));
     setWindowTitle(langText("SET_BTN_STR_SECURITYSETING"));
     setGeometry(Left, Top, Width, Height);
@@ -39,7 +44,15 @@ TSet_securityform::TSet_securityform(AllConfigFile& settings, const QString& dat
     setPinControlsEnabled(false);
 }
 
-TSet_securityform::~TSet_securityform() = default;
+TSet_securityform::~TSet_securityform()
+{
+    // A code or file dialog still open goes unanswered: the flow it would
+    // go on with goes with the page.
+    for (QDialog* dialog : findChildren<QDialog*>(Qt::FindDirectChildrenOnly)) {
+        dialog->disconnect(this);
+        delete dialog;
+    }
+}
 
 void TSet_securityform::buildControls()
 {
@@ -103,6 +116,7 @@ void TSet_securityform::applySkin()
 void TSet_securityform::CardStateChanged(int state)
 {
     cardState_ = state;
+    ++readEpoch_;
     setPinControlsEnabled(state == Ready);
 }
 
@@ -120,8 +134,14 @@ void TSet_securityform::showEvent(QShowEvent* event)
 
 void TSet_securityform::FormShow()
 {
+    const std::uint64_t epoch = ++readEpoch_;
     if (cardState_ == Ready)
-        logic_->readPinEnabled();
+        // The card's answer shows unless the page was shown again, the card
+        // state changed or the user has clicked since.
+        logic_->readPinEnabled([this, epoch] {
+            if (epoch == readEpoch_ && !ApplyButton->isEnabled() && !logic_->busy())
+                CheckBox_EnablePIN->setChecked(logic_->storedPinEnabled());
+        });
     if (setCaption_)
         setCaption_(langText("SET_BTN_STR_SECURITYSETING"));
     CheckBox_EnablePIN->setChecked(logic_->storedPinEnabled());
@@ -131,8 +151,10 @@ void TSet_securityform::FormShow()
 
 void TSet_securityform::ApplyButtonClick()
 {
-    CheckBox_EnablePIN->setChecked(logic_->apply(CheckBox_EnablePIN->isChecked(), CheckBox_DisPwoer->isChecked()));
-    ApplyButton->setEnabled(false);
+    const bool started = logic_->apply(CheckBox_EnablePIN->isChecked(), CheckBox_DisPwoer->isChecked(),
+                                       [this](bool shown) { CheckBox_EnablePIN->setChecked(shown); });
+    if (started)
+        ApplyButton->setEnabled(false);
 }
 
 void TSet_securityform::CancelButtonClick()
@@ -157,15 +179,27 @@ void TSet_securityform::ImButton_RestoreClick()
     logic_->restore();
 }
 
-QString TSet_securityform::askCode(const QString& title, const QString& caption)
+void TSet_securityform::askCode(const QString& title, const QString& caption, Answer answer)
 {
-    if (askCode_)
-        return askCode_(title, caption);
+    if (askCode_) {
+        answer(askCode_(title, caption));
+        return;
+    }
     const bool puk = caption == langText("SET_MSG_STR_INPUTPUK");
-    TPasswordDlg dialog(puk ? PasswordMode::SecurityPuk : PasswordMode::SecurityPin, nullptr, this);
-    dialog.setWindowTitle(title);
-    dialog.Label_Password1Caption->setText(caption);
-    return dialog.exec() == QDialog::Accepted ? dialog.firstCode() : QString();
+    auto* dialog = new TPasswordDlg(puk ? PasswordMode::SecurityPuk : PasswordMode::SecurityPin, nullptr, this);
+    dialog->setWindowTitle(title);
+    dialog->Label_Password1Caption->setText(caption);
+    // A page that goes takes its open dialog along, unanswered; a dialog
+    // answers once.
+    connect(
+        dialog, &QDialog::finished, this,
+        [dialog, answer = std::move(answer)](int result) {
+            const QString code = result == QDialog::Accepted ? dialog->firstCode() : QString();
+            dialog->deleteLater();
+            answer(code);
+        },
+        Qt::SingleShotConnection);
+    dialog->open();
 }
 
 void TSet_securityform::showMessage(const char* key, int icon)
@@ -178,16 +212,31 @@ bool TSet_securityform::confirm(const char* key, int icon)
     return Ask(this, langText(key), icon) == 1;
 }
 
-QString TSet_securityform::chooseFile(FileDialog dialog)
+void TSet_securityform::chooseFile(FileDialog dialog, Answer answer)
 {
-    if (chooseFile_)
-        return chooseFile_(dialog);
-    const QString filter = QStringLiteral("*.dat");
-    // The flow asks before it overwrites, in the program's own words.
-    return dialog == FileDialog::Save
-               ? QFileDialog::getSaveFileName(this, QString(), QString(), filter, nullptr,
-                                              QFileDialog::DontConfirmOverwrite)
-               : QFileDialog::getOpenFileName(this, QString(), QString(), filter);
+    if (chooseFile_) {
+        answer(chooseFile_(dialog));
+        return;
+    }
+    auto* files = new QFileDialog(this, QString(), QString(), QStringLiteral("*.dat"));
+    if (dialog == FileDialog::Save) {
+        files->setAcceptMode(QFileDialog::AcceptSave);
+        files->setFileMode(QFileDialog::AnyFile);
+        // The flow asks before it overwrites, in the program's own words.
+        files->setOption(QFileDialog::DontConfirmOverwrite);
+    } else {
+        files->setAcceptMode(QFileDialog::AcceptOpen);
+        files->setFileMode(QFileDialog::ExistingFile);
+    }
+    connect(
+        files, &QDialog::finished, this,
+        [files, answer = std::move(answer)](int result) {
+            const QString chosen = result == QDialog::Accepted ? files->selectedFiles().value(0) : QString();
+            files->deleteLater();
+            answer(chosen);
+        },
+        Qt::SingleShotConnection);
+    files->open();
 }
 
 void TSet_securityform::pinCancelled()

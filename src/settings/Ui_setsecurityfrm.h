@@ -3,12 +3,14 @@
 // The security settings page: the SIM's PIN request, changing the PIN, and
 // backing up or restoring the PC's data. The flows are SecuritySettings';
 // the page asks the codes with the PIN dialog and the files with the file
-// dialogs, either of which a test may replace.
+// dialogs, either of which a test may replace. The dialogs are opened
+// without a loop of their own and answer when closed.
 
 #include "settings/SecuritySettings.h"
 
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -31,7 +33,7 @@ public:
 
     // databaseFile: the library's own store.
     TSet_securityform(AllConfigFile& settings, const QString& databaseFile, QWidget* parent = nullptr,
-                      SecurityLibrary* library = nullptr);
+                      SecurityDevice* device = nullptr);
     ~TSet_securityform() override;
 
     void setCaptionSetter(std::function<void(const QString&)> setter) { setCaption_ = std::move(setter); }
@@ -39,7 +41,7 @@ public:
     // Card state PinCancelled for the main window.
     void setPinCancelledHandler(std::function<void()> handler) { pinCancelled_ = std::move(handler); }
     void setRestoredHandler(std::function<void()> handler) { restored_ = std::move(handler); }
-    // Test hooks: the typed codes and the chosen files.
+    // Test hooks: the typed codes and the chosen files, answered at once.
     void setCodeAsker(CodeAsker asker) { askCode_ = std::move(asker); }
     void setFileChooser(FileChooser chooser) { chooseFile_ = std::move(chooser); }
 
@@ -71,16 +73,18 @@ protected:
 
 private:
     // SecurityPrompts.
-    QString askCode(const QString& title, const QString& caption) override;
+    void askCode(const QString& title, const QString& caption, Answer answer) override;
     void showMessage(const char* key, int icon) override;
     bool confirm(const char* key, int icon) override;
-    QString chooseFile(FileDialog dialog) override;
+    void chooseFile(FileDialog dialog, Answer answer) override;
     void pinCancelled() override;
     void dataRestored() override;
 
     void buildControls();
     void applySkin();
 
+    // Made when no device is given; goes after the flows that use it.
+    std::unique_ptr<SecurityDevice> ownDevice_;
     std::unique_ptr<SecuritySettings> logic_;
     std::function<void(const QString&)> setCaption_;
     std::function<void()> cancel_;
@@ -89,4 +93,6 @@ private:
     CodeAsker askCode_;
     FileChooser chooseFile_;
     int cardState_ = 0;
+    // Counts the showings and card states: what a reading was asked under.
+    std::uint64_t readEpoch_ = 0;
 };

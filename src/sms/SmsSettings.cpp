@@ -7,19 +7,11 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <cstring>
 
 Q_LOGGING_CATEGORY(smsSettingsLog, "datacard.smssettings")
 
 namespace {
-
-class DeviceSmsSettings : public SmsSettingsLibrary {
-public:
-    MecCode GetSmsCenter(char* number) override { return MEC_GetSmsCenter(number); }
-    MecCode SetSmsCenter(const char* number) override { return MEC_SetSmsCenter(number); }
-    MecCode GetSmsSaveLocation(std::uint32_t* location) override { return MEC_GetSmsSaveLocation(location); }
-    MecCode SetSmsSaveLocation(std::uint8_t location) override { return MEC_SetSmsSaveLocation(location); }
-    MecCode SetSmsConfig(MecSmsConfig config) override { return MEC_SetSmsConfig(config); }
-};
 
 constexpr int kLongestValidity = 3;
 constexpr int kReportOff = 1;
@@ -32,14 +24,38 @@ QString locationDigit(int location)
 
 } // namespace
 
-SmsSettingsLibrary& deviceSmsSettings()
+void MecSmsSettingsDevice::getCentre(CardDone<std::string> done)
 {
-    static DeviceSmsSettings library;
-    return library;
+    askCard(&context_, [] {
+        char number[mecsms::CenterSize + 1] = {};
+        const MecCode code = MEC_GetSmsCenter(number);
+        return std::tuple{code, std::string(number, strnlen(number, mecsms::CenterSize))};
+    }, std::move(done));
 }
 
-SmsSettings::SmsSettings(AllConfigFile& settings, SmsSettingsLibrary& library)
-    : settings_(settings), library_(library)
+void MecSmsSettingsDevice::setCentre(const std::string& number, CardDone<> done)
+{
+    askCard(&context_, [number] { return MEC_SetSmsCenter(number.c_str()); }, std::move(done));
+}
+
+void MecSmsSettingsDevice::getLocation(CardDone<std::uint32_t> done)
+{
+    askCard(&context_, [] { std::uint32_t location = 0; return std::tuple{MEC_GetSmsSaveLocation(&location), location}; },
+            std::move(done));
+}
+
+void MecSmsSettingsDevice::setLocation(std::uint8_t location, CardDone<> done)
+{
+    askCard(&context_, [location] { return MEC_SetSmsSaveLocation(location); }, std::move(done));
+}
+
+void MecSmsSettingsDevice::setConfig(MecSmsConfig config)
+{
+    MEC_SetSmsConfig(config);
+}
+
+SmsSettings::SmsSettings(AllConfigFile& settings, SmsSettingsDevice& device)
+    : settings_(settings), device_(device)
 {
 }
 
@@ -60,28 +76,35 @@ QString SmsSettings::storedCentre() const
     return allConfigText(settings_.record().smsCenter);
 }
 
-QString SmsSettings::refreshCentre()
+void SmsSettings::refreshCentre(std::function<void(const QString&)> read)
 {
-    char number[mecsms::CenterSize + 1] = {};
-    QString centre;
-    if (library_.GetSmsCenter(number) == mec::Ok)
-        centre = allConfigText(number, mecsms::CenterSize);
-    setAllConfigText(settings_.record().smsCenter, centre);
-    return storedCentre();
+    device_.getCentre([this, epoch = readEpoch_, read = std::move(read)](MecCode code, const std::string& number) {
+        if (epoch != readEpoch_)
+            return;
+        const QString centre = code == mec::Ok ? allConfigText(number.c_str(), number.size()) : QString();
+        setAllConfigText(settings_.record().smsCenter, centre);
+        if (read)
+            read(storedCentre());
+    });
 }
 
-void SmsSettings::readFromCard()
+void SmsSettings::readFromCard(std::function<void()> read)
 {
     refreshCentre();
-    std::uint32_t location = 0;
-    if (library_.GetSmsSaveLocation(&location) == mec::Ok) {
-        if (location <= kLastLocation)
-            setAllConfigText(settings_.record().smsStorage, locationDigit(static_cast<int>(location)));
-        else
-            qCWarning(smsSettingsLog) << "save location" << location << "is none of 0, 1, 2; kept"
-                                      << allConfigText(settings_.record().smsStorage);
-    }
-    pushConfig();
+    device_.getLocation([this, epoch = readEpoch_, read = std::move(read)](MecCode code, std::uint32_t location) {
+        if (epoch != readEpoch_)
+            return;
+        if (code == mec::Ok) {
+            if (location <= kLastLocation)
+                setAllConfigText(settings_.record().smsStorage, locationDigit(static_cast<int>(location)));
+            else
+                qCWarning(smsSettingsLog) << "save location" << location << "is none of 0, 1, 2; kept"
+                                          << allConfigText(settings_.record().smsStorage);
+        }
+        pushConfig();
+        if (read)
+            read();
+    });
 }
 
 bool SmsSettings::isCentreNumber(const QString& number)
@@ -93,58 +116,77 @@ bool SmsSettings::isCentreNumber(const QString& number)
            && std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
-bool SmsSettings::setCentre(const QString& number)
+void SmsSettings::setCentre(const QString& number, std::function<void(bool)> done)
 {
     // The number goes into an AT command line: nothing else than a plain
     // number is handed on, whatever the field let through.
     if (!isCentreNumber(number)) {
         qCWarning(smsSettingsLog) << "centre number refused before the card:" << number;
-        return false;
+        done(false);
+        return;
     }
-    if (const MecCode code = library_.SetSmsCenter(number.toLatin1().constData()); code != mec::Ok) {
-        qCWarning(smsSettingsLog) << "the card did not take the centre number" << number << "code" << code;
-        return false;
-    }
-    setAllConfigText(settings_.record().smsCenter, number);
-    return true;
+    device_.setCentre(number.toStdString(), [this, number, done = std::move(done)](MecCode code) {
+        if (code != mec::Ok) {
+            qCWarning(smsSettingsLog) << "the card did not take the centre number" << number << "code" << code;
+            done(false);
+            return;
+        }
+        setAllConfigText(settings_.record().smsCenter, number);
+        done(true);
+    });
 }
 
-bool SmsSettings::setLocation(int location)
+void SmsSettings::setLocation(int location, std::function<void(bool)> done)
 {
-    if (location < 0 || location > kLastLocation)
-        return false;
-    if (const MecCode code = library_.SetSmsSaveLocation(static_cast<std::uint8_t>(location)); code != mec::Ok) {
-        qCWarning(smsSettingsLog) << "the card did not take the save location" << location << "code" << code;
-        return false;
+    if (location < 0 || location > kLastLocation) {
+        done(false);
+        return;
     }
-    setAllConfigText(settings_.record().smsStorage, locationDigit(location));
-    return true;
+    device_.setLocation(static_cast<std::uint8_t>(location), [this, location, done = std::move(done)](MecCode code) {
+        if (code != mec::Ok) {
+            qCWarning(smsSettingsLog) << "the card did not take the save location" << location << "code" << code;
+            done(false);
+            return;
+        }
+        setAllConfigText(settings_.record().smsStorage, locationDigit(location));
+        done(true);
+    });
 }
 
-QStringList SmsSettings::apply(const SmsSettingsChoice& choice, bool cardReady)
+bool SmsSettings::apply(const SmsSettingsChoice& choice, bool cardReady, std::function<void(const QStringList&)> done)
 {
+    if (applying_)
+        return false;
     AllConfig& record = settings_.record();
     setAllConfigText(record.validity, QString::number(std::clamp(choice.validity, 0, kLongestValidity)));
     setAllConfigText(record.deliveryReport, choice.report == 0 ? QStringLiteral("0") : QStringLiteral("1"));
-
-    QStringList keys;
-    if (cardReady) {
-        const bool centreSet = setCentre(choice.centre);
-        if (!centreSet)
-            keys << QStringLiteral("SET_CSCA_FAIL");
-        const bool locationSet = setLocation(choice.location);
-        if (!locationSet)
-            keys << QStringLiteral("SET_SMSLOC_FAIL");
-        if (centreSet && locationSet)
-            keys << QStringLiteral("SET_MSG_STR_SETINGSUCCESS");
-    } else {
-        keys << QStringLiteral("SET_MSG_STR_SETINGSUCCESS");
+    const auto finish = [this, done = std::move(done)](const QStringList& keys) {
+        applying_ = false;
+        pushConfig();
+        if (done)
+            done(keys);
+    };
+    if (!cardReady) {
+        finish({QStringLiteral("SET_MSG_STR_SETINGSUCCESS")});
+        return true;
     }
-    pushConfig();
-    return keys;
+    applying_ = true;
+    setCentre(choice.centre, [this, location = choice.location, finish](bool centreSet) {
+        setLocation(location, [centreSet, finish](bool locationSet) {
+            QStringList keys;
+            if (!centreSet)
+                keys << QStringLiteral("SET_CSCA_FAIL");
+            if (!locationSet)
+                keys << QStringLiteral("SET_SMSLOC_FAIL");
+            if (centreSet && locationSet)
+                keys << QStringLiteral("SET_MSG_STR_SETINGSUCCESS");
+            finish(keys);
+        });
+    });
+    return true;
 }
 
 void SmsSettings::pushConfig()
 {
-    library_.SetSmsConfig(mecSmsConfig(settings_.smsConfig()));
+    device_.setConfig(mecSmsConfig(settings_.smsConfig()));
 }

@@ -36,10 +36,18 @@ void addItems(QComboBox* box, std::initializer_list<const char*> keys)
         box->addItem(langText(key));
 }
 
+SmsSettingsDevice& deviceOrNew(SmsSettingsDevice* given, std::unique_ptr<SmsSettingsDevice>& own)
+{
+    if (given)
+        return *given;
+    own = std::make_unique<MecSmsSettingsDevice>();
+    return *own;
+}
+
 } // namespace
 
-TSet_msgform::TSet_msgform(AllConfigFile& settings, QWidget* parent, SmsSettingsLibrary* library)
-    : QWidget(parent), logic_(settings, library ? *library : deviceSmsSettings())
+TSet_msgform::TSet_msgform(AllConfigFile& settings, QWidget* parent, SmsSettingsDevice* device)
+    : QWidget(parent), logic_(settings, deviceOrNew(device, ownDevice_))
 {
     setObjectName(QStringLiteral("TSet_msgform"));
     setGeometry(Left, Top, Width, Height);
@@ -162,13 +170,14 @@ void TSet_msgform::setCardFieldsEnabled(bool enabled)
 void TSet_msgform::CardStateChanged(int state)
 {
     cardState_ = state;
+    // What the card was asked under another state is not shown any more.
+    logic_.dropReadings();
     if (state != Ready) {
         setCardFieldsEnabled(false);
         return;
     }
     setCardFieldsEnabled(true);
-    logic_.readFromCard();
-    Edit_MSGCen->setText(logic_.storedCentre());
+    logic_.readFromCard([this] { Edit_MSGCen->setText(logic_.storedCentre()); });
 }
 
 void TSet_msgform::SetTabStops(bool on)
@@ -191,8 +200,15 @@ void TSet_msgform::FormShow()
     if (setCaption_)
         setCaption_(langText("SET_BTN_STR_MSGSETING"));
     Edit_MSGCen->clear();
-    if (cardState_ == Ready)
-        Edit_MSGCen->setText(logic_.refreshCentre());
+    if (cardState_ == Ready) {
+        // The card's centre comes into the field when it answers, unless the
+        // user began typing meanwhile.
+        logic_.dropReadings();
+        logic_.refreshCentre([this](const QString& centre) {
+            if (Edit_MSGCen->text().isEmpty())
+                Edit_MSGCen->setText(centre);
+        });
+    }
     const SmsSettingsChoice stored = logic_.stored();
     Combo_SMSStore->setCurrentIndex(stored.location);
     ComboBox_MSGTime->setCurrentIndex(stored.validity);
@@ -212,10 +228,12 @@ SmsSettingsChoice TSet_msgform::choice() const
 
 void TSet_msgform::ApplyButtonClick()
 {
-    const QStringList keys = logic_.apply(choice(), cardState_ == Ready);
-    for (const QString& key : keys)
-        ShowMessage(this, langText(key.toLatin1().constData()), MsgIcon::Information);
-    ApplyButton->setEnabled(false);
+    const bool started = logic_.apply(choice(), cardState_ == Ready, [this](const QStringList& keys) {
+        for (const QString& key : keys)
+            ShowMessage(this, langText(key.toLatin1().constData()), MsgIcon::Information);
+    });
+    if (started)
+        ApplyButton->setEnabled(false);
 }
 
 void TSet_msgform::CancelButtonClick()

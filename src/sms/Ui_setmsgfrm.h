@@ -4,12 +4,15 @@
 // validity of sent messages, delivery reports and where the card stores
 // arriving messages. Centre and location are the card's and can only be
 // changed while the SIM is ready; validity and report are the library's.
+// The card is asked through the card client and answers into the page
+// later; a page that goes gets nothing.
 
 #include "sms/SmsSettings.h"
 
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class AllConfigFile;
 class QButtonGroup;
@@ -30,10 +33,9 @@ public:
     static constexpr int Height = 396;
 
     // The settings are kept in `settings` (the program passes
-    // generalSettings()); the card is reached through `library`, the
+    // generalSettings()); the card is reached through `device`, the
     // device-control library when none is given.
-    explicit TSet_msgform(AllConfigFile& settings, QWidget* parent = nullptr,
-                          SmsSettingsLibrary* library = nullptr);
+    explicit TSet_msgform(AllConfigFile& settings, QWidget* parent = nullptr, SmsSettingsDevice* device = nullptr);
 
     // The main window's title label takes the caption when the page shows.
     void setCaptionSetter(std::function<void(const QString&)> setter);
@@ -79,6 +81,8 @@ private:
     void setCardFieldsEnabled(bool enabled);
     SmsSettingsChoice choice() const;
 
+    // Made when no device is given; before the settings that use it.
+    std::unique_ptr<SmsSettingsDevice> ownDevice_;
     SmsSettings logic_;
     QButtonGroup* reportButtons_;
     std::function<void(const QString&)> setCaption_;

@@ -1,5 +1,6 @@
 #include "app/AboutVersions.h"
 #include "app/Ui_aboutbox.h"
+#include "CardSettle.h"
 #include "LibraryFixture.h"
 #include "MessageBoxRecording.h"
 #include "widgets/TYbUrlLabel.h"
@@ -59,11 +60,20 @@ protected:
         LibraryTest::SetUp();
         ASSERT_EQ(startCode, mec::Ok);
     }
+    void TearDown() override
+    {
+        EXPECT_TRUE(drainCard());
+        LibraryTest::TearDown();
+    }
 };
 
 TEST_F(AboutBoxOnCard, ShowsTheCardsVersionsAndImei)
 {
     TAboutBox box(false, true);
+    // The card's lines come from the card thread.
+    EXPECT_TRUE(box.Label_IMEINumber->text().isEmpty());
+    EXPECT_TRUE(box.Label_HardwareVersion->isHidden());
+    ASSERT_TRUE(settleCard());
     EXPECT_EQ(box.size(), QSize(380, 210));
     EXPECT_TRUE(box.windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_EQ(box.Label_ProductName->text(), "Datacard Companion");
@@ -88,12 +98,31 @@ TEST_F(AboutBoxOnCard, ShowsTheCardsVersionsAndImei)
 TEST_F(AboutBoxOnCard, VersionsAreNotAskedWhileTheCardIsBusy)
 {
     TAboutBox box(false, false);
+    ASSERT_TRUE(settleCard());
     EXPECT_EQ(box.Label_IMEINumber->text(), "356938035643809");
     EXPECT_TRUE(box.Label_BoardSoftwareVersion->isHidden());
     EXPECT_TRUE(box.Label_BoardSoftwareVersionCaption->isHidden());
     EXPECT_TRUE(box.Label_HardwareVersion->isHidden());
     EXPECT_TRUE(box.Label_HardwareVersionCaption->isHidden());
     EXPECT_TRUE(box.Label_BoardSoftwareVersion->text().isEmpty());
+}
+
+TEST_F(AboutBoxOnCard, ABoxClosedBeforeTheSlowCardAnsweredGetsNothingAndAClickIsAnsweredMeanwhile)
+{
+    ASSERT_EQ(control("fault slow 200"), "OK");
+    const std::uint64_t fromWindow = DeviceLibrary::instance().windowThreadCommands();
+    auto* box = new TAboutBox(false, true);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->show();
+    EXPECT_EQ(cardClient().pending(), 3u) << "IMEI, software and board versions asked";
+    // The click that closes the box is answered while the card reads.
+    QTest::mouseClick(box->Label_Copyright, Qt::LeftButton, {}, QPoint(3, 3));
+    ASSERT_TRUE(pumpEventsUntil([&] { return cardClient().pending() == 0; }))
+        << "the closed box's requests went with it";
+    ASSERT_TRUE(drainCard());
+    ASSERT_TRUE(settleCard());
+    ASSERT_EQ(control("fault clear"), "OK");
+    EXPECT_EQ(DeviceLibrary::instance().windowThreadCommands(), fromWindow);
 }
 
 TEST_F(AboutBoxOnCard, AnyClickClosesWithOne)
@@ -120,6 +149,7 @@ class AboutBoxOnOldCard : public AboutBoxOnCard {
 TEST_F(AboutBoxOnOldCard, DetailModeShowsTheInternalVersions)
 {
     TAboutBox box(true, true);
+    ASSERT_TRUE(settleCard());
     EXPECT_TRUE(box.detailMode());
     EXPECT_FALSE(box.Label_PCSoftwareInterVersion->isHidden());
     EXPECT_FALSE(box.Label_PCSoftwareInterVersionCaption->isHidden());
@@ -145,6 +175,7 @@ TEST_F(AboutBoxOnOldCard, DetailModeShowsTheInternalVersions)
 TEST_F(AboutBoxOnCard, DetailModeWithoutAskingTheCardShowsOnlyThisSoftwaresVersions)
 {
     TAboutBox box(true, false);
+    ASSERT_TRUE(settleCard());
     EXPECT_FALSE(box.Label_PCSoftwareInterVersion->isHidden());
     EXPECT_TRUE(box.Label_BoardSoftwareInterVersion->isHidden());
     EXPECT_TRUE(box.Label_BoardSoftwareInterVersionCaption->isHidden());
@@ -160,6 +191,7 @@ TEST(AboutBoxWithoutCard, ShowsOnlyTheProductTheVersionAnEmptyImeiLineAndTheCopy
         // The main window would not let the card be asked; the box copes
         // when it is.
         TAboutBox box(false, true);
+        ASSERT_TRUE(settleCard());
         EXPECT_EQ(shownLabels(box),
                   (QStringList{"Label_Copyright", "Label_IMEI", "Label_IMEINumber", "Label_PCSoftwareVersion",
                                "Label_PCSoftwareVersionCaption", "Label_ProductName"}));

@@ -3,11 +3,13 @@
 // button, a manual registration that the operator label follows, the card
 // commands blocked meanwhile, and a data connection resting the page.
 
+#include "CardSettle.h"
 #include "MainformCardFixture.h"
 
 #include "dataconn/Ui_data_connectform.h"
 #include "network/Ui_manualsetfrm.h"
 #include "network/Ui_setnetfrm.h"
+#include "network/Ui_statuswindow.h"
 #include "settings/Ui_setmenufrm.h"
 #include "widgets/TImButton.h"
 
@@ -84,6 +86,39 @@ TEST_F(MainformNetwork, AManualRegistrationMovesTheOperatorLabelWithTheCommandsB
         EXPECT_TRUE(command->isEnabled()) << command->objectName().toStdString();
     EXPECT_EQ(generalSettings().record().netSelectOption, 1);
     EXPECT_EQ(page()->checkedNetOpt(), 1);
+}
+
+TEST_F(MainformNetwork, ASearchGivenUpOnASlowCardLeavesTheWindowUsableAndShowsNoList)
+{
+    startReady();
+    openPage();
+    page()->RadioGroup_NetOpt->findChildren<QRadioButton*>()[1]->click();
+    TManual_Set* dialog = page()->Manual_Set;
+    // The pause is ended by the test, so that the card is slow before the scan.
+    dialog->setSearchPause(std::chrono::hours(1));
+    page()->ApplyButton->click();
+    ASSERT_TRUE(pumpUntil([&] { return dialog->statusWindow()->isVisible(); }));
+    ASSERT_EQ(control("fault slow 150"), "OK");
+    const std::size_t sent = DeviceLibrary::instance().engine().stats().commands;
+    dialog->searchPauseTick();
+    ASSERT_TRUE(pumpUntil([&] { return DeviceLibrary::instance().engine().stats().commands > sent; }));
+    // The card scans; the waiting window's cancel is answered at once.
+    ASSERT_TRUE(dialog->scanning());
+    dialog->statusWindow()->CancelButton->click();
+    EXPECT_FALSE(dialog->statusWindow()->isVisible());
+    EXPECT_TRUE(dialog->Refresh_Btn->isEnabled());
+    EXPECT_FALSE(main->Menu_FSettings->isEnabled()) << "the dialog is still open";
+
+    // Leaving the dialog brings the card back to automatic and the commands.
+    dialog->Cancel_BtnClick();
+    ASSERT_TRUE(drainCard());
+    ASSERT_TRUE(settleCard());
+    ASSERT_EQ(control("fault clear"), "OK");
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->OperatorListView->topLevelItemCount(), 0) << "the given-up list is not shown";
+    for (QAction* command : {main->Menu_Offline, main->Menu_Exit, main->Menu_FSettings})
+        EXPECT_TRUE(command->isEnabled()) << command->objectName().toStdString();
+    EXPECT_EQ(page()->checkedNetOpt(), 0);
 }
 
 TEST_F(MainformNetwork, ADataConnectionRestsThePageUntilItEnds)

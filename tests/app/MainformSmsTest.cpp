@@ -2,6 +2,7 @@
 // on the virtual card: a message arriving, the indicator opening the list at
 // it, reading it, delivery reports, the message button.
 
+#include "CardSettle.h"
 #include "MainformCardFixture.h"
 #include "SmsSendDriving.h"
 
@@ -362,10 +363,14 @@ TEST_F(MainformSms, TheMessageSettingsFromTheSettingsMenuReachTheCard)
     EXPECT_TRUE(main->SetMenuForm->CfgfileButton->isEnabled());
     EXPECT_EQ(main->SetMenuForm->shownPage(), TSetMenuForm::Messages);
     EXPECT_EQ(main->Label_Caption->text(), langText("SET_BTN_STR_MSGSETING"));
+    // The page's card fields come from the card thread.
+    ASSERT_TRUE(settleCard());
     EXPECT_EQ(page->Edit_MSGCen->text(), "+8613010112500") << "the card's centre";
 
     page->Edit_MSGCen->setText(QStringLiteral("+8613800100500"));
     page->ApplyButtonClick();
+    ASSERT_TRUE(settleCard());
+    ASSERT_FALSE(boxTexts().empty());
     EXPECT_EQ(boxTexts().back(), langText("SET_MSG_STR_SETINGSUCCESS"));
     const std::string reply = control("state");
     EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(reply.substr(reply.find('{'))))

@@ -1,7 +1,8 @@
 // The operator dialog and the network page on the virtual card, through the
-// real library, offscreen. The card lists UNICOM (2G and 3G, serving on
-// 3G), CMCC (2G) and the forbidden CTT (2G).
+// real library and the card client, offscreen. The card lists UNICOM (2G
+// and 3G, serving on 3G), CMCC (2G) and the forbidden CTT (2G).
 
+#include "CardSettle.h"
 #include "LibraryFixture.h"
 #include "MessageBoxRecording.h"
 #include "business/CardState.h"
@@ -15,9 +16,6 @@
 #include "widgets/TImButton.h"
 #include "widgets/TImImage.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QJsonDocument>
 #include <QRadioButton>
@@ -35,15 +33,14 @@ struct RecordingHost : ManualSetHost {
     void setFactoryResetEnabled(bool on) override { log.push_back(on ? "reset on" : "reset off"); }
 };
 
-bool pumpUntil(const std::function<bool()>& condition, int ms = 5000)
+bool pumpUntil(const std::function<bool()>& condition, int ms = 10000)
 {
-    QDeadlineTimer deadline(ms);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
+    return pumpEventsUntil(condition, ms);
+}
+
+std::uint64_t windowThreadCommands()
+{
+    return DeviceLibrary::instance().windowThreadCommands();
 }
 
 class ManualSetOnCard : public LibraryTest {
@@ -58,9 +55,11 @@ protected:
     }
     void TearDown() override
     {
-        // The windows and their workers go before the library does.
+        // The windows go, and the card thread ends what it runs, before the
+        // library does.
         dialog.reset();
         page.reset();
+        EXPECT_TRUE(drainCard());
         LibraryTest::TearDown();
     }
 
@@ -96,7 +95,8 @@ protected:
     }
 
     AllConfig record{};
-    NetworkChoice choice{record, deviceNetworkSelect()};
+    MecNetworkSelect device;
+    NetworkChoice choice{record, device};
     RecordingHost host;
     MessageBoxRecording boxes;
     std::unique_ptr<TManual_Set> dialog;
@@ -144,7 +144,10 @@ TEST_F(ManualSetOnCard, ListsTheCardsOperatorsAndRefusesToCloseWhileSearching)
     // Leaving without a choice returns the card to automatic on both systems.
     ASSERT_EQ(MEC_SetNetworkSelectMode(1), mec::Ok);
     host.log.clear();
+    const std::uint64_t fromWindow = windowThreadCommands();
     dlg.Title_Close->click();
+    ASSERT_TRUE(settleCard());
+    EXPECT_EQ(windowThreadCommands(), fromWindow) << "the card is asked on the card thread";
     EXPECT_FALSE(dlg.isVisible());
     EXPECT_EQ(dlg.result(), 1);
     EXPECT_EQ(cardState()["ws46"].toInt(), 25);
@@ -208,17 +211,77 @@ TEST_F(ManualSetOnCard, ARefusedRegistrationWarns)
     EXPECT_EQ(host.log.back(), "reset on");
 }
 
-TEST_F(ManualSetOnCard, TheDialogWaitsForItsSearchWhenItGoesAway)
+TEST_F(ManualSetOnCard, ASearchCancelledInItsPauseSendsNoScan)
 {
     dialog = std::make_unique<TManual_Set>(choice, &host);
-    // The whole pause of a real search.
+    // The whole pause of a real search: the test ends it, not the clock.
     dialog->FormShow();
     ASSERT_TRUE(pumpUntil([&] { return dialog->statusWindow()->isVisible(); }));
     EXPECT_EQ(dialog->statusWindow()->kind(), TStatusWindow::Searching);
-    QElapsedTimer clock;
-    clock.start();
+    ASSERT_TRUE(dialog->statusWindow()->CancelButton->isVisible());
+    const std::size_t sent = commandsSent();
+    dialog->statusWindow()->CancelButton->click();
+    EXPECT_FALSE(dialog->searching());
+    EXPECT_FALSE(dialog->statusWindow()->isVisible());
+    EXPECT_TRUE(dialog->Refresh_Btn->isEnabled());
+    EXPECT_TRUE(dialog->Cancel_Btn->isEnabled());
+    // The pause's tick after the cancel asks nothing.
+    dialog->searchPauseTick();
+    ASSERT_TRUE(settleCard());
+    ASSERT_TRUE(drainCard());
+    EXPECT_EQ(commandsSent(), sent) << "no +COPS=? sent";
+    EXPECT_EQ(dialog->OperatorListView->topLevelItemCount(), 0);
+    EXPECT_TRUE(dialog->isVisible());
+
+    // A new search goes through.
+    dialog->setSearchPause(std::chrono::milliseconds(0));
+    dialog->Refresh_BtnClick();
+    ASSERT_TRUE(pumpUntil([&] { return dialog->searchFinished() && !dialog->workRunning(); }));
+    EXPECT_EQ(dialog->OperatorListView->topLevelItemCount(), 4);
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST_F(ManualSetOnCard, AScanGivenUpWhileTheSlowCardRunsItDeliversNothingAndTheClickIsAnsweredAtOnce)
+{
+    dialog = std::make_unique<TManual_Set>(choice, &host);
+    dialog->FormShow();
+    ASSERT_TRUE(pumpUntil([&] { return dialog->statusWindow()->isVisible(); }));
+    ASSERT_EQ(control("fault slow 400"), "OK");
+    const std::size_t sent = commandsSent();
+    const std::uint64_t fromWindow = windowThreadCommands();
+    dialog->searchPauseTick();
+    EXPECT_TRUE(dialog->scanning());
+    // The scan is on the line; the window thread is free meanwhile.
+    ASSERT_TRUE(pumpUntil([&] { return commandsSent() > sent; }));
+    dialog->statusWindow()->CancelButton->click();
+    EXPECT_FALSE(dialog->searching()) << "answered while the card still scans";
+    EXPECT_FALSE(dialog->statusWindow()->isVisible());
+    EXPECT_TRUE(dialog->Refresh_Btn->isEnabled());
+    EXPECT_EQ(windowThreadCommands(), fromWindow);
+
+    // The scan runs out on the card thread; its list is not shown.
+    ASSERT_TRUE(drainCard());
+    ASSERT_TRUE(settleCard());
+    ASSERT_EQ(control("fault clear"), "OK");
+    EXPECT_EQ(dialog->OperatorListView->topLevelItemCount(), 0);
+    EXPECT_FALSE(dialog->workRunning());
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST_F(ManualSetOnCard, ADialogThatGoesDuringItsScanGetsNothing)
+{
+    dialog = std::make_unique<TManual_Set>(choice, &host);
+    dialog->FormShow();
+    ASSERT_TRUE(pumpUntil([&] { return dialog->statusWindow()->isVisible(); }));
+    ASSERT_EQ(control("fault slow 200"), "OK");
+    dialog->searchPauseTick();
+    ASSERT_TRUE(dialog->scanning());
     dialog.reset();
-    EXPECT_LT(clock.elapsed(), 2000) << "the pause ends when the dialog goes";
+    EXPECT_EQ(cardClient().pending(), 0u) << "its request went with it";
+    ASSERT_TRUE(drainCard());
+    ASSERT_TRUE(settleCard());
+    ASSERT_EQ(control("fault clear"), "OK");
+    EXPECT_TRUE(boxes.boxes.empty());
 }
 
 // ---------------------------------------------------------------- page
@@ -235,6 +298,7 @@ TEST_F(ManualSetOnCard, APageOpenedOnAManualCardReopensTheDialog)
     page = std::make_unique<TSet_netform>(record, &host);
     page->Manual_Set->setSearchPause(std::chrono::milliseconds(0));
     page->CardStateChanged(Ready);
+    ASSERT_TRUE(settleCard());
     EXPECT_EQ(record.netSelectOption, 1);
     EXPECT_EQ(page->choice().manualInEffect(), 1);
     page->show();
@@ -245,6 +309,7 @@ TEST_F(ManualSetOnCard, APageOpenedOnAManualCardReopensTheDialog)
     EXPECT_TRUE(page->Manual_Set->isVisible());
     ASSERT_TRUE(pumpUntil([&] { return page->Manual_Set->searchFinished() && !page->Manual_Set->workRunning(); }));
     page->Manual_Set->Cancel_BtnClick();
+    ASSERT_TRUE(settleCard());
     EXPECT_EQ(cardState()["copsMode"].toInt(), 0);
     EXPECT_EQ(page->checkedNetOpt(), 0);
     EXPECT_EQ(page->checkedAuto(), 0);
@@ -256,6 +321,7 @@ TEST_F(ManualSetOnCard, GsmOnlyThenAutomaticChangesTheCardsRadioSystems)
 {
     page = std::make_unique<TSet_netform>(record, &host);
     page->CardStateChanged(Ready);
+    ASSERT_TRUE(settleCard());
     page->show();
     EXPECT_EQ(page->checkedNetOpt(), 0);
     EXPECT_EQ(page->checkedAuto(), 0);
@@ -269,6 +335,8 @@ TEST_F(ManualSetOnCard, GsmOnlyThenAutomaticChangesTheCardsRadioSystems)
         page->RadioGroup_Auto->findChildren<QRadioButton*>()[step.item]->click();
         ASSERT_TRUE(page->ApplyButton->isEnabled()) << step.item;
         page->ApplyButton->click();
+        EXPECT_FALSE(page->ApplyButton->isEnabled()) << "resting while the card answers";
+        ASSERT_TRUE(settleCard());
         EXPECT_EQ(cardState()["ws46"].toInt(), step.ws46) << step.item;
         EXPECT_EQ(record.autoSelectMode, step.stored);
         EXPECT_EQ(record.netSelectOption, 0);
@@ -280,6 +348,7 @@ TEST_F(ManualSetOnCard, GsmOnlyThenAutomaticChangesTheCardsRadioSystems)
     ASSERT_EQ(control("fault error +WS46"), "OK");
     page->RadioGroup_Auto->findChildren<QRadioButton*>()[2]->click();
     page->ApplyButton->click();
+    ASSERT_TRUE(settleCard());
     EXPECT_EQ(cardState()["ws46"].toInt(), 25);
     EXPECT_EQ(record.autoSelectMode, 0);
     EXPECT_EQ(page->checkedAuto(), 0);
@@ -290,20 +359,46 @@ TEST_F(ManualSetOnCard, GsmOnlyThenAutomaticChangesTheCardsRadioSystems)
     ASSERT_EQ(control("fault clear"), "OK");
     ASSERT_EQ(MEC_SetNetworkSelectMode(1), mec::Ok);
     record.autoSelectMode = 2;
-    EXPECT_TRUE(page->FactoryReset());
+    std::vector<bool> resets;
+    const auto noteReset = [&](bool reset) { resets.push_back(reset); };
+    page->FactoryReset(noteReset);
+    ASSERT_TRUE(settleCard());
+    EXPECT_EQ(resets, std::vector<bool>{true});
     EXPECT_EQ(cardState()["ws46"].toInt(), 25);
     EXPECT_EQ(record.autoSelectMode, 0);
     EXPECT_EQ(page->choice().automaticApplied(), NetworkChoice::None);
     ASSERT_EQ(control("fault error +COPS"), "OK");
     record.autoSelectMode = 1;
-    EXPECT_FALSE(page->FactoryReset());
+    page->FactoryReset(noteReset);
+    ASSERT_TRUE(settleCard());
+    EXPECT_EQ(resets, (std::vector<bool>{true, false}));
     EXPECT_EQ(record.autoSelectMode, 1);
+}
+
+TEST_F(ManualSetOnCard, APageThatGoesWhileItReadsTheCardGetsNothing)
+{
+    record.netSelectOption = 1;
+    record.autoSelectMode = 2;
+    page = std::make_unique<TSet_netform>(record, &host);
+    ASSERT_EQ(control("fault slow 200"), "OK");
+    page->CardStateChanged(Ready);
+    ASSERT_GT(cardClient().pending(), 0u);
+    page.reset();
+    EXPECT_EQ(cardClient().pending(), 0u);
+    ASSERT_TRUE(drainCard());
+    ASSERT_TRUE(settleCard());
+    ASSERT_EQ(control("fault clear"), "OK");
+    // The card is automatic on both systems: a delivered reading would have
+    // written 0 and 0.
+    EXPECT_EQ(record.netSelectOption, 1);
+    EXPECT_EQ(record.autoSelectMode, 2);
 }
 
 TEST_F(ManualSetOnCard, BusyCallsAndConnectionsRestTheGroups)
 {
     page = std::make_unique<TSet_netform>(record, &host);
     page->CardStateChanged(Ready);
+    ASSERT_TRUE(settleCard());
     page->show();
     const auto groupsEnabled = [&] {
         return page->RadioGroup_NetOpt->isEnabled() && page->RadioGroup_Auto->isEnabled()
@@ -337,6 +432,7 @@ TEST_F(ManualSetOnCard, BusyCallsAndConnectionsRestTheGroups)
     EXPECT_FALSE(groupsEnabled());
     EXPECT_FALSE(page->ApplyButton->isEnabled());
     page->CardStateChanged(Ready);
+    ASSERT_TRUE(settleCard());
     sendMessage(page.get(), wm::WM_USSD_FREE, 0, 0);
     EXPECT_TRUE(groupsEnabled());
     EXPECT_TRUE(page->ApplyButton->isEnabled());

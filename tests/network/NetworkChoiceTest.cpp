@@ -1,20 +1,29 @@
 // The network page's choice logic and the operator rows, without widgets:
 // a recording library stands in for the card where a failure is needed.
 
+#include "MessageBoxRecording.h"
+#include "business/CardState.h"
 #include "config/AllConfig.h"
 #include "device/MecCodes.h"
 #include "network/NetworkChoice.h"
 #include "network/OperatorRows.h"
+#include "network/Ui_setnetfrm.h"
+#include "widgets/TImButton.h"
 
+#include <QGroupBox>
+#include <QRadioButton>
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace {
 
-struct RecordingLibrary : NetworkSelectLibrary {
+// Answers each operation as set, at once, or holds the answers until the
+// test gives them (answerHeld), as a slow card would.
+struct RecordingDevice : NetworkSelectDevice {
     std::vector<std::string> calls;
     MecCode getModeResult = mec::Ok;
     std::uint8_t mode = 5;
@@ -22,38 +31,95 @@ struct RecordingLibrary : NetworkSelectLibrary {
     std::uint8_t band = 0;
     MecCode setModeResult = mec::Ok;
     MecCode setBandResult = mec::Ok;
+    bool hold = false;
+    std::vector<std::function<void()>> held;
 
-    MecCode GetNetworkSelectMode(std::uint8_t* out) override
+    template <class... T>
+    void answer(CardDone<T...>& done, MecCode code, T... outputs)
+    {
+        if (!done)
+            return;
+        if (hold)
+            held.push_back([done, code, outputs...] { done(code, outputs...); });
+        else
+            done(code, outputs...);
+    }
+    void answerHeld()
+    {
+        std::vector<std::function<void()>> now;
+        now.swap(held);
+        for (auto& give : now)
+            give();
+    }
+
+    void getSelectMode(CardDone<std::uint8_t> done) override
     {
         calls.push_back("getMode");
-        if (getModeResult == mec::Ok)
-            *out = mode;
-        return getModeResult;
+        answer(done, getModeResult, mode);
     }
-    MecCode SetNetworkSelectMode(std::uint8_t m) override
+    void setSelectMode(std::uint8_t m, CardDone<> done) override
     {
         calls.push_back("setMode " + std::to_string(m));
-        return setModeResult;
+        answer(done, setModeResult);
     }
-    MecCode GetBandSelectMode(std::uint8_t* out) override
+    void getBand(CardDone<std::uint8_t> done) override
     {
         calls.push_back("getBand");
-        if (getBandResult == mec::Ok)
-            *out = band;
-        return getBandResult;
+        answer(done, getBandResult, band);
     }
-    MecCode SetNetworkSelectMode_Vadoror(std::uint8_t b) override
+    void setBand(std::uint8_t b, CardDone<> done) override
     {
         calls.push_back("setBand " + std::to_string(b));
-        return setBandResult;
+        answer(done, setBandResult);
     }
+};
+
+// The outcome of an apply whose answers came at once.
+struct ApplyResult {
+    bool done = false;
+    NetworkChoice::ApplyOutcome outcome;
 };
 
 class NetworkChoiceTest : public ::testing::Test {
 protected:
+    void readCard()
+    {
+        bool read = false;
+        choice.readCard([&] { read = true; });
+        ASSERT_TRUE(read);
+    }
+    // Applies with a band pause that goes on at once (counted).
+    ApplyResult apply()
+    {
+        ApplyResult result;
+        choice.apply(
+            [this](std::function<void()> goOn) {
+                ++pauses;
+                goOn();
+            },
+            [&result](NetworkChoice::ApplyOutcome outcome) {
+                result.done = true;
+                result.outcome = outcome;
+            });
+        return result;
+    }
+    bool restore()
+    {
+        bool restored = false;
+        choice.restoreAutomatic([&](bool ok) { restored = ok; });
+        return restored;
+    }
+    bool reset()
+    {
+        bool wasReset = false;
+        choice.factoryReset([&](bool ok) { wasReset = ok; });
+        return wasReset;
+    }
+
     AllConfig record{};
-    RecordingLibrary library;
+    RecordingDevice library;
     NetworkChoice choice{record, library};
+    int pauses = 0;
 };
 
 TEST(NetworkChoiceCodes, AutomaticItemsModesAndBands)
@@ -91,11 +157,13 @@ TEST_F(NetworkChoiceTest, ReadingTheCardSetsTheRecordAndTheAppliedValues)
     for (const Case& c : cases) {
         AllConfig rec{};
         rec.autoSelectMode = 7;
-        RecordingLibrary lib;
+        RecordingDevice lib;
         lib.mode = c.mode;
         lib.band = 1;
         NetworkChoice fresh(rec, lib);
-        fresh.readCard();
+        bool read = false;
+        fresh.readCard([&] { read = true; });
+        EXPECT_TRUE(read);
         EXPECT_EQ(rec.netSelectOption, c.selectionByte) << int(c.mode);
         EXPECT_EQ(rec.autoSelectMode, c.automaticByte) << int(c.mode);
         EXPECT_EQ(fresh.lastAppliedMode(), c.lastApplied) << int(c.mode);
@@ -113,7 +181,7 @@ TEST_F(NetworkChoiceTest, AnUnreadableCardChangesNothing)
     record.autoSelectMode = 2;
     library.getModeResult = mec::Timeout;
     library.getBandResult = mec::NotSupported;
-    choice.readCard();
+    readCard();
     EXPECT_EQ(record.netSelectOption, 1);
     EXPECT_EQ(record.autoSelectMode, 2);
     EXPECT_EQ(choice.automaticApplied(), NetworkChoice::None);
@@ -124,7 +192,7 @@ TEST_F(NetworkChoiceTest, AnUnreadableCardChangesNothing)
 TEST_F(NetworkChoiceTest, ApplyIsOfferedOnlyForAChange)
 {
     library.mode = 5; // applied: automatic, item 0, band 0
-    choice.readCard();
+    readCard();
     struct Case {
         const char* name;
         int selection, automatic, band, manualInEffect;
@@ -150,16 +218,16 @@ TEST_F(NetworkChoiceTest, ApplyIsOfferedOnlyForAChange)
 
 TEST_F(NetworkChoiceTest, ApplyingAnAutomaticChoiceStoresItOrGoesBack)
 {
-    choice.readCard(); // 5: item 0
+    readCard(); // 5: item 0
     library.calls.clear();
     choice.chooseSelection(NetworkChoice::Automatic);
     choice.chooseAutomatic(1);
-    bool paused = false;
-    NetworkChoice::ApplyOutcome outcome = choice.apply([&] { paused = true; });
+    ApplyResult result = apply();
+    ASSERT_TRUE(result.done);
     EXPECT_EQ(library.calls, std::vector<std::string>{"setMode 2"});
-    EXPECT_FALSE(paused) << "no band change, no pause";
-    EXPECT_STREQ(outcome.messageKey, "SET_MSG_STR_SETINGSUCCESS");
-    EXPECT_FALSE(outcome.failed);
+    EXPECT_EQ(pauses, 0) << "no band change, no pause";
+    EXPECT_STREQ(result.outcome.messageKey, "SET_MSG_STR_SETINGSUCCESS");
+    EXPECT_FALSE(result.outcome.failed);
     EXPECT_EQ(record.netSelectOption, 0);
     EXPECT_EQ(record.autoSelectMode, 1);
     EXPECT_EQ(choice.automaticApplied(), 1);
@@ -169,10 +237,11 @@ TEST_F(NetworkChoiceTest, ApplyingAnAutomaticChoiceStoresItOrGoesBack)
     library.calls.clear();
     library.setModeResult = mec::NotSupported;
     choice.chooseAutomatic(2);
-    outcome = choice.apply({});
+    result = apply();
+    ASSERT_TRUE(result.done);
     EXPECT_EQ(library.calls, std::vector<std::string>{"setMode 1"});
-    EXPECT_STREQ(outcome.messageKey, "SET_MSG_STR_SETINGFAILTRYAGAIN");
-    EXPECT_TRUE(outcome.failed);
+    EXPECT_STREQ(result.outcome.messageKey, "SET_MSG_STR_SETINGFAILTRYAGAIN");
+    EXPECT_TRUE(result.outcome.failed);
     EXPECT_EQ(record.autoSelectMode, 1) << "the record keeps the applied choice";
     EXPECT_EQ(choice.automaticChosen(), 1) << "the group goes back";
     EXPECT_EQ(choice.lastAppliedMode(), NetworkChoice::None);
@@ -181,35 +250,88 @@ TEST_F(NetworkChoiceTest, ApplyingAnAutomaticChoiceStoresItOrGoesBack)
 
 TEST_F(NetworkChoiceTest, ABandChangeComesFirstAndPausesAndItsFailureStopsManual)
 {
-    choice.readCard(); // band 0
+    readCard(); // band 0
     library.calls.clear();
     choice.chooseSelection(NetworkChoice::Manual);
     choice.chooseBand(1);
-    int pauses = 0;
     library.setBandResult = mec::NotSupported;
-    NetworkChoice::ApplyOutcome outcome = choice.apply([&] { ++pauses; });
+    ApplyResult result = apply();
+    ASSERT_TRUE(result.done);
     EXPECT_EQ(library.calls, std::vector<std::string>{"setBand 1"});
     EXPECT_EQ(pauses, 1);
-    EXPECT_FALSE(outcome.openManualDialog);
-    EXPECT_STREQ(outcome.messageKey, "SET_MSG_STR_SETINGFAILTRYAGAIN");
+    EXPECT_FALSE(result.outcome.openManualDialog);
+    EXPECT_STREQ(result.outcome.messageKey, "SET_MSG_STR_SETINGFAILTRYAGAIN");
     EXPECT_EQ(choice.bandChosen(), 0) << "the applied band is selected again";
     EXPECT_EQ(record.netSelectOption, 0);
 
     library.setBandResult = mec::Ok;
     choice.chooseBand(1);
-    outcome = choice.apply([&] { ++pauses; });
-    EXPECT_TRUE(outcome.openManualDialog);
-    EXPECT_EQ(outcome.messageKey, nullptr);
+    result = apply();
+    ASSERT_TRUE(result.done);
+    EXPECT_TRUE(result.outcome.openManualDialog);
+    EXPECT_EQ(result.outcome.messageKey, nullptr);
     EXPECT_EQ(choice.bandApplied(), 1);
     EXPECT_EQ(record.netSelectOption, 1);
     EXPECT_EQ(pauses, 2);
 }
 
+TEST_F(NetworkChoiceTest, TheModeWaitsForThePauseAfterTheBandAndASecondApplyIsRefused)
+{
+    readCard(); // mode 5, band 0
+    library.calls.clear();
+    choice.chooseSelection(NetworkChoice::Automatic);
+    choice.chooseAutomatic(2);
+    choice.chooseBand(1);
+    std::function<void()> afterPause;
+    bool done = false;
+    ASSERT_TRUE(choice.apply([&](std::function<void()> goOn) { afterPause = std::move(goOn); },
+                             [&](NetworkChoice::ApplyOutcome) { done = true; }));
+    ASSERT_TRUE(afterPause) << "the band's answer starts the pause";
+    EXPECT_EQ(library.calls, std::vector<std::string>{"setBand 1"}) << "nothing more during the pause";
+    EXPECT_TRUE(choice.applying());
+    EXPECT_FALSE(choice.apply({}, [&](NetworkChoice::ApplyOutcome) { ADD_FAILURE() << "a second apply ran"; }));
+
+    afterPause();
+    EXPECT_EQ(library.calls, (std::vector<std::string>{"setBand 1", "setMode 1"}));
+    EXPECT_TRUE(done);
+    EXPECT_FALSE(choice.applying());
+    EXPECT_EQ(record.autoSelectMode, 2);
+    EXPECT_EQ(choice.bandApplied(), 1);
+}
+
+TEST_F(NetworkChoiceTest, AReadingOfACardStateLeftBehindIsDropped)
+{
+    record.netSelectOption = 0;
+    record.autoSelectMode = 1;
+    library.mode = 0; // manual
+    library.band = 1;
+    library.hold = true;
+    choice.setCardState(12);
+    bool read = false;
+    choice.readCard([&] { read = true; });
+    ASSERT_EQ(library.held.size(), 2u);
+    // The card went (and came back) before it answered.
+    choice.setCardState(11);
+    library.answerHeld();
+    EXPECT_FALSE(read);
+    EXPECT_EQ(record.netSelectOption, 0) << "nothing taken from the old reading";
+    EXPECT_EQ(record.autoSelectMode, 1);
+    EXPECT_EQ(choice.manualInEffect(), -1);
+    EXPECT_EQ(choice.bandApplied(), NetworkChoice::None);
+
+    // A reading of the state in force counts.
+    choice.readCard([&] { read = true; });
+    library.answerHeld();
+    EXPECT_TRUE(read);
+    EXPECT_EQ(record.netSelectOption, 1);
+    EXPECT_EQ(choice.bandApplied(), 1);
+}
+
 TEST_F(NetworkChoiceTest, ManualRegistrationLeavingAndFactoryReset)
 {
-    choice.readCard();
+    readCard();
     choice.chooseAutomatic(2);
-    choice.apply({}); // GSM only: mode 1
+    ASSERT_TRUE(apply().done); // GSM only: mode 1
     choice.manualRegistered();
     EXPECT_EQ(choice.manualInEffect(), 1);
     EXPECT_EQ(choice.selectionApplied(), NetworkChoice::Manual);
@@ -219,18 +341,18 @@ TEST_F(NetworkChoiceTest, ManualRegistrationLeavingAndFactoryReset)
     library.calls.clear();
     choice.chooseSelection(NetworkChoice::Automatic);
     choice.chooseAutomatic(2);
-    choice.apply({});
+    ASSERT_TRUE(apply().done);
     EXPECT_EQ(library.calls, std::vector<std::string>{"setMode 1"});
 
     library.calls.clear();
     EXPECT_EQ(choice.automaticModeToRestore(), 1);
-    ASSERT_TRUE(choice.restoreAutomatic());
+    ASSERT_TRUE(restore());
     EXPECT_EQ(library.calls, std::vector<std::string>{"setMode 1"});
     EXPECT_EQ(record.autoSelectMode, 2);
     EXPECT_EQ(choice.automaticChosen(), 2);
 
     library.calls.clear();
-    ASSERT_TRUE(choice.factoryReset());
+    ASSERT_TRUE(reset());
     EXPECT_EQ(library.calls, std::vector<std::string>{"setMode 5"});
     EXPECT_EQ(record.autoSelectMode, 0);
     EXPECT_EQ(choice.automaticApplied(), NetworkChoice::None);
@@ -239,9 +361,9 @@ TEST_F(NetworkChoiceTest, ManualRegistrationLeavingAndFactoryReset)
 
     library.setModeResult = mec::Failed;
     record.autoSelectMode = 1;
-    EXPECT_FALSE(choice.factoryReset());
+    EXPECT_FALSE(reset());
     EXPECT_EQ(record.autoSelectMode, 1) << "a refused reset keeps the stored choice";
-    EXPECT_FALSE(choice.restoreAutomatic());
+    EXPECT_FALSE(restore());
 }
 
 TEST_F(NetworkChoiceTest, TheControlsAreFreeOnlyWhenReadyAndNothingIsBusy)
@@ -267,6 +389,46 @@ TEST_F(NetworkChoiceTest, TheControlsAreFreeOnlyWhenReadyAndNothingIsBusy)
         ASSERT_TRUE(NetworkChoice::dataConnectionBusy());
     }
     EXPECT_FALSE(NetworkChoice::dataConnectionBusy()) << "the page that went took its mark along";
+}
+
+// ---------------------------------------------------------------- page
+
+// The page over the recording device: the pause after a band change is a
+// timer whose tick the test gives.
+TEST(NetworkPage, ABandChangeRestsThePageUntilThePauseTickThenTheModeFollows)
+{
+    MessageBoxRecording boxes;
+    AllConfig record{};
+    RecordingDevice device;
+    TSet_netform page(record, nullptr, nullptr, &device);
+    page.CardStateChanged(Ready);
+    page.show();
+    ASSERT_TRUE(page.RadioGroup_Auto->isEnabled());
+    page.RadioGroup_Auto->findChildren<QRadioButton*>()[2]->click();
+    page.RadioGroup_BandSle->findChildren<QRadioButton*>()[1]->click();
+    ASSERT_TRUE(page.ApplyButton->isEnabled());
+    device.calls.clear();
+
+    page.ApplyButton->click();
+    EXPECT_EQ(device.calls, std::vector<std::string>{"setBand 1"});
+    EXPECT_TRUE(page.bandPausing());
+    EXPECT_FALSE(page.isEnabled()) << "the page rests while the card re-registers";
+    EXPECT_TRUE(boxes.boxes.empty());
+    // A second press meanwhile sends nothing.
+    page.ApplyButtonClick();
+    EXPECT_EQ(device.calls, std::vector<std::string>{"setBand 1"});
+
+    page.bandPauseTick();
+    EXPECT_FALSE(page.bandPausing());
+    EXPECT_TRUE(page.isEnabled());
+    EXPECT_EQ(device.calls, (std::vector<std::string>{"setBand 1", "setMode 1"}));
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, langText("SET_MSG_STR_SETINGSUCCESS"));
+    EXPECT_EQ(record.autoSelectMode, 2);
+    EXPECT_FALSE(page.ApplyButton->isEnabled());
+    // A late tick does nothing.
+    page.bandPauseTick();
+    EXPECT_EQ(device.calls.size(), 2u);
 }
 
 // ---------------------------------------------------------------- rows

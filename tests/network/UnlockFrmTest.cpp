@@ -1,5 +1,6 @@
 #include "network/Ui_unlockfrm.h"
 #include "network/UnlockCode.h"
+#include "CardSettle.h"
 #include "LibraryFixture.h"
 #include "MessageBoxRecording.h"
 #include "widgets/TImButton.h"
@@ -43,6 +44,11 @@ protected:
         ASSERT_EQ(startCode, mec::Ok);
         ASSERT_EQ(MEC_SetPin("1234", nullptr), mec::Ok);
     }
+    void TearDown() override
+    {
+        EXPECT_TRUE(drainCard());
+        LibraryTest::TearDown();
+    }
     MessageBoxRecording boxes;
 };
 
@@ -59,6 +65,9 @@ TEST_F(UnlockOnLockedCard, ShowsTheTextsAndTheImei)
     EXPECT_EQ(dlg.Label5->text(), langText("Main_Lock_Label5"));
     for (const QLabel* label : {dlg.lbl1, dlg.Label1, dlg.Label3, dlg.Label4, dlg.Label5})
         EXPECT_NE(label->text(), "NOTHING") << label->objectName().toStdString();
+    // The IMEI comes from the card thread.
+    EXPECT_TRUE(dlg.lbl_IMEI->text().isEmpty());
+    ASSERT_TRUE(settleCard());
     EXPECT_EQ(dlg.lbl_IMEI->text(), "356938035643809");
     EXPECT_EQ(dlg.OkButton->text(), langText("PUB_CAP_STR_YES"));
     EXPECT_EQ(dlg.CancelButton->text(), langText("PUB_CAP_STR_CANCLE"));
@@ -92,6 +101,23 @@ TEST_F(UnlockOnLockedCard, OkComesWithTheSixteenthDigitAndTheCardTakesTheCode)
     ASSERT_EQ(MEC_UnlockNet(dlg.unlockCode().toLatin1().constData(), &status), mec::Ok);
     EXPECT_EQ(status, 1) << "the card takes the code the dialog kept";
     EXPECT_EQ(boxes.boxes.size(), 1u);
+}
+
+TEST_F(UnlockOnLockedCard, ADialogClosedBeforeTheSlowCardGaveTheImeiGetsNothing)
+{
+    ASSERT_EQ(control("fault slow 200"), "OK");
+    {
+        TUI_UnlockNetFrm dlg;
+        dlg.show();
+        // Typing goes on while the card is asked.
+        QTest::keyClicks(dlg.Edit_Password, "3141592653589793");
+        EXPECT_TRUE(dlg.OkButton->isEnabled());
+        EXPECT_TRUE(dlg.lbl_IMEI->text().isEmpty());
+        EXPECT_GT(cardClient().pending(), 0u);
+    }
+    EXPECT_EQ(cardClient().pending(), 0u) << "the closed dialog's request went with it";
+    ASSERT_TRUE(drainCard());
+    ASSERT_EQ(control("fault clear"), "OK");
 }
 
 TEST_F(UnlockOnLockedCard, EmptyCodeIsExplained)
@@ -132,6 +158,7 @@ TEST(UnlockWithoutCard, TheImeiStaysEmptyAndTheCodeCanStillBeTyped)
     {
         TUI_UnlockNetFrm dlg;
         dlg.show();
+        ASSERT_TRUE(settleCard());
         EXPECT_TRUE(dlg.lbl_IMEI->text().isEmpty());
         EXPECT_EQ(dlg.Label1->text(), langText("Main_Lock_Label1"));
         QTest::keyClicks(dlg.Edit_Password, "1111222233334444");

@@ -3,6 +3,7 @@
 // PIN, the PIN blocked and unblocked with the PUK, changing the PIN, and
 // backing up and restoring the PC's data.
 
+#include "CardSettle.h"
 #include "MainformCardFixture.h"
 
 #include "business/PbForwarders.h"
@@ -11,6 +12,7 @@
 #include "business/TBL_sms.h"
 #include "platform/WindowMessage.h"
 #include "settings/Ui_setmenufrm.h"
+#include "app/Ui_passworddlg.h"
 #include "settings/Ui_setsecurityfrm.h"
 #include "widgets/TImButton.h"
 
@@ -44,6 +46,7 @@ protected:
         main->ConfigButton->click();
         main->SetMenuForm->SafecfgButton->click();
         ASSERT_TRUE(page->isVisible());
+        ASSERT_TRUE(settleCard());
     }
 
     QJsonObject card()
@@ -62,6 +65,12 @@ protected:
         boxes.boxes.clear();
         captions.clear();
         page->ApplyButtonClick();
+        ASSERT_TRUE(settleCard());
+    }
+    void changePin()
+    {
+        page->ImButton_ModPINClick();
+        ASSERT_TRUE(settleCard());
     }
 
     QString lastBox() const { return boxes.boxes.empty() ? QString() : boxes.boxes.back().text; }
@@ -158,7 +167,7 @@ TEST_F(SecurityPage, AWrongPukOrNoPukLeavesTheSimUnvalidated)
     // Change PIN now finds the PUK awaited: a wrong PUK is said so.
     boxes.boxes.clear();
     codes = {"87654321", "5555", "5555"};
-    page->ImButton_ModPINClick();
+    changePin();
     EXPECT_EQ(boxTexts(), std::vector<QString>{langText("SET_MSG_STR_PUKINCORRECT")});
     EXPECT_EQ(card()["pukAttempts"].toInt(), 9);
 }
@@ -167,7 +176,7 @@ TEST_F(SecurityPage, ChangingThePinNeedsTheRequestOnAndTheCurrentPin)
 {
     startReady();
     boxes.boxes.clear();
-    page->ImButton_ModPINClick();
+    changePin();
     EXPECT_EQ(boxTexts(), std::vector<QString>{langText("SET_MSG_STR_USEPIN_PLEASE")});
     EXPECT_TRUE(captions.empty()) << "no code asked";
 
@@ -187,7 +196,7 @@ TEST_F(SecurityPage, ChangingThePinNeedsTheRequestOnAndTheCurrentPin)
         SCOPED_TRACE(c.name);
         boxes.boxes.clear();
         codes = c.typed;
-        page->ImButton_ModPINClick();
+        changePin();
         EXPECT_EQ(lastBox(), langText(c.message));
         EXPECT_TRUE(codes.empty());
     }
@@ -196,6 +205,66 @@ TEST_F(SecurityPage, ChangingThePinNeedsTheRequestOnAndTheCurrentPin)
     EXPECT_EQ(lastBox(), langText("SET_MSG_STR_PINUNCORRECT"));
     applyPin(false, {"8888"});
     EXPECT_EQ(lastBox(), langText("SET_MSG_STR_SETINGSUCCESS"));
+}
+
+TEST_F(SecurityPage, TheSwitchWaitsForTheSlowCardWhileThePageAnswersAndASecondFlowWaits)
+{
+    startReady();
+    ASSERT_EQ(control("fault slow 200"), "OK");
+    const std::uint64_t fromWindow = DeviceLibrary::instance().windowThreadCommands();
+    page->CheckBox_EnablePIN->click();
+    codes = {"1234"};
+    page->ApplyButtonClick();
+    EXPECT_FALSE(page->ApplyButton->isEnabled());
+    EXPECT_TRUE(boxes.boxes.empty()) << "the card has not answered yet";
+    // The page answers meanwhile; a second flow is not begun behind the first.
+    page->ImButton_ModPINClick();
+    EXPECT_EQ(captions, std::vector<QString>{langText("SET_MSG_STR_INPUTPIN")});
+    ASSERT_TRUE(settleCard());
+    ASSERT_EQ(control("fault clear"), "OK");
+    EXPECT_EQ(boxTexts(), std::vector<QString>{langText("SET_MSG_STR_SETINGSUCCESS")});
+    EXPECT_TRUE(card()["pinEnabled"].toBool());
+    EXPECT_TRUE(page->CheckBox_EnablePIN->isChecked());
+    EXPECT_EQ(DeviceLibrary::instance().windowThreadCommands(), fromWindow);
+}
+
+TEST_F(SecurityPage, TheCodeDialogOpensWithoutWaitingAndItsOkGoesOn)
+{
+    startReady();
+    page->setCodeAsker(nullptr);
+    page->CheckBox_EnablePIN->click();
+    page->ApplyButtonClick();
+    // Back here with the dialog open: nothing waited for it.
+    auto* dialog = page->findChild<TPasswordDlg*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->Label_Password1Caption->text(), langText("SET_MSG_STR_INPUTPIN"));
+    EXPECT_TRUE(boxes.boxes.empty());
+    dialog->Edit_Password1->setText(QStringLiteral("1234"));
+    dialog->ImButton_OKClick();
+    ASSERT_TRUE(settleCard());
+    EXPECT_EQ(boxTexts(), std::vector<QString>{langText("SET_MSG_STR_SETINGSUCCESS")});
+    EXPECT_TRUE(card()["pinEnabled"].toBool());
+    EXPECT_FALSE(dialog->isVisible());
+    // A second OK on the finished dialog goes on with nothing.
+    dialog->ImButton_OKClick();
+    ASSERT_TRUE(settleCard());
+    EXPECT_EQ(boxes.boxes.size(), 1u);
+    // Its deletion waits for the event loop, which the test stands in for.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(page->findChild<TPasswordDlg*>(), nullptr) << "the dialog goes when done";
+
+    // Cancelled, the flow ends as with no code typed.
+    page->CheckBox_EnablePIN->click();
+    boxes.boxes.clear();
+    page->ApplyButtonClick();
+    dialog = page->findChild<TPasswordDlg*>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->ImButton_CancelClick();
+    ASSERT_TRUE(settleCard());
+    EXPECT_EQ(boxTexts(), std::vector<QString>{langText("SET_MSG_STR_FORBIDPINSETINGFAIL")});
+    EXPECT_TRUE(page->CheckBox_EnablePIN->isChecked());
+    EXPECT_TRUE(card()["pinEnabled"].toBool());
 }
 
 TEST_F(SecurityPage, ThePinControlsFollowTheCardAndTheDataConnection)

@@ -1,6 +1,7 @@
 // The sound page and the factory reset in the main window, through the real
 // device library on the virtual card; the reset's report on its own.
 
+#include "CardSettle.h"
 #include "MainformCardFixture.h"
 
 #include "dataconn/DialProfile.h"
@@ -109,6 +110,7 @@ TEST_F(SoundAndReset, TheFactoryResetRestoresProfileSoundsAndSettingsAndReshowsT
 
     boxes.boxes.clear();
     main->Menu_FSettingsClick();
+    ASSERT_TRUE(settleCard());
     ASSERT_EQ(boxTexts().size(), 2u);
     EXPECT_EQ(boxTexts()[1], langText("SET_FCTRY_SUCCESS_STR")) << "every card step went through";
 
@@ -164,12 +166,20 @@ TEST(FactoryResetReport, FailedCardStepsAreListedAndNoneRunOutOfService)
         AllConfigFile settings(dir.path() + "/allconfig.ran");
         FactoryReset reset(settings);
         int runs = 0;
-        reset.setCardStep("SET_FCTRY_ADD_STR_Net", [&] { return ++runs, false; });
-        reset.setCardStep("SET_FCTRY_ADD_STR_SMSLoc", [&] { return ++runs, c.storageOk; });
-        reset.setCardStep(nullptr, [&] { return ++runs, false; }); // not reported
+        const auto step = [&runs](bool ok) {
+            return [&runs, ok](const FactoryReset::StepDone& done) {
+                ++runs;
+                done(ok);
+            };
+        };
+        reset.setCardStep("SET_FCTRY_ADD_STR_Net", step(false));
+        reset.setCardStep("SET_FCTRY_ADD_STR_SMSLoc", step(c.storageOk));
+        reset.setCardStep(nullptr, step(false)); // not reported
         // A page taking over its step replaces it.
-        reset.setCardStep("SET_FCTRY_ADD_STR_Net", [&] { return ++runs, c.netOk; });
-        const FactoryReset::Outcome outcome = reset.run(c.inService);
+        reset.setCardStep("SET_FCTRY_ADD_STR_Net", step(c.netOk));
+        FactoryReset::Outcome outcome;
+        ASSERT_TRUE(reset.run(c.inService, [&](const FactoryReset::Outcome& o) { outcome = o; }));
+        EXPECT_FALSE(reset.running());
         EXPECT_TRUE(outcome.written);
         EXPECT_EQ(outcome.text, c.text);
         EXPECT_EQ(runs, c.runs);
@@ -179,9 +189,42 @@ TEST(FactoryResetReport, FailedCardStepsAreListedAndNoneRunOutOfService)
     // A settings file that cannot be written is said so.
     AllConfigFile unwritable(dir.path() + "/missing-folder/allconfig.ran");
     FactoryReset reset(unwritable);
-    const FactoryReset::Outcome outcome = reset.run(false);
+    FactoryReset::Outcome outcome;
+    reset.run(false, [&](const FactoryReset::Outcome& o) { outcome = o; });
     EXPECT_FALSE(outcome.written);
     EXPECT_EQ(outcome.text, langText("SET_MSG_STR_SETINGFAILTRYAGAIN"));
+}
+
+TEST(FactoryResetReport, EachStepBeginsWhenTheOneBeforeAnsweredAndTheRecordIsWrittenAfterTheLast)
+{
+    TempFolder dir;
+    useShippedLanguage();
+    AllConfigFile settings(dir.path() + "/allconfig.ran");
+    settings.record().noStandby = 0;
+    FactoryReset reset(settings);
+    std::vector<std::string> begun;
+    std::vector<FactoryReset::StepDone> answers;
+    for (const char* key : {"SET_FCTRY_ADD_STR_Net", "SET_FCTRY_ADD_STR_SMSLoc"})
+        reset.setCardStep(key, [&begun, &answers, key](FactoryReset::StepDone done) {
+            begun.push_back(key);
+            answers.push_back(std::move(done));
+        });
+    int reports = 0;
+    ASSERT_TRUE(reset.run(true, [&](const FactoryReset::Outcome&) { ++reports; }));
+    EXPECT_EQ(begun, std::vector<std::string>{"SET_FCTRY_ADD_STR_Net"});
+    EXPECT_TRUE(reset.running());
+    EXPECT_FALSE(reset.run(true, [&](const FactoryReset::Outcome&) { ADD_FAILURE() << "a second reset ran"; }));
+    EXPECT_EQ(settings.record().noStandby, 0) << "nothing written while the card answers";
+
+    answers[0](true);
+    EXPECT_EQ(begun.size(), 2u);
+    EXPECT_EQ(reports, 0);
+    answers[1](true);
+    EXPECT_EQ(reports, 1);
+    EXPECT_EQ(settings.record().noStandby, 1);
+    // A step that answers twice does not run the rest again.
+    answers[1](false);
+    EXPECT_EQ(reports, 1);
 }
 
 } // namespace

@@ -5,13 +5,16 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 // A card and library for the message settings: answers from its fields,
 // every call noted in order ("GetSmsCenter", "SetSmsCenter +86...",
-// "SetSmsSaveLocation 2", "SetSmsConfig"), every configuration kept.
-struct FakeSmsSettingsLibrary : SmsSettingsLibrary {
+// "SetSmsSaveLocation 2", "SetSmsConfig"), every configuration kept. The
+// card answers at once, or holds its answers until answerHeld() when
+// `hold` is set, as a slow card would.
+struct FakeSmsSettingsLibrary : SmsSettingsDevice {
     std::string centre = "+8613010112500";
     std::uint32_t location = 0;
     MecCode getCentreCode = mec::Ok;
@@ -20,42 +23,57 @@ struct FakeSmsSettingsLibrary : SmsSettingsLibrary {
     MecCode setLocationCode = mec::Ok;
     std::vector<std::string> calls;
     std::vector<MecSmsConfig> configs;
+    bool hold = false;
+    std::vector<std::function<void()>> held;
 
-    MecCode GetSmsCenter(char* number) override
+    void answerHeld()
+    {
+        std::vector<std::function<void()>> now;
+        now.swap(held);
+        for (auto& give : now)
+            give();
+    }
+    template <class... T>
+    void answer(CardDone<T...>& done, MecCode code, T... outputs)
+    {
+        if (!done)
+            return;
+        if (hold)
+            held.push_back([done, code, outputs...] { done(code, outputs...); });
+        else
+            done(code, outputs...);
+    }
+
+    void getCentre(CardDone<std::string> done) override
     {
         calls.emplace_back("GetSmsCenter");
-        if (getCentreCode != mec::Ok)
-            return getCentreCode;
-        std::memset(number, 0, mecsms::CenterSize);
-        std::memcpy(number, centre.data(), std::min<std::size_t>(centre.size(), mecsms::CenterSize));
-        return mec::Ok;
+        // The card's field holds at most mecsms::CenterSize bytes.
+        answer(done, getCentreCode,
+               getCentreCode == mec::Ok ? centre.substr(0, mecsms::CenterSize) : std::string());
     }
-    MecCode SetSmsCenter(const char* number) override
+    void setCentre(const std::string& number, CardDone<> done) override
     {
-        calls.push_back(std::string("SetSmsCenter ") + number);
+        calls.push_back("SetSmsCenter " + number);
         if (setCentreCode == mec::Ok)
             centre = number;
-        return setCentreCode;
+        answer(done, setCentreCode);
     }
-    MecCode GetSmsSaveLocation(std::uint32_t* out) override
+    void getLocation(CardDone<std::uint32_t> done) override
     {
         calls.emplace_back("GetSmsSaveLocation");
-        if (getLocationCode == mec::Ok)
-            *out = location;
-        return getLocationCode;
+        answer(done, getLocationCode, getLocationCode == mec::Ok ? location : 0u);
     }
-    MecCode SetSmsSaveLocation(std::uint8_t value) override
+    void setLocation(std::uint8_t value, CardDone<> done) override
     {
         calls.push_back("SetSmsSaveLocation " + std::to_string(value));
         if (setLocationCode == mec::Ok)
             location = value;
-        return setLocationCode;
+        answer(done, setLocationCode);
     }
-    MecCode SetSmsConfig(MecSmsConfig config) override
+    void setConfig(MecSmsConfig config) override
     {
         calls.emplace_back("SetSmsConfig");
         configs.push_back(config);
-        return mec::Ok;
     }
 
     // The calls that reach the card.

@@ -2,6 +2,7 @@
 // card's centre and save location as the page reads and sets them, and the
 // configuration the library then sends messages with.
 
+#include "CardSettle.h"
 #include "LibraryFixture.h"
 #include "MessageBoxRecording.h"
 #include "business/CardState.h"
@@ -44,7 +45,19 @@ protected:
     void TearDown() override
     {
         page.reset();
+        EXPECT_TRUE(drainCard());
         LibraryTest::TearDown();
+    }
+    void readyAndShown()
+    {
+        page->CardStateChanged(Ready);
+        page->show();
+        ASSERT_TRUE(settleCard());
+    }
+    void apply()
+    {
+        page->ApplyButtonClick();
+        ASSERT_TRUE(settleCard());
     }
 
     QJsonObject cardState()
@@ -65,10 +78,12 @@ TEST_F(SetMsgFormOnCard, AReadySimShowsTheCardsCentre)
 {
     page->CardStateChanged(Ready);
     EXPECT_TRUE(page->Edit_MSGCen->isEnabled());
+    ASSERT_TRUE(settleCard());
     EXPECT_EQ(page->Edit_MSGCen->text(), QString::fromLatin1(kCardCentre));
     EXPECT_STREQ(settings->record().smsCenter, kCardCentre);
     EXPECT_STREQ(libraryConfig().smsCenter, kCardCentre);
     page->show();
+    ASSERT_TRUE(settleCard());
     EXPECT_EQ(page->Edit_MSGCen->text(), QString::fromLatin1(kCardCentre));
     EXPECT_FALSE(page->ApplyButton->isEnabled());
     EXPECT_TRUE(boxes.boxes.empty());
@@ -76,13 +91,12 @@ TEST_F(SetMsgFormOnCard, AReadySimShowsTheCardsCentre)
 
 TEST_F(SetMsgFormOnCard, ApplyingANewCentreAndThePcSetsTheCard)
 {
-    page->CardStateChanged(Ready);
-    page->show();
+    readyAndShown();
     page->Edit_MSGCen->setText(QStringLiteral("+8613800100500"));
     page->Combo_SMSStore->setCurrentIndex(2);
     page->ComboBox_MSGTime->setCurrentIndex(0);
     page->reportItem(0)->click();
-    page->ApplyButtonClick();
+    apply();
 
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].text, langText("SET_MSG_STR_SETINGSUCCESS"));
@@ -106,11 +120,10 @@ TEST_F(SetMsgFormOnCard, ApplyingANewCentreAndThePcSetsTheCard)
 
 TEST_F(SetMsgFormOnCard, ACentreTheCardRefusesKeepsTheOldNumber)
 {
-    page->CardStateChanged(Ready);
-    page->show();
+    readyAndShown();
     ASSERT_EQ(control("fault error +CSCA= cms 500").rfind("OK", 0), 0u);
     page->Edit_MSGCen->setText(QStringLiteral("+8613800100500"));
-    page->ApplyButtonClick();
+    apply();
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].text, langText("SET_CSCA_FAIL"));
     EXPECT_STREQ(settings->record().smsCenter, kCardCentre);
@@ -122,7 +135,7 @@ TEST_F(SetMsgFormOnCard, ACentreTheCardRefusesKeepsTheOldNumber)
     ASSERT_EQ(control("fault clear"), "OK");
     boxes.boxes.clear();
     page->Edit_MSGCen->setText(QStringLiteral("138\",145;+CFUN=0"));
-    page->ApplyButtonClick();
+    apply();
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].text, langText("SET_CSCA_FAIL"));
     EXPECT_EQ(cardState()["serviceCentre"].toString(), QString::fromLatin1(kCardCentre));
@@ -140,7 +153,7 @@ TEST_F(SetMsgFormOnCard, WithoutAReadySimOnlyValidityAndReportChange)
     page->reportItem(0)->click();
     page->Combo_SMSStore->setCurrentIndex(2);
     const std::size_t before = commandsSent();
-    page->ApplyButtonClick();
+    apply();
 
     EXPECT_EQ(commandsSent(), before) << "the card is not asked";
     ASSERT_EQ(boxes.boxes.size(), 1u);
@@ -154,6 +167,24 @@ TEST_F(SetMsgFormOnCard, WithoutAReadySimOnlyValidityAndReportChange)
     EXPECT_EQ(used.report, 1);
     EXPECT_EQ(used.storage, '0');
     EXPECT_EQ(cardState()["serviceCentre"].toString(), QString::fromLatin1(kCardCentre));
+}
+
+TEST_F(SetMsgFormOnCard, APageThatGoesWhileTheSlowCardReadsGetsNothing)
+{
+    ASSERT_EQ(control("fault slow 200"), "OK");
+    const std::uint64_t fromWindow = DeviceLibrary::instance().windowThreadCommands();
+    page->CardStateChanged(Ready);
+    page->show();
+    ASSERT_GT(cardClient().pending(), 0u);
+    page.reset();
+    EXPECT_EQ(cardClient().pending(), 0u) << "its requests went with it";
+    ASSERT_TRUE(drainCard());
+    ASSERT_TRUE(settleCard());
+    ASSERT_EQ(control("fault clear"), "OK");
+    EXPECT_STREQ(settings->record().smsCenter, "+8613800000000") << "the card's centre was not taken in";
+    EXPECT_EQ(storedLocation(), '0');
+    EXPECT_EQ(DeviceLibrary::instance().windowThreadCommands(), fromWindow);
+    EXPECT_TRUE(boxes.boxes.empty());
 }
 
 } // namespace

@@ -38,6 +38,19 @@ protected:
     {
         return {QString::fromUtf8(centre), validity, report, location};
     }
+    // Apply with a card that answers at once: the keys it reports.
+    QStringList apply(const SmsSettingsChoice& choice, bool cardReady)
+    {
+        QStringList keys{QStringLiteral("no answer")};
+        settings.apply(choice, cardReady, [&keys](const QStringList& reported) { keys = reported; });
+        return keys;
+    }
+    QString refreshCentre()
+    {
+        QString centre = QStringLiteral("no answer");
+        settings.refreshCentre([&centre](const QString& read) { centre = read; });
+        return centre;
+    }
 
     AllConfigFile file{QStringLiteral("unused-allconfig.ran")};
     FakeSmsSettingsLibrary library;
@@ -86,7 +99,7 @@ TEST_F(SmsSettingsTest, ApplyStoresTheChoicesAndHandsThemToTheLibrary)
     };
     for (const Case& c : cases) {
         library.calls.clear();
-        const QStringList keys = settings.apply(choose("+8613800100500", c.validity, c.report, c.location), true);
+        const QStringList keys = apply(choose("+8613800100500", c.validity, c.report, c.location), true);
         const std::string name = "validity " + std::to_string(c.validity) + " report " + std::to_string(c.report)
                                  + " location " + std::to_string(c.location);
         EXPECT_EQ(keys, QStringList{"SET_MSG_STR_SETINGSUCCESS"}) << name;
@@ -148,7 +161,7 @@ TEST_F(SmsSettingsTest, WhatTheCardRefusesKeepsItsStoredValue)
         store("+8613800000000", "3", "1", "0");
         library.setCentreCode = c.centreCode;
         library.setLocationCode = c.locationCode;
-        EXPECT_EQ(settings.apply(choose("+8613800100500", 0, 0, 2), true), c.keys) << c.name;
+        EXPECT_EQ(apply(choose("+8613800100500", 0, 0, 2), true), c.keys) << c.name;
         EXPECT_STREQ(file.record().smsCenter, c.storedCentre) << c.name;
         EXPECT_EQ(recordByte(file.record(), 4046), c.storedLocation) << c.name;
         // Validity and report are the library's: taken whatever the card says.
@@ -164,7 +177,7 @@ TEST_F(SmsSettingsTest, AMalformedCentreIsNeverSent)
 {
     for (const char* number : {"", "+", "12+34", "138\";+CFUN=0"}) {
         library.calls.clear();
-        EXPECT_EQ(settings.apply(choose(number, 1, 1, 1), true), QStringList{"SET_CSCA_FAIL"}) << number;
+        EXPECT_EQ(apply(choose(number, 1, 1, 1), true), QStringList{"SET_CSCA_FAIL"}) << number;
         EXPECT_EQ(library.cardCalls(), std::vector<std::string>{"SetSmsSaveLocation 1"}) << number;
         EXPECT_STREQ(file.record().smsCenter, "+8613800000000") << number;
     }
@@ -172,7 +185,7 @@ TEST_F(SmsSettingsTest, AMalformedCentreIsNeverSent)
 
 TEST_F(SmsSettingsTest, WithoutAReadySimOnlyValidityAndReportChange)
 {
-    EXPECT_EQ(settings.apply(choose("+8613800100500", 1, 0, 2), false), QStringList{"SET_MSG_STR_SETINGSUCCESS"});
+    EXPECT_EQ(apply(choose("+8613800100500", 1, 0, 2), false), QStringList{"SET_MSG_STR_SETINGSUCCESS"});
     EXPECT_TRUE(library.cardCalls().empty());
     const AllConfig& r = file.record();
     EXPECT_STREQ(r.smsCenter, "+8613800000000");
@@ -211,8 +224,41 @@ TEST_F(SmsSettingsTest, AReadySimGivesItsCentreAndLocation)
     // A centre as long as the card's field fits the record cut, never past it.
     library.getCentreCode = mec::Ok;
     library.centre = std::string(mecsms::CenterSize, '8');
-    EXPECT_EQ(settings.refreshCentre(), QString(33, QChar(u'8')));
+    EXPECT_EQ(refreshCentre(), QString(33, QChar(u'8')));
     EXPECT_EQ(file.record().smsCenter[33], '\0');
+}
+
+TEST_F(SmsSettingsTest, ApplyWaitsForEachAnswerAndAReadingDroppedIsNotTakenIn)
+{
+    library.hold = true;
+    QStringList keys;
+    ASSERT_TRUE(settings.apply(choose("+8613800100500", 0, 0, 2), true, [&](const QStringList& k) { keys = k; }));
+    EXPECT_EQ(library.cardCalls(), std::vector<std::string>{"SetSmsCenter +8613800100500"})
+        << "the location waits for the centre's answer";
+    EXPECT_TRUE(settings.applying());
+    EXPECT_FALSE(settings.apply(choose("+1", 0, 0, 0), true, {})) << "one apply at a time";
+    library.answerHeld();
+    EXPECT_EQ(library.cardCalls(),
+              (std::vector<std::string>{"SetSmsCenter +8613800100500", "SetSmsSaveLocation 2"}));
+    EXPECT_TRUE(keys.isEmpty());
+    library.answerHeld();
+    EXPECT_EQ(keys, QStringList{"SET_MSG_STR_SETINGSUCCESS"});
+    EXPECT_FALSE(settings.applying());
+    EXPECT_EQ(library.calls.back(), "SetSmsConfig");
+
+    // A reading whose answer comes after the readings were dropped changes
+    // nothing.
+    library.centre = "+447785016005";
+    library.location = 1;
+    bool read = false;
+    settings.readFromCard([&] { read = true; });
+    settings.dropReadings();
+    const std::size_t configs = library.configs.size();
+    library.answerHeld();
+    EXPECT_FALSE(read);
+    EXPECT_STREQ(file.record().smsCenter, "+8613800100500");
+    EXPECT_EQ(recordByte(file.record(), 4046), '2');
+    EXPECT_EQ(library.configs.size(), configs);
 }
 
 } // namespace

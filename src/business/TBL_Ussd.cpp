@@ -104,6 +104,8 @@ void TBL_Ussd::TakeAnswer(std::unique_ptr<MEC_USSD_RECORD> answer, char* out)
 
 void TBL_Ussd::CardStateChanged(bool ready)
 {
+    // What was asked of the card before is given up: a new turn begins.
+    cardClient().cancelFor(&context_);
     ++turn_;
     clearBusy();
     setState(ready ? Ready : Unavailable);

@@ -1,6 +1,7 @@
 #include "services/Satmenudisplay.h"
 
 #include "app/Ui_messagebox.h"
+#include "business/CardClient.h"
 #include "business/CardState.h"
 #include "business/TBL_Stk.h"
 #include "config/ResStringManager.h"
@@ -359,6 +360,8 @@ void TSatMenuDisplayForm::CardStateChanged(int state)
     switch (state) {
     case CardState::NotDetected:
     case CardState::PinCancelled:
+        // The choices not yet sent have no card to go to.
+        cardClient().cancelFor(this);
         SatMenuLabel->clear();
         SatMenuDisplayListBox->clear();
         level_ = 0;

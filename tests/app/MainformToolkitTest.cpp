@@ -90,8 +90,10 @@ TEST_F(MainformToolkit, TheWindowAnswersWhileASlowSimTakesAChoice)
     page()->buttonUssdBTN->click();
     EXPECT_TRUE(main->Ussdfrm->isVisible());
     EXPECT_FALSE(page()->isVisible());
-    main->Affixationfrm->stkBTN->click();
+    // The SIM's sub-menu comes meanwhile, and is there back in the toolkit.
     ASSERT_TRUE(pumpUntil([&] { return page()->level() == 1; }));
+    main->Affixationfrm->stkBTN->click();
+    EXPECT_TRUE(page()->isVisible());
     EXPECT_EQ(listed(), (QStringList{"Today", "Top up", "Subscribe"}));
     ASSERT_EQ(control("fault slow 0").rfind("OK", 0), 0u);
 }

@@ -23,6 +23,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <future>
 
 namespace {
@@ -217,19 +218,35 @@ TEST_F(StkOnCard, TheInputDialogWaitsForTheUserWithoutALoopOfItsOwn)
     EXPECT_TRUE(pumpUntil([&] { return !second; })) << "the dialog goes once answered";
 }
 
-TEST_F(StkOnCard, AChoiceOfAPageThatWentBeforeTheCardTookItIsNotSent)
+TEST_F(StkOnCard, AChoiceMadeBeforeThePageOrTheCardWentIsNotSent)
 {
     openToolkit();
-    // The card thread busy with something else until the test lets it go.
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    cardClient().run(nullptr, [released] { released.wait(); });
-    choose(0);
-    page.reset();
-    host.page = nullptr;
-    release.set_value();
-    ASSERT_TRUE(settleCard());
-    EXPECT_EQ(cardAnswers(), std::vector<std::string>{}) << "the choice was never sent";
+    const struct {
+        const char* what;
+        std::function<void()> leave;
+    } cases[] = {
+        {"the card went", [&] { page->CardStateChanged(NotDetected); }},
+        {"the page went", [&] {
+             page.reset();
+             host.page = nullptr;
+         }},
+    };
+    for (const auto& c : cases) {
+        if (page->SatMenuDisplayListBox->count() == 0) {
+            page->CardStateChanged(Ready);
+            page->buttonStkBTNClick();
+        }
+        ASSERT_TRUE(pumpUntil([&] { return page->SatMenuDisplayListBox->count() == 3; })) << c.what;
+        // The card thread busy with something else until the test lets it go.
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        cardClient().run(nullptr, [released] { released.wait(); });
+        choose(0);
+        c.leave();
+        release.set_value();
+        ASSERT_TRUE(settleCard());
+        EXPECT_EQ(cardAnswers(), std::vector<std::string>{}) << c.what << ": the choice was never sent";
+    }
 }
 
 TEST_F(StkOnCard, TheMessageSendingStateThenTheSubMenu)

@@ -1,6 +1,6 @@
 #include "services/ServicesLibrary.h"
 
-void MecServices::getCallForwarding(std::uint32_t reason, CardDone<MEC_CALL_FORWARD_INFO> done)
+void MecServicesLibrary::getCallForwarding(std::uint32_t reason, CardDone<MEC_CALL_FORWARD_INFO> done)
 {
     askCard(&context_, [reason] {
         MEC_CALL_FORWARD_INFO info{};
@@ -8,7 +8,7 @@ void MecServices::getCallForwarding(std::uint32_t reason, CardDone<MEC_CALL_FORW
     }, std::move(done));
 }
 
-void MecServices::setCallForwarding(const MEC_CALL_FORWARD_CMD& command, CardDone<> done)
+void MecServicesLibrary::setCallForwarding(const MEC_CALL_FORWARD_CMD& command, CardDone<> done)
 {
     askCard(&context_, [command] {
         MEC_CALL_FORWARD_INFO result{};
@@ -16,7 +16,7 @@ void MecServices::setCallForwarding(const MEC_CALL_FORWARD_CMD& command, CardDon
     }, std::move(done));
 }
 
-void MecServices::getCallBarring(const std::string& facility, CardDone<std::uint32_t> done)
+void MecServicesLibrary::getCallBarring(const std::string& facility, CardDone<std::uint32_t> done)
 {
     askCard(&context_, [facility] {
         std::uint32_t status = 0;
@@ -24,7 +24,7 @@ void MecServices::getCallBarring(const std::string& facility, CardDone<std::uint
     }, std::move(done));
 }
 
-void MecServices::setCallBarring(const MEC_CALL_BARRING_CMD& command, CardDone<> done)
+void MecServicesLibrary::setCallBarring(const MEC_CALL_BARRING_CMD& command, CardDone<> done)
 {
     askCard(&context_, [command] {
         std::uint32_t status = 0;
@@ -32,13 +32,13 @@ void MecServices::setCallBarring(const MEC_CALL_BARRING_CMD& command, CardDone<>
     }, std::move(done));
 }
 
-void MecServices::getCallerListMode(CardDone<std::uint32_t> done)
+void MecServicesLibrary::getCallerListMode(CardDone<std::uint32_t> done)
 {
     askCard(&context_, [] { std::uint32_t mode = 0; return std::tuple{MEC_GetCallerListMode(&mode), mode}; },
             std::move(done));
 }
 
-void MecServices::setCallerMode(std::uint32_t mode, CardDone<> done)
+void MecServicesLibrary::setCallerMode(std::uint32_t mode, CardDone<> done)
 {
     // Without a completion nobody waits for it (the setting sent at Ready):
     // it goes to the card whatever is dropped meanwhile.
@@ -46,18 +46,18 @@ void MecServices::setCallerMode(std::uint32_t mode, CardDone<> done)
     askCard(receiver, [mode] { return MEC_CallerModeSetCmd(mode); }, std::move(done));
 }
 
-void MecServices::getCallWaiting(CardDone<std::uint32_t> done)
+void MecServicesLibrary::getCallWaiting(CardDone<std::uint32_t> done)
 {
     askCard(&context_, [] { std::uint32_t state = 0; return std::tuple{MEC_GetCallWaiting(&state), state}; },
             std::move(done));
 }
 
-void MecServices::setCallWaiting(std::uint32_t on, CardDone<> done)
+void MecServicesLibrary::setCallWaiting(std::uint32_t on, CardDone<> done)
 {
     askCard(&context_, [on] { return MEC_SetCallWaiting(on); }, std::move(done));
 }
 
-void MecServices::dropAnswers()
+void MecServicesLibrary::dropAnswers()
 {
     cardClient().cancelFor(&context_);
 }

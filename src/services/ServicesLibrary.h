@@ -37,7 +37,7 @@ public:
 
 // The device-control library through the card client. Completions of a
 // library object that is gone, or dropped, are not delivered.
-class MecServices final : public ServicesLibrary {
+class MecServicesLibrary final : public ServicesLibrary {
 public:
     void getCallForwarding(std::uint32_t reason, CardDone<MEC_CALL_FORWARD_INFO> done) override;
     void setCallForwarding(const MEC_CALL_FORWARD_CMD& command, CardDone<> done) override;

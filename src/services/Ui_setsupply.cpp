@@ -42,7 +42,7 @@ bool connectionInTransition(int state)
 } // namespace
 
 TSet_SS::TSet_SS(AllConfigFile& settings, QWidget* parent, ServicesLibrary* library)
-    : QWidget(parent), record_(settings), ownLibrary_(library ? nullptr : std::make_unique<MecServices>()),
+    : QWidget(parent), record_(settings), ownLibrary_(library ? nullptr : std::make_unique<MecServicesLibrary>()),
       settings_(library ? *library : *ownLibrary_)
 {
     setObjectName(QStringLiteral("TSet_SS"));

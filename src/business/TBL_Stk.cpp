@@ -9,43 +9,78 @@ StkCalls mecStkCalls()
             &MEC_SetStkMenuBack, &MEC_StkConfirmDisplayText, &MEC_StkInputText};
 }
 
+void TBL_Stk::SetStkMainMenu(QObject* receiver, CardDone<> done) const
+{
+    askCard(receiver, [call = calls_.setMainMenu] { return call(); }, std::move(done));
+}
+
+void TBL_Stk::SelectStkMainMenu(QObject* receiver, std::uint32_t itemId, CardDone<> done) const
+{
+    askCard(receiver, [call = calls_.selectMainMenu, itemId] { return call(itemId); }, std::move(done));
+}
+
+void TBL_Stk::SelectStkSubMenu(QObject* receiver, std::uint32_t itemId, CardDone<> done) const
+{
+    askCard(receiver, [call = calls_.selectSubMenu, itemId] { return call(itemId); }, std::move(done));
+}
+
+void TBL_Stk::SetStkMenuBack(QObject* receiver, std::uint32_t oneLevel, CardDone<> done) const
+{
+    askCard(receiver, [call = calls_.menuBack, oneLevel] { return call(oneLevel); }, std::move(done));
+}
+
+void TBL_Stk::StkConfirmDisplayText(QObject* receiver, CardDone<> done) const
+{
+    askCard(receiver, [call = calls_.confirmDisplayText] { return call(); }, std::move(done));
+}
+
+void TBL_Stk::StkInputText(QObject* receiver, std::uint32_t inputKind, const std::string& text, CardDone<> done) const
+{
+    askCard(receiver, [call = calls_.inputText, inputKind, text] { return call(inputKind, text.c_str()); },
+            std::move(done));
+}
+
 namespace {
 
 template <class Call>
-std::uint16_t withToolkit(Call call)
+void withToolkit(CardDone<>& done, Call call)
 {
-    TBL_base* root = businessRoot();
-    return root ? call(root->stk()) : bl::RootNotCreated;
+    if (TBL_base* root = businessRoot()) {
+        call(root->stk());
+        return;
+    }
+    if (done)
+        done(bl::RootNotCreated);
 }
 
 }  // namespace
 
-std::uint16_t stkSetMainMenu()
+void stkSetMainMenu(QObject* receiver, CardDone<> done)
 {
-    return withToolkit([](const TBL_Stk& stk) { return stk.SetStkMainMenu(); });
+    withToolkit(done, [&](const TBL_Stk& stk) { stk.SetStkMainMenu(receiver, std::move(done)); });
 }
 
-std::uint16_t stkSelectMainMenu(std::uint32_t itemId)
+void stkSelectMainMenu(QObject* receiver, std::uint32_t itemId, CardDone<> done)
 {
-    return withToolkit([&](const TBL_Stk& stk) { return stk.SelectStkMainMenu(itemId); });
+    withToolkit(done, [&](const TBL_Stk& stk) { stk.SelectStkMainMenu(receiver, itemId, std::move(done)); });
 }
 
-std::uint16_t stkSelectSubMenu(std::uint32_t itemId)
+void stkSelectSubMenu(QObject* receiver, std::uint32_t itemId, CardDone<> done)
 {
-    return withToolkit([&](const TBL_Stk& stk) { return stk.SelectStkSubMenu(itemId); });
+    withToolkit(done, [&](const TBL_Stk& stk) { stk.SelectStkSubMenu(receiver, itemId, std::move(done)); });
 }
 
-std::uint16_t stkMenuBack(std::uint32_t oneLevel)
+void stkMenuBack(QObject* receiver, std::uint32_t oneLevel, CardDone<> done)
 {
-    return withToolkit([&](const TBL_Stk& stk) { return stk.SetStkMenuBack(oneLevel); });
+    withToolkit(done, [&](const TBL_Stk& stk) { stk.SetStkMenuBack(receiver, oneLevel, std::move(done)); });
 }
 
-std::uint16_t stkConfirmDisplayText()
+void stkConfirmDisplayText(QObject* receiver, CardDone<> done)
 {
-    return withToolkit([](const TBL_Stk& stk) { return stk.StkConfirmDisplayText(); });
+    withToolkit(done, [&](const TBL_Stk& stk) { stk.StkConfirmDisplayText(receiver, std::move(done)); });
 }
 
-std::uint16_t stkInputText(std::uint32_t inputKind, const char* text)
+void stkInputText(QObject* receiver, std::uint32_t inputKind, const std::string& text, CardDone<> done)
 {
-    return withToolkit([&](const TBL_Stk& stk) { return stk.StkInputText(inputKind, text); });
+    withToolkit(done, [&](const TBL_Stk& stk) { stk.StkInputText(receiver, inputKind, text, std::move(done)); });
 }

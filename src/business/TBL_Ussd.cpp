@@ -43,38 +43,59 @@ std::string ussdAnswerText(const MEC_USSD_RECORD& answer)
     return decoded ? header + "\n\n" + *decoded : header;
 }
 
-TBL_Ussd::Library TBL_Ussd::deviceLibrary()
+TBL_Ussd::Library TBL_Ussd::deviceLibrary(QObject* receiver)
 {
-    return {&MEC_SendUssdRequest, &MEC_SendUssdCancel};
+    return {[receiver](const std::string& text, CardDone<> done) {
+                askCard(receiver,
+                        [text] { return MEC_SendUssdRequest(text.c_str(), static_cast<std::uint32_t>(text.size())); },
+                        std::move(done));
+            },
+            [receiver](CardDone<> done) { askCard(receiver, [] { return MEC_SendUssdCancel(); }, std::move(done)); }};
 }
 
 TBL_Ussd::TBL_Ussd(std::function<QObject*()> window, Library library)
-    : window_(std::move(window)), library_(std::move(library))
+    : window_(std::move(window)), library_(library.sendRequest ? std::move(library) : deviceLibrary(&context_))
 {
 }
 
-int TBL_Ussd::SendRequest(const char* text, std::uint32_t length)
+int TBL_Ussd::SendRequest(const char* text, std::uint32_t length, Result result)
 {
     if (!text || length < 1 || length > MaxRequestLength)
         return BadLength;
-    if (library_.sendRequest(text, length) != 0)
-        return DeviceRefused;
+    const std::uint8_t before = state_;
+    const std::uint64_t turn = ++turn_;
     busy_ = true;
     setState(WaitingForNetwork);
+    library_.sendRequest(std::string(text, length), [this, before, turn, result](MecCode code) {
+        if (turn != turn_)
+            return;
+        if (code != 0) {
+            // Back as it was; the page that sent it redraws itself with
+            // its warning, keeping what the user typed.
+            clearBusy();
+            state_ = before;
+        }
+        if (result)
+            result(code == 0 ? Sent : DeviceRefused);
+    });
     return Sent;
 }
 
-int TBL_Ussd::Cancel()
+void TBL_Ussd::Cancel(Result result)
 {
-    const MecCode cancelled = library_.cancel();
+    ++turn_;
+    library_.cancel([result](MecCode code) {
+        if (result)
+            result(code == 0 ? 0 : DeviceRefused);
+    });
     clearBusy();
     setState(Ready);
-    return cancelled == 0 ? 0 : DeviceRefused;
 }
 
 void TBL_Ussd::TakeAnswer(std::unique_ptr<MEC_USSD_RECORD> answer, char* out)
 {
     const std::string text = answer ? ussdAnswerText(*answer) : std::string();
+    ++turn_;
     setState(AnswerShown);
     // Whatever the network said, it is no longer waited for.
     clearBusy();
@@ -83,6 +104,9 @@ void TBL_Ussd::TakeAnswer(std::unique_ptr<MEC_USSD_RECORD> answer, char* out)
 
 void TBL_Ussd::CardStateChanged(bool ready)
 {
+    // What was asked of the card before is given up: a new turn begins.
+    cardClient().cancelFor(&context_);
+    ++turn_;
     clearBusy();
     setState(ready ? Ready : Unavailable);
 }

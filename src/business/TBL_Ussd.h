@@ -3,16 +3,22 @@
 // The USSD dialogue: sends the user's requests, follows the dialogue's state
 // and turns the network's answers into the text the USSD page shows. The
 // state and busy changes are posted to the main window (1625, 1626).
+//
+// The card takes a request through the card client and says OK later; the
+// network's answer may even come before that OK, so the dialogue waits for
+// the network from the moment the request goes to the card, and a refusal
+// puts it back as it was.
 
+#include "business/CardRequest.h"
 #include "device/MecApi.h"
+
+#include <QObject>
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
-
-class QObject;
 
 class TBL_Ussd {
 public:
@@ -21,20 +27,29 @@ public:
     static constexpr std::size_t AnswerBytes = 352;
     static constexpr std::uint32_t MaxRequestLength = 133;
 
-    // The two library calls; the device-control library's by default.
+    // The two library calls, each answering once through its completion
+    // on the window thread; the device-control library's through the card
+    // client when none are given.
     struct Library {
-        std::function<MecCode(const char* text, std::uint32_t length)> sendRequest;
-        std::function<MecCode()> cancel;
+        std::function<void(const std::string& text, CardDone<> done)> sendRequest;
+        std::function<void(CardDone<> done)> cancel;
     };
-    static Library deviceLibrary();
+    // The library's calls, their completions going to `receiver`.
+    static Library deviceLibrary(QObject* receiver);
+    // Sent, or DeviceRefused.
+    using Result = std::function<void(int result)>;
 
     // `window` names the window the state changes are posted to.
-    explicit TBL_Ussd(std::function<QObject*()> window, Library library = deviceLibrary());
+    explicit TBL_Ussd(std::function<QObject*()> window, Library library = {});
 
-    int SendRequest(const char* text, std::uint32_t length);
-    // 0, or 3 when the library could not end the dialogue; the dialogue is
-    // ready again either way.
-    int Cancel();
+    // BadLength at once, and nothing is sent. Otherwise Sent: the request
+    // goes to the card and the dialogue waits for the network; `result`
+    // hears the card's word, unless the dialogue has moved on meanwhile
+    // (an answer, a cancel, the card gone).
+    int SendRequest(const char* text, std::uint32_t length, Result result = {});
+    // The dialogue is ready again at once; the card is told to end it.
+    // `result` hears 0, or 3 when the library could not end the dialogue.
+    void Cancel(Result result = {});
     // Takes the answer the library posted; its text (header, then the data)
     // goes to `out`, AnswerBytes long, always NUL-terminated.
     void TakeAnswer(std::unique_ptr<MEC_USSD_RECORD> answer, char* out);
@@ -50,10 +65,15 @@ private:
     void clearBusy();
     void post(unsigned message);
 
+    QObject context_;  // the library's completions' receiver: gone with the dialogue
     std::function<QObject*()> window_;
     Library library_;
     std::uint8_t state_ = Unavailable;
     bool busy_ = false;
+    // Counts the dialogue's turns (a request, an answer, a cancel, the
+    // card): the card's word on a request of an earlier turn changes
+    // nothing.
+    std::uint64_t turn_ = 0;
 };
 
 // The text shown for a USSD answer: the header of its result code, then an

@@ -1,6 +1,7 @@
 #include "services/Satmenudisplay.h"
 
 #include "app/Ui_messagebox.h"
+#include "business/CardClient.h"
 #include "business/CardState.h"
 #include "business/TBL_Stk.h"
 #include "config/ResStringManager.h"
@@ -161,13 +162,24 @@ void TSatMenuDisplayForm::buttonStkBTNClick()
     SatMenuDisplayListBox->clear();
     if (level_ == 1) {
         listMenu(subMenu_);
-    } else if (stkSetMainMenu() == mec::NotSupported) {
-        // The card has no toolkit: said once, and nothing to wait for.
-        unavailable_ = true;
-        buttonStkBTN->setEnabled(false);
-        SatMenuLabel->setText(langText("STK_MSG_STR_Unavailable"));
+    } else {
+        // The menu itself comes as a message; the answer only tells
+        // whether there is a toolkit at all.
+        stkSetMainMenu(this, [this, card = cardEpoch_](MecCode code) {
+            if (card == cardEpoch_ && code == mec::NotSupported)
+                toolkitUnavailable();
+        });
     }
     show();
+    Ready();
+}
+
+void TSatMenuDisplayForm::toolkitUnavailable()
+{
+    // The card has no toolkit: said once, and nothing to wait for.
+    unavailable_ = true;
+    buttonStkBTN->setEnabled(false);
+    SatMenuLabel->setText(langText("STK_MSG_STR_Unavailable"));
     Ready();
 }
 
@@ -250,21 +262,21 @@ void TSatMenuDisplayForm::SatMenuDisplay_OkButtonClick()
         return;
     const std::uint32_t id = menu.ids[static_cast<std::size_t>(row)];
     if (level_ == 0)
-        stkSelectMainMenu(id);
+        stkSelectMainMenu(this, id);
     else
-        stkSelectSubMenu(id);
+        stkSelectSubMenu(this, id);
     Wait();
 }
 
 void TSatMenuDisplayForm::SatMenuDisplay_BackButtonClick()
 {
-    stkMenuBack(1);
+    stkMenuBack(this, 1);
     Wait();
 }
 
 void TSatMenuDisplayForm::SatMenuDisplay_BackEndButtonClick()
 {
-    stkMenuBack(0);
+    stkMenuBack(this, 0);
     Wait();
 }
 
@@ -286,7 +298,7 @@ void TSatMenuDisplayForm::DisplayText(const MEC_STK_RECORD& record)
     const QString text = fieldText(record.text, sizeof record.text);
     if (record.displayKind == 2) {
         if (Ask(this, text, MsgIcon::QuestionBack) == 1) {
-            stkConfirmDisplayText();
+            stkConfirmDisplayText(this);
             Wait();
         } else {
             SatMenuDisplay_BackButtonClick();
@@ -326,21 +338,30 @@ void TSatMenuDisplayForm::SMSSendingTick()
 void TSatMenuDisplayForm::InputText(const MEC_STK_RECORD& record)
 {
     inputKind_ = static_cast<int>(record.inputKind);
-    TgetInput dialog(inputKind_, fieldText(record.prompt, sizeof record.prompt), static_cast<int>(record.minLength),
-                     static_cast<int>(record.maxLength), this);
-    // Too short an answer shows the dialog again, with what was typed.
-    while (dialog.runModal() == TgetInput::Outcome::Refused) {
-    }
-    Wait();
+    // The dialog goes with the page; the answer is sent from here, so that
+    // it reaches the card after the dialog has closed.
+    auto* dialog = new TgetInput(inputKind_, fieldText(record.prompt, sizeof record.prompt),
+                                 static_cast<int>(record.minLength), static_cast<int>(record.maxLength), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->ask([this, kind = static_cast<std::uint32_t>(inputKind_)](const TgetInput::Answer& answer) {
+        if (answer.cancelled)
+            stkMenuBack(this, 1);
+        else
+            stkInputText(this, kind, answer.text.toUtf8().toStdString());
+        Wait();
+    });
 }
 
 // ---------------------------------------------------------------- card
 
 void TSatMenuDisplayForm::CardStateChanged(int state)
 {
+    ++cardEpoch_;
     switch (state) {
     case CardState::NotDetected:
     case CardState::PinCancelled:
+        // The choices not yet sent have no card to go to.
+        cardClient().cancelFor(this);
         SatMenuLabel->clear();
         SatMenuDisplayListBox->clear();
         level_ = 0;

@@ -5,7 +5,9 @@
 // text, to show the state of a message it sends and to get an input. The
 // toolkit runs in the card and the device library; the page reports the
 // user's choices through TBL_Stk and reacts to the library's messages
-// 3225-3230, which the main window hands to StkMessage.
+// 3225-3230, which the main window hands to StkMessage. The choices go to
+// the card through the card client with the page as their receiver: the
+// page never waits for the SIM, and a page that is gone sends nothing more.
 
 #include "device/MecApi.h"
 
@@ -79,6 +81,7 @@ private:
 
     void Wait();
     void Ready();
+    void toolkitUnavailable();
     void listMenu(const Menu& menu);
     void MainMenu(const MEC_STK_RECORD& record);
     void SubMenu(const MEC_STK_RECORD& record);
@@ -95,5 +98,8 @@ private:
     int level_ = 0;
     int inputKind_ = 0;
     bool unavailable_ = false;
+    // Counts the card-state changes: the answer to an opening of an earlier
+    // card says nothing about this one.
+    int cardEpoch_ = 0;
     TMessageBoxForm* sendingBox_ = nullptr;
 };

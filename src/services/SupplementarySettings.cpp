@@ -35,6 +35,7 @@ SupplementarySettings::SupplementarySettings(ServicesLibrary& library) : library
 
 void SupplementarySettings::reset()
 {
+    stop();
     forwarding_ = {};
     barring_ = {};
     callerShown_ = false;
@@ -45,69 +46,103 @@ void SupplementarySettings::reset()
     barringWriteMask_ = 0;
     forwardingResult_ = true;
     barringResult_ = true;
-    applying_ = false;
     loaded_ = false;
+}
+
+void SupplementarySettings::stop()
+{
+    run_ = std::make_shared<int>(0);
+    library_.dropAnswers();
+    applying_ = false;
+}
+
+// ---------------------------------------------------------------- reads
+
+void SupplementarySettings::readForwarding(Failures done)
+{
+    readReasonFrom(0, 0, std::move(done));
 }
 
 // Every code but 0 counts as a failure: a card that did not answer in time
 // has not told the state either.
-int SupplementarySettings::readForwarding()
+void SupplementarySettings::readReasonFrom(int reason, int failures, Failures done)
 {
-    int failures = 0;
-    for (int reason = 0; reason < ReasonCount; ++reason) {
-        if (!inMask(forwardingReadMask_, reason))
-            continue;
-        MEC_CALL_FORWARD_INFO info;
-        std::memset(&info, 0, sizeof info);
-        if (library_.GetCallForwardSet(static_cast<std::uint32_t>(reason), &info) != 0) {
-            ++failures;
-            continue;
-        }
-        Forwarding& f = forwarding_[static_cast<std::size_t>(reason)];
-        f.active = info.classx == 1 && info.status == 1;
-        f.number = f.active ? numberOf(info) : QString();
-        f.read = true;
-        forwardingReadMask_ &= ~(1 << reason);
+    while (reason < ReasonCount && !inMask(forwardingReadMask_, reason))
+        ++reason;
+    if (reason == ReasonCount) {
+        if (done)
+            done(failures);
+        return;
     }
-    return failures;
+    if (!mayAsk())
+        return;
+    library_.getCallForwarding(
+        static_cast<std::uint32_t>(reason),
+        inRun<MEC_CALL_FORWARD_INFO>([this, reason, failures, done](MecCode code, MEC_CALL_FORWARD_INFO info) {
+            if (code == 0) {
+                Forwarding& f = forwarding_[static_cast<std::size_t>(reason)];
+                f.active = info.classx == 1 && info.status == 1;
+                f.number = f.active ? numberOf(info) : QString();
+                f.read = true;
+                forwardingReadMask_ &= ~(1 << reason);
+            }
+            readReasonFrom(reason + 1, failures + (code == 0 ? 0 : 1), done);
+        }));
 }
 
-int SupplementarySettings::readBarring()
+void SupplementarySettings::readBarring(Failures done)
 {
-    int failures = 0;
-    for (int facility = 0; facility < FacilityCount; ++facility) {
-        if (!inMask(barringReadMask_, facility))
-            continue;
-        std::uint32_t status = 0;
-        if (library_.GetCallBarringCmd(facilityCode(facility), &status) != 0) {
-            ++failures;
-            continue;
-        }
-        Barring& b = barring_[static_cast<std::size_t>(facility)];
-        b.active = status == 1;
-        b.read = true;
-        barringReadMask_ &= ~(1 << facility);
+    readFacilityFrom(0, 0, std::move(done));
+}
+
+void SupplementarySettings::readFacilityFrom(int facility, int failures, Failures done)
+{
+    while (facility < FacilityCount && !inMask(barringReadMask_, facility))
+        ++facility;
+    if (facility == FacilityCount) {
+        if (done)
+            done(failures);
+        return;
     }
-    return failures;
+    if (!mayAsk())
+        return;
+    library_.getCallBarring(facilityCode(facility),
+                            inRun<std::uint32_t>([this, facility, failures, done](MecCode code, std::uint32_t status) {
+                                if (code == 0) {
+                                    Barring& b = barring_[static_cast<std::size_t>(facility)];
+                                    b.active = status == 1;
+                                    b.read = true;
+                                    barringReadMask_ &= ~(1 << facility);
+                                }
+                                readFacilityFrom(facility + 1, failures + (code == 0 ? 0 : 1), done);
+                            }));
 }
 
-bool SupplementarySettings::readCallerPresentation()
+void SupplementarySettings::readCallerPresentation(Told done)
 {
-    std::uint32_t mode = 0;
-    if (library_.GetCallerListMode(&mode) != 0)
-        return false;
-    callerShown_ = mode == 1;
-    return true;
+    if (!mayAsk())
+        return;
+    library_.getCallerListMode(inRun<std::uint32_t>([this, done](MecCode code, std::uint32_t mode) {
+        if (code == 0)
+            callerShown_ = mode == 1;
+        if (done)
+            done(code == 0);
+    }));
 }
 
-bool SupplementarySettings::readCallWaiting()
+void SupplementarySettings::readCallWaiting(Told done)
 {
-    std::uint32_t state = 0;
-    if (library_.GetCallWaiting(&state) != 0)
-        return false;
-    waitingOn_ = state == 1;
-    return true;
+    if (!mayAsk())
+        return;
+    library_.getCallWaiting(inRun<std::uint32_t>([this, done](MecCode code, std::uint32_t state) {
+        if (code == 0)
+            waitingOn_ = state == 1;
+        if (done)
+            done(code == 0);
+    }));
 }
+
+// ---------------------------------------------------------------- checks
 
 bool SupplementarySettings::numbersComplete(const ForwardingRequests& requests)
 {
@@ -148,7 +183,9 @@ int SupplementarySettings::changedFacilities(const BarringRequests& requests) co
     return mask;
 }
 
-bool SupplementarySettings::applyForwarding(const ForwardingRequests& requests)
+// ---------------------------------------------------------------- applies
+
+bool SupplementarySettings::applyForwarding(const ForwardingRequests& requests, std::function<void()> done)
 {
     forwardingWriteMask_ = changedReasons(requests);
     forwardingReadMask_ = forwardingWriteMask_;
@@ -156,27 +193,43 @@ bool SupplementarySettings::applyForwarding(const ForwardingRequests& requests)
         return false;
     applying_ = true;
     forwardingResult_ = true;
-    for (const int reason : {Unconditional, Busy, NoReply, NotReachable}) {
-        if (!inMask(forwardingWriteMask_, reason))
-            continue;
-        const ForwardingRequest& r = requests[static_cast<std::size_t>(reason)];
-        MEC_CALL_FORWARD_CMD command;
-        std::memset(&command, 0, sizeof command);
-        command.reason = static_cast<std::uint32_t>(reason);
-        command.mode = r.checked ? kRegistration : kErasure;
-        if (r.checked)
-            copyRecordText(command.number, sizeof command.number, r.number.toUtf8().toStdString(), MaxSentNumber);
-        MEC_CALL_FORWARD_INFO result;
-        if (library_.SetCallForwardCmd(command, &result) != 0)
-            forwardingResult_ = false;
-        forwardingWriteMask_ &= ~(1 << reason);
-    }
-    readForwarding();
-    applying_ = false;
+    writeReasonFrom(Unconditional, requests, std::move(done));
     return true;
 }
 
-bool SupplementarySettings::applyBarring(const BarringRequests& requests, const QString& password)
+// Unconditional, busy, no reply, then not reachable: +CCFC's own order.
+void SupplementarySettings::writeReasonFrom(int reason, const ForwardingRequests& requests,
+                                            std::function<void()> done)
+{
+    while (reason < ReasonCount && !inMask(forwardingWriteMask_, reason))
+        ++reason;
+    if (reason == ReasonCount) {
+        readForwarding([this, done](int) {
+            applying_ = false;
+            if (done)
+                done();
+        });
+        return;
+    }
+    if (!mayAsk())
+        return;
+    const ForwardingRequest& r = requests[static_cast<std::size_t>(reason)];
+    MEC_CALL_FORWARD_CMD command;
+    std::memset(&command, 0, sizeof command);
+    command.reason = static_cast<std::uint32_t>(reason);
+    command.mode = r.checked ? kRegistration : kErasure;
+    if (r.checked)
+        copyRecordText(command.number, sizeof command.number, r.number.toUtf8().toStdString(), MaxSentNumber);
+    library_.setCallForwarding(command, inRun([this, reason, requests, done](MecCode code) {
+        if (code != 0)
+            forwardingResult_ = false;
+        forwardingWriteMask_ &= ~(1 << reason);
+        writeReasonFrom(reason + 1, requests, done);
+    }));
+}
+
+bool SupplementarySettings::applyBarring(const BarringRequests& requests, const QString& password,
+                                         std::function<void()> done)
 {
     barringWriteMask_ = changedFacilities(requests);
     barringReadMask_ = barringWriteMask_;
@@ -184,42 +237,65 @@ bool SupplementarySettings::applyBarring(const BarringRequests& requests, const 
         return false;
     applying_ = true;
     barringResult_ = true;
-    const std::string pwd = password.toUtf8().toStdString();
-    for (int facility = 0; facility < FacilityCount; ++facility) {
-        if (!inMask(barringWriteMask_, facility))
-            continue;
-        MEC_CALL_BARRING_CMD command;
-        std::memset(&command, 0, sizeof command);
-        copyRecordText(command.facility, sizeof command.facility, facilityCode(facility));
-        command.mode = requests[static_cast<std::size_t>(facility)] ? 1 : 0;
-        copyRecordText(command.password, sizeof command.password, pwd);
-        std::uint32_t status = 0;
-        if (library_.SetCallBarringCmd(command, &status) != 0)
-            barringResult_ = false;
-        barringWriteMask_ &= ~(1 << facility);
-    }
-    readBarring();
-    applying_ = false;
+    writeFacilityFrom(AO, requests, password.toUtf8().toStdString(), std::move(done));
     return true;
 }
 
-MecCode SupplementarySettings::applyCallerPresentation(bool shown)
+void SupplementarySettings::writeFacilityFrom(int facility, const BarringRequests& requests,
+                                              const std::string& password, std::function<void()> done)
 {
-    const MecCode code = library_.CallerModeSetCmd(shown ? 1 : 0);
-    readCallerPresentation();
-    return code;
+    while (facility < FacilityCount && !inMask(barringWriteMask_, facility))
+        ++facility;
+    if (facility == FacilityCount) {
+        readBarring([this, done](int) {
+            applying_ = false;
+            if (done)
+                done();
+        });
+        return;
+    }
+    if (!mayAsk())
+        return;
+    MEC_CALL_BARRING_CMD command;
+    std::memset(&command, 0, sizeof command);
+    copyRecordText(command.facility, sizeof command.facility, facilityCode(facility));
+    command.mode = requests[static_cast<std::size_t>(facility)] ? 1 : 0;
+    copyRecordText(command.password, sizeof command.password, password);
+    library_.setCallBarring(command, inRun([this, facility, requests, password, done](MecCode code) {
+        if (code != 0)
+            barringResult_ = false;
+        barringWriteMask_ &= ~(1 << facility);
+        writeFacilityFrom(facility + 1, requests, password, done);
+    }));
 }
 
-MecCode SupplementarySettings::applyCallWaiting(bool on)
+void SupplementarySettings::applyCallerPresentation(bool shown, CardDone<> done)
 {
-    const MecCode code = library_.SetCallWaiting(on ? 1 : 0);
-    readCallWaiting();
-    return code;
+    if (!mayAsk())
+        return;
+    library_.setCallerMode(shown ? 1 : 0, inRun([this, done](MecCode code) {
+        readCallerPresentation([code, done](bool) {
+            if (done)
+                done(code);
+        });
+    }));
 }
 
-MecCode SupplementarySettings::sendCallerPresentation(std::uint8_t stored)
+void SupplementarySettings::applyCallWaiting(bool on, CardDone<> done)
+{
+    if (!mayAsk())
+        return;
+    library_.setCallWaiting(on ? 1 : 0, inRun([this, done](MecCode code) {
+        readCallWaiting([code, done](bool) {
+            if (done)
+                done(code);
+        });
+    }));
+}
+
+void SupplementarySettings::sendCallerPresentation(std::uint8_t stored)
 {
     if (stored == CallerIdNotApplied)
-        return 0;
-    return library_.CallerModeSetCmd(stored == 1 ? 1 : 0);
+        return;
+    library_.setCallerMode(stored == 1 ? 1 : 0, {});
 }

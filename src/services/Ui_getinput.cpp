@@ -2,7 +2,6 @@
 
 #include "app/Logo.h"
 #include "app/Ui_messagebox.h"
-#include "business/TBL_Stk.h"
 #include "config/ResStringManager.h"
 #include "services/StkInputRules.h"
 #include "skin/FaceManager.h"
@@ -124,14 +123,18 @@ void TgetInput::applySkin()
     applySkinTo(MinLengthValue, "GETINPUT.LBLMINLENGTHVALUE");
 }
 
-TgetInput::Outcome TgetInput::runModal()
+void TgetInput::ask(Answered answered)
 {
-    outcome_ = Outcome::Open;
+    answered_ = std::move(answered);
+    present(false);
+}
+
+void TgetInput::present(bool again)
+{
     if (recorder())
         recorder()(*this);
-    else
-        exec();
-    return outcome_;
+    else if (!again)
+        open();
 }
 
 void TgetInput::Edit_InputBoxChange()
@@ -149,28 +152,34 @@ void TgetInput::Edit_InputBoxChange()
 
 void TgetInput::ImButton_OKClick()
 {
-    QString answer = Edit_InputBox->text();
+    QString text = Edit_InputBox->text();
     if (kind_ == StkInputRules::YesNo) {
-        answer = ComboBoxYesOrNo->currentIndex() == 0 ? QStringLiteral("1") : QStringLiteral("0");
-    } else if (!StkInputRules::longEnough(kind_, answer, minLength_)) {
+        text = ComboBoxYesOrNo->currentIndex() == 0 ? QStringLiteral("1") : QStringLiteral("0");
+    } else if (!StkInputRules::longEnough(kind_, text, minLength_)) {
         ShowMessage(this, langText("STK_MSG_STR_LengthTooShort"), MsgIcon::Information);
-        outcome_ = Outcome::Refused;
-        done(QDialog::Rejected);
+        // Still up, with what was typed, for a correction.
+        present(true);
         return;
     }
-    stkInputText(static_cast<std::uint32_t>(kind_), answer.toUtf8().constData());
-    outcome_ = Outcome::Delivered;
-    done(QDialog::Accepted);
+    answer({false, text}, QDialog::Accepted);
 }
 
 void TgetInput::ImButton_CancelClick()
 {
-    stkMenuBack(1);
-    outcome_ = Outcome::Delivered;
-    done(QDialog::Rejected);
+    answer({true, {}}, QDialog::Rejected);
 }
 
 void TgetInput::reject()
 {
     ImButton_CancelClick();
+}
+
+void TgetInput::answer(const Answer& given, int result)
+{
+    // Once: a second press before the dialog went changes nothing.
+    Answered answered = std::move(answered_);
+    answered_ = nullptr;
+    done(result);
+    if (answered)
+        answered(given);
 }

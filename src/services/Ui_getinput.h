@@ -2,9 +2,10 @@
 
 // The toolkit's input dialog: shows the card's prompt with the minimum and
 // maximum length, refuses while typing what the input kind does not allow
-// (StkInputRules), and on OK hands the answer to the toolkit, or, when it
-// is too short, says so and asks to be shown again. A yes/no request shows
-// a choice of yes (first) and no instead of the input.
+// (StkInputRules), and on OK hands the answer on, or, when it is too short,
+// says so and stays for a correction. A yes/no request shows a choice of
+// yes (first) and no instead of the input. It is shown without a loop of
+// its own: the answer comes to a completion, and the toolkit page sends it.
 
 #include <QDialog>
 
@@ -23,14 +24,19 @@ public:
     static constexpr int Width = 300;
     static constexpr int Height = 200;
 
-    enum class Outcome { Open, Delivered, Refused };
+    // What the user answered: the text for the card, or a cancel.
+    struct Answer {
+        bool cancelled = false;
+        QString text;
+    };
+    using Answered = std::function<void(const Answer& answer)>;
 
     TgetInput(int inputKind, const QString& prompt, int minLength, int maxLength, QWidget* parent = nullptr);
 
-    // Shows the dialog modally (or hands it to the installed recorder);
-    // returns what came of it.
-    Outcome runModal();
-    Outcome outcome() const { return outcome_; }
+    // Shows the dialog, modal to its window but without waiting (or hands
+    // it to the installed recorder); `answered` hears the answer once, and
+    // the dialog closes.
+    void ask(Answered answered);
     // The last text the rules accepted.
     QString acceptedText() const { return accepted_; }
 
@@ -57,15 +63,18 @@ public slots:
 
 private:
     void applySkin();
+    void present(bool again);
+    void answer(const Answer& given, int result);
 
     int kind_;
     int minLength_;
     int maxLength_;
     QString accepted_;
-    Outcome outcome_ = Outcome::Open;
+    Answered answered_;
 };
 
-// Test hook: when set, modal runs are handed to the recorder, which plays
-// the user on the filled dialog; nothing blocks.
+// Test hook: when set, the dialog is handed to the recorder instead of
+// being shown (and again after a too short answer); the recorder plays the
+// user on the filled dialog.
 using GetInputRecorder = std::function<void(TgetInput& dialog)>;
 void setGetInputRecorder(GetInputRecorder recorder);

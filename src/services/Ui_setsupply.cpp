@@ -42,15 +42,26 @@ bool connectionInTransition(int state)
 } // namespace
 
 TSet_SS::TSet_SS(AllConfigFile& settings, QWidget* parent, ServicesLibrary* library)
-    : QWidget(parent), record_(settings), settings_(library ? *library : deviceServices())
+    : QWidget(parent), record_(settings), ownLibrary_(library ? nullptr : std::make_unique<MecServicesLibrary>()),
+      settings_(library ? *library : *ownLibrary_)
 {
     setObjectName(QStringLiteral("TSet_SS"));
     setGeometry(Left, Top, Width, Height);
+    // Each card request of the reading is a step of its progress box, so
+    // that a cancel stops before the next one.
+    settings_.setGate([this] { return !run_ || run_->nextStep(); });
     buildControls();
     setTexts();
     applySkin();
     disableAll();
     showTab(Tab::Forwarding);
+}
+
+TSet_SS::~TSet_SS()
+{
+    // The window told about the progress box may be going too.
+    loadingBusy_ = nullptr;
+    run_.reset();
 }
 
 void TSet_SS::buildControls()
@@ -187,6 +198,7 @@ void TSet_SS::CardStateChanged(int state)
         settings_.sendCallerPresentation(record_.record().callerIdMode);
         return;
     }
+    stopWork();
     settings_.reset();
     disableAll();
     if (isVisible()) {
@@ -240,7 +252,7 @@ void TSet_SS::updateApplyHold()
 {
     const std::array<TImButton*, 3> buttons = {ApplyButtonCF, ApplyButtonCB, ApplyButtonCLIP};
     for (std::size_t i = 0; i < buttons.size(); ++i)
-        buttons[i]->setEnabled(applyWanted_[i] && !applyHeld());
+        buttons[i]->setEnabled(applyWanted_[i] && !applyHeld() && !applying_);
 }
 
 void TSet_SS::setApplyEnabled(ApplyButton which, bool enabled)
@@ -249,66 +261,7 @@ void TSet_SS::setApplyEnabled(ApplyButton which, bool enabled)
     updateApplyHold();
 }
 
-// ---------------------------------------------------------------- page
-
-void TSet_SS::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    FormShow();
-}
-
-void TSet_SS::FormShow()
-{
-    if (setCaption_)
-        setCaption_(langText("SET_SUPPLY_SERVICE"));
-    // Without a ready SIM the network cannot be asked: the page shows
-    // nothing to change.
-    if (cardState_ == Ready && !settings_.loaded()) {
-        const bool allRead = load();
-        if (allRead && CheckBox_CCWA->isEnabled())
-            ShowMessage(this, langText("SET_SUPPLY_SUCCESS"), MsgIcon::Information);
-        else
-            ShowMessage(this, langText("SET_SUPPLY_CALLSET_DEFEAT").trimmed(), MsgIcon::Warning);
-    }
-    showTab(Tab::Forwarding);
-}
-
-bool TSet_SS::load()
-{
-    settings_.setLoaded(true);
-    bool allRead = true;
-    {
-        QWidget* owner = loadingOwner_ ? loadingOwner_ : window();
-        ProgressRun run(owner, MsgButtonMode::MSG_BUTTON_NO, langText("SET_SUPPLY_LOADING"), loadingBusy_);
-        const auto failed = [&] {
-            run.setText(langText("SET_CALL_BARRING") + langText("SET_SUPPLY_CALLSET_DEFEAT"));
-            settings_.setLoaded(false);
-            allRead = false;
-        };
-        if (settings_.readForwarding() != 0)
-            failed();
-        run.nextStep();
-        if (settings_.readBarring() != 0)
-            failed();
-        run.nextStep();
-        if (!CheckBox_CLIP->isEnabled()) {
-            const bool read = settings_.readCallerPresentation();
-            CheckBox_CLIP->setEnabled(read);
-            if (!read)
-                failed();
-        }
-        run.nextStep();
-        if (!CheckBox_CCWA->isEnabled()) {
-            const bool read = settings_.readCallWaiting();
-            CheckBox_CCWA->setEnabled(read);
-            if (!read)
-                failed();
-        }
-    }
-    if (QWidget* main = loadingOwner_ ? loadingOwner_ : window(); main && main->isVisible())
-        main->activateWindow();
-    return allRead;
-}
+// ---------------------------------------------------------------- tabs
 
 void TSet_SS::showTab(Tab tab)
 {
@@ -328,15 +281,21 @@ void TSet_SS::showTab(Tab tab)
     CheckBox_CLIP->setVisible(presentation);
     CheckBox_CCWA->setVisible(presentation);
     ApplyButtonCLIP->setVisible(presentation);
-    SSCFBtn->setEnabled(!forwarding);
-    SSCBBtn->setEnabled(!barring);
-    SSCLIPBtn->setEnabled(!presentation);
+    updateTabButtons();
     if (forwarding)
         showForwarding();
     else if (barring)
         showBarring();
     else
         showPresentation();
+}
+
+// The tab shown has its button off; an apply holds them all.
+void TSet_SS::updateTabButtons()
+{
+    SSCFBtn->setEnabled(tab_ != Tab::Forwarding && !applying_);
+    SSCBBtn->setEnabled(tab_ != Tab::Barring && !applying_);
+    SSCLIPBtn->setEnabled(tab_ != Tab::Presentation && !applying_);
 }
 
 void TSet_SS::SSCFBtnClick()
@@ -394,7 +353,7 @@ void TSet_SS::forwardingBoxClicked(int reason)
 
 void TSet_SS::ApplyButtonCFClick()
 {
-    if (applyHeld())
+    if (applyHeld() || applying_)
         return;
     S::ForwardingRequests requests;
     for (std::size_t i = 0; i < requests.size(); ++i)
@@ -413,15 +372,21 @@ void TSet_SS::ApplyButtonCFClick()
         forwardingBoxes[i]->setEnabled(false);
         numberEdits[i]->setEnabled(false);
     }
-    if (settings_.applyForwarding(requests)) {
+    startApplying();
+    const bool changed = settings_.applyForwarding(requests, [this] {
+        endApplying();
         ShowMessage(this,
                     langText(settings_.forwardingResult() ? "SET_MSG_STR_SETINGSUCCESS" : "SET_MSG_STR_SETINGFAILTRYAGAIN"),
                     MsgIcon::Information);
         // A reason that could not be read back is read at the next showing.
         if (settings_.forwardingReadMask() != 0)
             settings_.setLoaded(false);
+        showForwarding();
+    });
+    if (!changed) {
+        endApplying();
+        showForwarding();
     }
-    showForwarding();
 }
 
 // ---------------------------------------------------------------- barring
@@ -459,19 +424,29 @@ void TSet_SS::barringBoxClicked(int facility)
     setApplyEnabled(ApplyButton::Barring, true);
 }
 
-QString TSet_SS::askPassword()
+void TSet_SS::askPassword(std::function<void(const QString&)> then)
 {
-    if (askPassword_)
-        return askPassword_();
-    bool ok = false;
-    const QString password = QInputDialog::getText(this, langText("SET_CALL_BARRING"), langText("SET_CB_PASSWORD"),
-                                                   QLineEdit::Password, QString(), &ok);
-    return ok ? password : QString();
+    if (askPassword_) {
+        then(askPassword_());
+        return;
+    }
+    // Asked without waiting in a loop of its own: the page goes on when
+    // the user answers, and nothing comes when the user cancels.
+    auto* dialog = new QInputDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(langText("SET_CALL_BARRING"));
+    dialog->setLabelText(langText("SET_CB_PASSWORD"));
+    dialog->setTextEchoMode(QLineEdit::Password);
+    connect(dialog, &QInputDialog::textValueSelected, this, [then = std::move(then)](const QString& password) {
+        then(password);
+    });
+    passwordDialog_ = dialog;
+    dialog->open();
 }
 
 void TSet_SS::ApplyButtonCBClick()
 {
-    if (applyHeld())
+    if (applyHeld() || applying_)
         return;
     S::BarringRequests requests;
     for (std::size_t i = 0; i < requests.size(); ++i)
@@ -481,8 +456,13 @@ void TSet_SS::ApplyButtonCBClick()
         return;
     }
     // The network takes no barring change without the barring password.
-    const QString password = askPassword();
-    if (password.isEmpty())
+    askPassword([this, requests](const QString& password) { applyBarringWith(requests, password); });
+}
+
+void TSet_SS::applyBarringWith(const S::BarringRequests& requests, const QString& password)
+{
+    // The page may have been left, or the card gone, while the user typed.
+    if (password.isEmpty() || !isVisible() || cardState_ != Ready || applying_ || reading())
         return;
     if (!at::isBarringPassword(password.toStdString())) {
         ShowMessage(this, langText("SET_CB_PASSWORD_FORMAT"), MsgIcon::Information);
@@ -490,7 +470,16 @@ void TSet_SS::ApplyButtonCBClick()
     }
     for (QCheckBox* box : barringBoxes)
         box->setEnabled(false);
-    settings_.applyBarring(requests, password);
+    startApplying();
+    if (!settings_.applyBarring(requests, password, [this] { barringApplied(); })) {
+        endApplying();
+        showBarring();
+    }
+}
+
+void TSet_SS::barringApplied()
+{
+    endApplying();
     ShowMessage(this,
                 langText(settings_.barringResult() ? "SET_MSG_STR_SETINGSUCCESS" : "SET_MSG_STR_SETINGFAILTRYAGAIN"),
                 MsgIcon::Information);
@@ -510,30 +499,52 @@ void TSet_SS::showPresentation()
 
 void TSet_SS::ApplyButtonCLIPClick()
 {
-    if (tab_ != Tab::Presentation || applyHeld())
+    if (tab_ != Tab::Presentation || applyHeld() || applying_)
         return;
-    bool failed = false;
-    const bool shown = CheckBox_CLIP->isChecked();
-    if (CheckBox_CLIP->isEnabled() && shown != settings_.callerShown()) {
-        if (settings_.applyCallerPresentation(shown) != 0) {
-            failed = true;
+    presentationFailed_ = false;
+    startApplying();
+    // The choices as the user left them when pressing Apply.
+    applyCallerChoice(CheckBox_CLIP->isChecked(), CheckBox_CCWA->isChecked());
+}
+
+void TSet_SS::applyCallerChoice(bool shown, bool waiting)
+{
+    if (!CheckBox_CLIP->isEnabled() || shown == settings_.callerShown()) {
+        applyWaitingChoice(waiting);
+        return;
+    }
+    settings_.applyCallerPresentation(shown, [this, shown, waiting](MecCode code) {
+        if (code != 0) {
+            presentationFailed_ = true;
             ShowMessage(this, langText("SET_SUPPLY_CLIP_DEFEAT"), MsgIcon::Information);
         } else {
             // Kept only once the card took it: it is sent again at every Ready.
             record_.record().callerIdMode = shown ? 1 : 0;
             record_.save();
         }
+        applyWaitingChoice(waiting);
+    });
+}
+
+void TSet_SS::applyWaitingChoice(bool waiting)
+{
+    const auto finish = [this] {
+        endApplying();
+        if (!presentationFailed_)
+            ShowMessage(this, langText("SET_MSG_STR_SETINGSUCCESS"), MsgIcon::Information);
+        showPresentation();
+    };
+    if (!CheckBox_CCWA->isEnabled() || waiting == settings_.waitingOn()) {
+        finish();
+        return;
     }
-    const bool waiting = CheckBox_CCWA->isChecked();
-    if (CheckBox_CCWA->isEnabled() && waiting != settings_.waitingOn()) {
-        if (settings_.applyCallWaiting(waiting) != 0) {
-            failed = true;
+    settings_.applyCallWaiting(waiting, [this, finish](MecCode code) {
+        if (code != 0) {
+            presentationFailed_ = true;
             ShowMessage(this, langText("SET_CALL_WAITING_DEFEAT"), MsgIcon::Information);
         }
-    }
-    if (!failed)
-        ShowMessage(this, langText("SET_MSG_STR_SETINGSUCCESS"), MsgIcon::Information);
-    showPresentation();
+        finish();
+    });
 }
 
 void TSet_SS::CancelButtonClick()

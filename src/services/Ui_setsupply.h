@@ -6,16 +6,27 @@
 // again after a showing on which a read failed), shows what it read, and
 // sends only what the user changed. The states and the reads and writes
 // are SupplementarySettings'; how the boxes pull each other is ServiceRules'.
+//
+// The network answers each request late (seconds on a weak signal), so the
+// page never waits: a reading goes on from answer to answer under a
+// progress box whose Cancel stops it before the next request, keeping what
+// was read; an apply goes on the same way with the Apply buttons held.
+// Leaving the page stops what goes on, and a page that is gone gets no
+// answer.
 
 #include "services/SupplementarySettings.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <array>
 #include <functional>
+#include <memory>
 
 class AllConfigFile;
+class ProgressRun;
 class QCheckBox;
+class QInputDialog;
 class QLabel;
 class QLineEdit;
 class TImButton;
@@ -36,6 +47,7 @@ public:
     // reached through `library`, the device-control library when none is
     // given.
     explicit TSet_SS(AllConfigFile& settings, QWidget* parent = nullptr, ServicesLibrary* library = nullptr);
+    ~TSet_SS() override;
 
     void setCaptionSetter(std::function<void(const QString&)> setter) { setCaption_ = std::move(setter); }
     // Cancel and a lost SIM lead to the security page.
@@ -44,7 +56,7 @@ public:
     // when the reading starts (true) and ends (false).
     void setLoadingHost(QWidget* owner, std::function<void(bool)> busy);
     // Test hook: the barring password as the user typed it; empty when
-    // the user cancelled.
+    // the user cancelled. Without it the page asks in a dialog of its own.
     void setPasswordAsker(std::function<QString()> asker) { askPassword_ = std::move(asker); }
 
     // From the main window on every change of the card state.
@@ -62,6 +74,10 @@ public:
     Tab tab() const { return tab_; }
     // Whether a call or a connection in transition holds the Apply buttons.
     bool applyHeld() const;
+    // Whether the reading under the progress box goes on.
+    bool reading() const { return run_ != nullptr; }
+    // Whether an apply waits for the network.
+    bool applying() const { return applying_; }
 
     SupplementarySettings& settings() { return settings_; }
 
@@ -98,6 +114,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
@@ -105,10 +122,28 @@ private:
     void setTexts();
     void applySkin();
 
-    // Reads what is not read yet, under the progress box; false when a
-    // read failed.
-    bool load();
+    // Reads what is not read yet under the progress box, one group after
+    // the other; the end tells whether everything was read.
+    void startLoading();
+    void loadForwarding();
+    void loadBarring();
+    void loadPresentation();
+    void loadWaiting();
+    void loadFailed();
+    void finishLoading();
+    // The user cancelled the reading: nothing more is asked.
+    void cancelLoading();
+    // The reading or the apply that goes on is given up (the page left,
+    // the card gone): nothing more is asked, nothing comes back.
+    void stopWork();
+    void startApplying();
+    void endApplying();
+    void applyBarringWith(const SupplementarySettings::BarringRequests& requests, const QString& password);
+    void barringApplied();
+    void applyCallerChoice(bool shown, bool waiting);
+    void applyWaitingChoice(bool waiting);
     void showTab(Tab tab);
+    void updateTabButtons();
     void showForwarding();
     void showBarring();
     void showPresentation();
@@ -122,10 +157,21 @@ private:
     void setBusy(bool call, int value);
     void setApplyEnabled(ApplyButton which, bool enabled);
     void updateApplyHold();
-    QString askPassword();
+    // The barring password, to `then`; nothing when the user cancelled.
+    void askPassword(std::function<void(const QString&)> then);
 
     AllConfigFile& record_;
+    // The device library's operations, when no test gave others; before
+    // the settings that use them.
+    std::unique_ptr<ServicesLibrary> ownLibrary_;
     SupplementarySettings settings_;
+    std::unique_ptr<ProgressRun> run_;
+    // Counts the readings, so that a cancel's late end finds its own.
+    int runNumber_ = 0;
+    bool allRead_ = true;
+    bool applying_ = false;
+    bool presentationFailed_ = false;
+    QPointer<QInputDialog> passwordDialog_;
     std::function<void(const QString&)> setCaption_;
     std::function<void()> openSecurityPage_;
     std::function<QString()> askPassword_;

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QRegularExpressionValidator>
 #include <QTimer>
 
@@ -150,19 +151,34 @@ void Tussdfrm::USSDStrChange()
 
 void Tussdfrm::btnSendClick()
 {
-    const QByteArray text = USSDStr->text().toUtf8();
-    switch (ussd_.SendRequest(text.constData(), static_cast<std::uint32_t>(text.size()))) {
-    case TBL_Ussd::BadLength:
+    const QString typed = USSDStr->text();
+    const QString shown = USSDinf->toPlainText();
+    const QByteArray text = typed.toUtf8();
+    // The card's word comes later; a page that is gone by then hears nothing.
+    const QPointer<Tussdfrm> page(this);
+    const int sent = ussd_.SendRequest(text.constData(), static_cast<std::uint32_t>(text.size()),
+                                       [page, typed, shown](int result) {
+                                           if (page && result == TBL_Ussd::DeviceRefused)
+                                               page->requestRefused(typed, shown);
+                                       });
+    if (sent == TBL_Ussd::BadLength) {
         ShowMessage(this, langText("SMS_MSG_STR_CONTENTLENGTH"), MsgIcon::Warning);
         return;
-    case TBL_Ussd::DeviceRefused:
-        ShowMessage(this, langText("USSD_MSG_STR_DEVICEREJECT"), MsgIcon::Warning);
-        return;
-    default:
+    }
+    // Unless the card refused it at once, the network is waited for.
+    if (ussd_.state() == TBL_Ussd::WaitingForNetwork) {
         USSDinf->clear();
         DrawFromState();
-        break;
     }
+}
+
+void Tussdfrm::requestRefused(const QString& typed, const QString& shown)
+{
+    // As before the request, with the user's text to correct.
+    DrawFromState();
+    USSDStr->setText(typed);
+    USSDinf->setPlainText(shown);
+    ShowMessage(this, langText("USSD_MSG_STR_DEVICEREJECT"), MsgIcon::Warning);
 }
 
 void Tussdfrm::btnCancelClick()

@@ -3,6 +3,8 @@
 // The USSD page: the user types a service string such as *100#, sends it
 // and reads the network's answer, possibly over several rounds; a running
 // row of stars shows the wait, which ends with a cancel after 48 seconds.
+// The dialogue (TBL_Ussd) sends through the card client; the page never
+// waits for the card.
 
 #include "device/MecApi.h"
 
@@ -67,6 +69,8 @@ private:
     void buildControls();
     void applySkin();
     void setInputEnabled(bool send, bool cancel);
+    // The card refused the request: the page as before it, and the warning.
+    void requestRefused(const QString& typed, const QString& shown);
     void stopTimer();
 
     TBL_Ussd& ussd_;

@@ -3,6 +3,7 @@
 // come from the card; the toolkit's USSD button leads back; without the
 // card the buttons rest.
 
+#include "CardSettle.h"
 #include "MainformCardFixture.h"
 
 #include "services/Satmenudisplay.h"
@@ -73,6 +74,28 @@ TEST_F(MainformToolkit, OfflineTheServiceButtonsRestAndTheStkButtonIsOff)
     EXPECT_FALSE(main->Affixationfrm->ussdBTN->isEnabled());
     EXPECT_FALSE(page()->buttonStkBTN->isEnabled());
     EXPECT_FALSE(main->Ussdfrm->btnSend->isEnabled());
+}
+
+TEST_F(MainformToolkit, TheWindowAnswersWhileASlowSimTakesAChoice)
+{
+    startReady();
+    main->Affixationfrm->stkBTN->click();
+    ASSERT_TRUE(pumpUntil([&] { return page()->SatMenuDisplayListBox->count() == 3; }));
+    ASSERT_EQ(control("fault slow 400").rfind("OK", 0), 0u);
+    page()->SatMenuDisplayListBox->setCurrentRow(0);
+    page()->SatMenuDisplay_OkButton->click();
+    EXPECT_FALSE(page()->SatMenuDisplayListBox->isEnabled()) << "waiting for the SIM";
+    EXPECT_GT(cardClient().pending(), 0u);
+    // The USSD button, answered at once.
+    page()->buttonUssdBTN->click();
+    EXPECT_TRUE(main->Ussdfrm->isVisible());
+    EXPECT_FALSE(page()->isVisible());
+    // The SIM's sub-menu comes meanwhile, and is there back in the toolkit.
+    ASSERT_TRUE(pumpUntil([&] { return page()->level() == 1; }));
+    main->Affixationfrm->stkBTN->click();
+    EXPECT_TRUE(page()->isVisible());
+    EXPECT_EQ(listed(), (QStringList{"Today", "Top up", "Subscribe"}));
+    ASSERT_EQ(control("fault slow 0").rfind("OK", 0), 0u);
 }
 
 } // namespace

@@ -3,9 +3,11 @@
 // dialogue answered and then cancelled, a network time-out, and a request
 // waiting for its answer keeping the card online.
 
+#include "CardSettle.h"
 #include "MainformCardFixture.h"
 
 #include "business/TBL_base.h"
+#include "services/Satmenudisplay.h"
 #include "services/Ui_affixationfrm.h"
 #include "services/Ui_ussd.h"
 #include "widgets/TImButton.h"
@@ -108,6 +110,55 @@ TEST_F(MainformUssd, ARequestWaitingForItsAnswerKeepsTheCardOnlineAndTheWindowOp
     main->Menu_OfflineClick();
     EXPECT_TRUE(reach(Offline));
     EXPECT_FALSE(page()->btnSend->isEnabled());
+}
+
+TEST_F(MainformUssd, ARequestTheCardRefusesIsWarnedAndKeptToBeCorrected)
+{
+    startReady();
+    ASSERT_EQ(control("fault error +CUSD= cme 30 times 1").rfind("OK", 0), 0u);
+    page()->USSDStr->setText(QStringLiteral("*100#"));
+    page()->btnSend->click();
+    EXPECT_FALSE(page()->btnSend->isEnabled()) << "waiting for the card's word";
+    ASSERT_TRUE(pumpUntil([&] { return page()->btnSend->isEnabled(); }));
+    ASSERT_FALSE(boxes.boxes.empty());
+    EXPECT_EQ(boxes.boxes.back().text, langText("USSD_MSG_STR_DEVICEREJECT"));
+    EXPECT_EQ(page()->USSDStr->text(), QStringLiteral("*100#"));
+    EXPECT_FALSE(businessRoot()->ussd().busy());
+    EXPECT_FALSE(page()->USSDTimer->isActive());
+    // Sent again, the card takes it.
+    ASSERT_TRUE(ask(QStringLiteral("*100#")));
+    EXPECT_EQ(memo(), fromNetwork() + QStringLiteral("\n\nYour balance is 25.40 CNY, valid until 31.03.2027."));
+}
+
+TEST_F(MainformUssd, TheWindowAnswersWhileASlowCardTakesTheRequest)
+{
+    startReady();
+    ASSERT_EQ(control("fault slow 400").rfind("OK", 0), 0u);
+    page()->USSDStr->setText(QStringLiteral("*100#"));
+    page()->btnSend->click();
+    EXPECT_TRUE(businessRoot()->ussd().busy());
+    EXPECT_GT(cardClient().pending(), 0u) << "the card has not said OK yet";
+    // The toolkit button of the page, answered at once.
+    main->Affixationfrm->stkBTN->click();
+    EXPECT_TRUE(main->SatMenuDisplayForm->isVisible());
+    main->SatMenuDisplayForm->buttonUssdBTN->click();
+    EXPECT_TRUE(page()->isVisible());
+    ASSERT_TRUE(pumpUntil([&] { return page()->btnSend->isEnabled(); }));
+    EXPECT_EQ(memo(), fromNetwork() + QStringLiteral("\n\nYour balance is 25.40 CNY, valid until 31.03.2027."));
+    ASSERT_EQ(control("fault slow 0").rfind("OK", 0), 0u);
+}
+
+TEST_F(MainformUssd, TheWindowClosedWhileTheCardTakesARequestGetsNothing)
+{
+    startReady(QJsonObject{{"answerMs", 600000}});
+    ASSERT_EQ(control("fault slow 300").rfind("OK", 0), 0u);
+    page()->USSDStr->setText(QStringLiteral("*100#"));
+    page()->btnSend->click();
+    ASSERT_GT(cardClient().pending(), 0u);
+    const std::size_t shown = boxes.boxes.size();
+    main.reset();
+    ASSERT_TRUE(settleCard());
+    EXPECT_EQ(boxes.boxes.size(), shown);
 }
 
 } // namespace

@@ -2,21 +2,27 @@
 // device library on the virtual card: the sixth settings button, the
 // reading under the progress box, forwarding, barring with its password,
 // call waiting and the number presentation, and a SIM lost while the page
-// shows.
+// shows. The page asks through the card client: each step is pumped until
+// the card's answers are back.
 
+#include "CardSettle.h"
+#include "LogCapture.h"
 #include "MainformCardFixture.h"
 
 #include "config/AllConfigFile.h"
 #include "platform/WindowMessage.h"
 #include "services/Ui_setsupply.h"
+#include "settings/Ui_progressbox.h"
 #include "settings/Ui_setmenufrm.h"
 #include "settings/Ui_setsecurityfrm.h"
 #include "widgets/TImButton.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QRegularExpression>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -34,11 +40,23 @@ protected:
         ASSERT_NE(page(), nullptr);
     }
     TSet_SS* page() const { return main->Set_SS; }
+    // The page shown, its reading (if any) done.
     void openPage()
     {
         main->ConfigButton->click();
         main->SetMenuForm->SupplyButton->click();
         ASSERT_TRUE(page()->isVisible());
+        ASSERT_TRUE(settled());
+    }
+    // A click whose work goes to the card, pumped until it is done.
+    void clickAndSettle(QAbstractButton* button)
+    {
+        button->click();
+        ASSERT_TRUE(settled());
+    }
+    bool settled()
+    {
+        return settleCard() && pumpEventsUntil([&] { return !page()->reading() && !page()->applying(); });
     }
     QJsonObject cardState()
     {
@@ -88,6 +106,8 @@ TEST_F(MainformServices, TheSixthButtonReadsTheNetworkOnceAndShowsWhatItRead)
     const double before = commandLines();
     main->SetMenuForm->ShowPage(TSetMenuForm::Services);
     ASSERT_TRUE(page()->isVisible());
+    EXPECT_FALSE(page()->reading());
+    ASSERT_TRUE(settled());
     EXPECT_EQ(commandLines(), before);
     EXPECT_EQ(count("SET_SUPPLY_SUCCESS"), 1);
 }
@@ -99,7 +119,7 @@ TEST_F(MainformServices, ForwardingWhenBusyIsSetReadBackAndCleared)
     page()->CheckBox_CFB->click();
     page()->Edit_CFB->setText("+8613800138000");
     ASSERT_TRUE(page()->ApplyButtonCF->isEnabled());
-    page()->ApplyButtonCF->click();
+    clickAndSettle(page()->ApplyButtonCF);
     EXPECT_EQ(lastBox(), langText("SET_MSG_STR_SETINGSUCCESS"));
     EXPECT_EQ(services()["forwarding"].toObject()["1,1"].toString(), "+8613800138000");
     EXPECT_TRUE(page()->CheckBox_CFB->isChecked());
@@ -108,7 +128,7 @@ TEST_F(MainformServices, ForwardingWhenBusyIsSetReadBackAndCleared)
 
     page()->CheckBox_CFB->click();
     EXPECT_TRUE(page()->Edit_CFB->text().isEmpty()) << "an unchecked reason has no number";
-    page()->ApplyButtonCF->click();
+    clickAndSettle(page()->ApplyButtonCF);
     EXPECT_EQ(lastBox(), langText("SET_MSG_STR_SETINGSUCCESS"));
     EXPECT_FALSE(services()["forwarding"].toObject().contains("1,1"));
     EXPECT_EQ(services()["forwarding"].toObject()["2,1"].toString(), "777") << "no reply untouched";
@@ -121,10 +141,10 @@ TEST_F(MainformServices, ANumberMissingOrTooLongSendsNothing)
     openPage();
     const double before = commandLines();
     page()->CheckBox_CFB->click();
-    page()->ApplyButtonCF->click();
+    clickAndSettle(page()->ApplyButtonCF);
     EXPECT_EQ(lastBox(), langText("SET_SUPPLY_INPUT_CFNO"));
     page()->Edit_CFB->setText(QString(30, '1'));
-    page()->ApplyButtonCF->click();
+    clickAndSettle(page()->ApplyButtonCF);
     EXPECT_EQ(lastBox(), langText("SET_SUPPLY_CFNO_TOOLONG"));
     EXPECT_EQ(commandLines(), before);
     EXPECT_FALSE(services()["forwarding"].toObject().contains("1,1"));
@@ -148,7 +168,7 @@ TEST_F(MainformServices, BarringNeedsTheRightPassword)
 
     page()->CheckBox_OI->click();
     EXPECT_FALSE(page()->CheckBox_OX->isEnabled());
-    page()->ApplyButtonCB->click();
+    clickAndSettle(page()->ApplyButtonCB);
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(lastBox(), langText("SET_MSG_STR_SETINGFAILTRYAGAIN"));
     EXPECT_TRUE(services()["barring"].toObject().isEmpty()) << "the card state is unchanged";
@@ -159,12 +179,12 @@ TEST_F(MainformServices, BarringNeedsTheRightPassword)
     const double before = commandLines();
     page()->CheckBox_OI->click();
     password = "12";
-    page()->ApplyButtonCB->click();
+    clickAndSettle(page()->ApplyButtonCB);
     EXPECT_EQ(lastBox(), langText("SET_CB_PASSWORD_FORMAT"));
     EXPECT_EQ(commandLines(), before);
 
     password = "2468";
-    page()->ApplyButtonCB->click();
+    clickAndSettle(page()->ApplyButtonCB);
     EXPECT_EQ(lastBox(), langText("SET_MSG_STR_SETINGSUCCESS"));
     EXPECT_EQ(services()["barring"].toObject(), (QJsonObject{{"OI", 1}}));
     EXPECT_TRUE(page()->CheckBox_OI->isChecked());
@@ -179,17 +199,17 @@ TEST_F(MainformServices, CallWaitingAndTheCallerNumberAreSwitched)
     page()->SSCLIPBtn->click();
     page()->CheckBox_CCWA->click();
     ASSERT_TRUE(page()->ApplyButtonCLIP->isEnabled());
-    page()->ApplyButtonCLIP->click();
+    clickAndSettle(page()->ApplyButtonCLIP);
     EXPECT_EQ(lastBox(), langText("SET_MSG_STR_SETINGSUCCESS"));
     EXPECT_EQ(services()["waiting"].toInt(), 0);
     EXPECT_FALSE(page()->CheckBox_CCWA->isChecked());
     page()->CheckBox_CCWA->click();
-    page()->ApplyButtonCLIP->click();
+    clickAndSettle(page()->ApplyButtonCLIP);
     EXPECT_EQ(services()["waiting"].toInt(), 1);
     EXPECT_TRUE(page()->CheckBox_CCWA->isChecked());
 
     page()->CheckBox_CLIP->click();
-    page()->ApplyButtonCLIP->click();
+    clickAndSettle(page()->ApplyButtonCLIP);
     EXPECT_EQ(lastBox(), langText("SET_MSG_STR_SETINGSUCCESS"));
     EXPECT_EQ(services()["clir"].toArray(), (QJsonArray{2, 3}));
     EXPECT_TRUE(page()->CheckBox_CLIP->isChecked()) << "read back from the card";
@@ -201,7 +221,7 @@ TEST_F(MainformServices, CallWaitingAndTheCallerNumberAreSwitched)
     // A card that refuses: the message, and the stored choice stays.
     ASSERT_EQ(control("fault error +CLIR= cme 30").rfind("OK", 0), 0u);
     page()->CheckBox_CLIP->click();
-    page()->ApplyButtonCLIP->click();
+    clickAndSettle(page()->ApplyButtonCLIP);
     EXPECT_EQ(lastBox(), langText("SET_SUPPLY_CLIP_DEFEAT"));
     EXPECT_EQ(generalSettings().record().callerIdMode, 1);
     EXPECT_TRUE(page()->CheckBox_CLIP->isChecked());
@@ -215,7 +235,7 @@ TEST_F(MainformServices, AFirstStartLeavesTheNetworksCallerIdAloneUntilTheUserAp
     openPage();
     page()->SSCLIPBtn->click();
     page()->CheckBox_CLIP->click();
-    page()->ApplyButtonCLIP->click();
+    clickAndSettle(page()->ApplyButtonCLIP);
     EXPECT_EQ(generalSettings().record().callerIdMode, 1);
     EXPECT_EQ(services()["clir"].toArray(), (QJsonArray{2, 3}));
 }
@@ -261,6 +281,8 @@ TEST_F(MainformServices, ACardStateOtherThanReadyHandsOverToTheSecurityPage)
     const double before = commandLines();
     main->SetMenuForm->ShowPage(TSetMenuForm::Services);
     EXPECT_TRUE(page()->isVisible());
+    EXPECT_FALSE(page()->reading());
+    ASSERT_TRUE(settled());
     EXPECT_EQ(commandLines(), before);
     EXPECT_FALSE(page()->CheckBox_CFU->isEnabled());
 }
@@ -275,6 +297,7 @@ TEST_F(MainformServices, AFailedReadingWarnsAndIsTriedAgain)
     EXPECT_TRUE(page()->CheckBox_CFB->isEnabled());
     main->SetMenuForm->SafecfgButton->click();
     main->SetMenuForm->SupplyButton->click();
+    ASSERT_TRUE(settled());
     EXPECT_EQ(lastBox(), langText("SET_SUPPLY_SUCCESS"));
     EXPECT_TRUE(page()->CheckBox_CFU->isEnabled());
 }
@@ -289,10 +312,191 @@ TEST_F(MainformServices, AConnectionBeingSetUpHoldsApply)
     QCoreApplication::sendEvent(page(), &connecting);
     EXPECT_FALSE(page()->ApplyButtonCF->isEnabled());
     page()->ApplyButtonCFClick();
+    EXPECT_FALSE(page()->applying());
+    ASSERT_TRUE(settled());
     EXPECT_FALSE(services()["forwarding"].toObject().contains("1,1")) << "nothing sent meanwhile";
     WindowMessage connected(wm::WM_DATA_STATE, 3, 0);
     QCoreApplication::sendEvent(page(), &connected);
     EXPECT_TRUE(page()->ApplyButtonCF->isEnabled()) << "connected: the card takes commands again";
+}
+
+// The page on a card that answers each command line late, its AT trace
+// read to see what was asked.
+class MainformServicesSlowCard : public MainformServices {
+protected:
+    void SetUp() override { ::setenv("DATACARD_AT_TRACE", "1", 1); }
+    void TearDown() override
+    {
+        MainformServices::TearDown();
+        ::unsetenv("DATACARD_AT_TRACE");
+    }
+
+    // Ready, the card slow; the page opened and reading, not waited for.
+    void openSlowly(int ms)
+    {
+        startReady();
+        ASSERT_EQ(control("fault slow " + std::to_string(ms)).rfind("OK", 0), 0u);
+        main->ConfigButton->click();
+        main->SetMenuForm->SupplyButton->click();
+        ASSERT_TRUE(page()->isVisible());
+        ASSERT_TRUE(page()->reading());
+    }
+    // The command lines of the trace sent to the card that match.
+    static int sent(const QString& pattern)
+    {
+        const QRegularExpression line(QStringLiteral("^-> AT\\") + pattern);
+        int n = 0;
+        for (const QString& traced : LogCapture::lines(QStringLiteral("datacard.at")))
+            n += line.match(traced).hasMatch() ? 1 : 0;
+        return n;
+    }
+    static int forwardingAsked() { return sent(QStringLiteral("+CCFC=\\d,2$")); }
+    // The barring of the page; the security page asks "SC" of its own.
+    static int barringAsked() { return sent(QStringLiteral("+CLCK=\"(AO|OI|OX|AI|IR)\",2$")); }
+    static int othersAsked() { return sent(QStringLiteral("+CLIR\\?$")) + sent(QStringLiteral("+CCWA=1,2$")); }
+    TProgressBoxForm* progressBox() const { return main ? main->findChild<TProgressBoxForm*>() : nullptr; }
+    // Everything asked of the card so far has run and come back: a probe
+    // queued behind it has.
+    static bool cardQuiet()
+    {
+        QObject probe;
+        bool back = false;
+        cardClient().run(&probe, [] {}, [&] { back = true; });
+        return pumpEventsUntil([&] { return back; });
+    }
+    long verdicts() const { return count("SET_SUPPLY_SUCCESS") + count("SET_SUPPLY_CALLSET_DEFEAT"); }
+
+    LogCapture log;
+};
+
+TEST_F(MainformServicesSlowCard, ACancelInTheMiddleStopsBeforeTheNextRequestAndKeepsWhatWasRead)
+{
+    openSlowly(300);
+    TProgressBoxForm* box = progressBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->style(), MsgButtonMode::MSG_BUTTON_SINGLE) << "the cancel style";
+    EXPECT_EQ(box->text(), langText("SET_SUPPLY_LOADING"));
+
+    // The window answers a click while the card works on the first reason.
+    ASSERT_TRUE(pumpEventsUntil([&] { return forwardingAsked() == 1; }));
+    page()->SSCBBtn->click();
+    EXPECT_EQ(page()->tab(), TSet_SS::Tab::Barring);
+    EXPECT_TRUE(page()->CheckBox_AO->isVisible());
+    EXPECT_TRUE(page()->reading());
+    EXPECT_GT(cardClient().pending(), 0u) << "the card has not answered yet";
+
+    // Cancelled while the first barring facility is asked.
+    ASSERT_TRUE(pumpEventsUntil([&] { return barringAsked() == 1; }));
+    const int forwardingAtCancel = forwardingAsked();
+    const int barringAtCancel = barringAsked();
+    box->CancleImButton->click();
+    ASSERT_TRUE(pumpEventsUntil([&] { return !page()->reading(); }));
+    EXPECT_EQ(progressBox(), nullptr);
+    ASSERT_TRUE(cardQuiet());
+    EXPECT_EQ(cardClient().pending(), 0u) << "nothing more asked";
+    EXPECT_EQ(forwardingAtCancel, 4);
+    EXPECT_EQ(forwardingAsked(), 4);
+    EXPECT_EQ(barringAsked(), barringAtCancel) << "no further +CLCK after the cancel";
+    EXPECT_EQ(othersAsked(), 0);
+
+    // What was read stays; the rest shows as not read, and no verdict.
+    EXPECT_EQ(verdicts(), 0);
+    EXPECT_FALSE(page()->settings().loaded());
+    EXPECT_EQ(page()->settings().forwardingReadMask(), 0);
+    EXPECT_EQ(page()->settings().barringReadMask(), SupplementarySettings::AllFacilities)
+        << "the answer on its way was not taken in";
+    for (QCheckBox* box : page()->barringBoxes)
+        EXPECT_FALSE(box->isEnabled()) << box->objectName().toStdString();
+    EXPECT_FALSE(page()->CheckBox_CLIP->isEnabled());
+    page()->SSCFBtn->click();
+    EXPECT_TRUE(page()->CheckBox_CFNRY->isChecked());
+    EXPECT_EQ(page()->Edit_CFNRY->text(), "777");
+    EXPECT_TRUE(page()->CheckBox_CFU->isEnabled());
+
+    // Shown again, the card quick again: only what is missing is read.
+    ASSERT_EQ(control("fault slow 0").rfind("OK", 0), 0u);
+    main->SetMenuForm->SafecfgButton->click();
+    main->SetMenuForm->SupplyButton->click();
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(forwardingAsked(), 4);
+    EXPECT_EQ(barringAsked(), barringAtCancel + SupplementarySettings::FacilityCount);
+    EXPECT_EQ(othersAsked(), 2);
+    EXPECT_EQ(lastBox(), langText("SET_SUPPLY_SUCCESS"));
+    EXPECT_TRUE(page()->CheckBox_CCWA->isEnabled());
+    EXPECT_TRUE(page()->settings().loaded());
+}
+
+TEST_F(MainformServicesSlowCard, LeavingThePageWhileItReadsStopsTheReading)
+{
+    openSlowly(300);
+    ASSERT_TRUE(pumpEventsUntil([&] { return forwardingAsked() == 1; }));
+    // A click on the main window, answered at once: the security page.
+    const int atLeaving = forwardingAsked();
+    main->SetMenuForm->SafecfgButton->click();
+    EXPECT_TRUE(main->Set_securityform->isVisible());
+    EXPECT_FALSE(page()->isVisible());
+    EXPECT_FALSE(page()->reading());
+    EXPECT_EQ(progressBox(), nullptr);
+    ASSERT_TRUE(cardQuiet());
+    EXPECT_EQ(forwardingAsked(), atLeaving) << "nothing asked after the page was left";
+    EXPECT_EQ(barringAsked() + othersAsked(), 0);
+    EXPECT_EQ(verdicts(), 0);
+    EXPECT_FALSE(page()->CheckBox_CFU->isEnabled()) << "the answer on its way was not taken in";
+    EXPECT_FALSE(page()->settings().loaded());
+}
+
+TEST_F(MainformServicesSlowCard, AnApplyWaitsForTheNetworkWithoutHoldingTheWindow)
+{
+    openSlowly(0);
+    ASSERT_TRUE(settled());
+    ASSERT_EQ(control("fault slow 300").rfind("OK", 0), 0u);
+    page()->CheckBox_CFB->click();
+    page()->Edit_CFB->setText("123");
+    const int registrations = sent(QStringLiteral("+CCFC=1,3"));
+    page()->ApplyButtonCF->click();
+    EXPECT_TRUE(page()->applying());
+    EXPECT_FALSE(page()->ApplyButtonCF->isEnabled());
+    EXPECT_FALSE(page()->SSCBBtn->isEnabled()) << "the tabs wait for the apply";
+    EXPECT_FALSE(page()->CheckBox_CFB->isEnabled());
+    // A second press meanwhile sends nothing twice.
+    page()->ApplyButtonCFClick();
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(sent(QStringLiteral("+CCFC=1,3")), registrations + 1);
+    EXPECT_EQ(lastBox(), langText("SET_MSG_STR_SETINGSUCCESS"));
+    EXPECT_EQ(services()["forwarding"].toObject()["1,1"].toString(), "123");
+    EXPECT_TRUE(page()->CheckBox_CFB->isChecked());
+    EXPECT_TRUE(page()->CheckBox_CFB->isEnabled());
+    EXPECT_TRUE(page()->SSCBBtn->isEnabled());
+
+    // Left in the middle of an apply: what was sent is read at the next
+    // showing, nothing more is asked meanwhile.
+    page()->CheckBox_CFB->click();
+    page()->ApplyButtonCF->click();
+    ASSERT_TRUE(pumpEventsUntil([&] { return sent(QStringLiteral("+CCFC=1,4")) == 1; }));
+    const int readsAtLeaving = forwardingAsked();
+    page()->CancelButton->click();
+    EXPECT_FALSE(page()->applying());
+    ASSERT_TRUE(cardQuiet());
+    EXPECT_EQ(forwardingAsked(), readsAtLeaving) << "not read back after the page was left";
+    EXPECT_FALSE(page()->settings().loaded());
+    ASSERT_EQ(control("fault slow 0").rfind("OK", 0), 0u);
+    main->SetMenuForm->SupplyButton->click();
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(forwardingAsked(), readsAtLeaving + 1) << "busy read again";
+    EXPECT_FALSE(page()->CheckBox_CFB->isChecked());
+}
+
+TEST_F(MainformServicesSlowCard, TheWindowClosedWhileThePageReadsGetsNothing)
+{
+    openSlowly(300);
+    ASSERT_TRUE(pumpEventsUntil([&] { return forwardingAsked() == 1; }));
+    const std::size_t shown = boxes.boxes.size();
+    main.reset();
+    ASSERT_TRUE(cardQuiet());
+    EXPECT_EQ(cardClient().pending(), 0u);
+    EXPECT_EQ(boxes.boxes.size(), shown) << "no verdict for a page that is gone";
+    EXPECT_EQ(forwardingAsked(), 1);
 }
 
 }  // namespace

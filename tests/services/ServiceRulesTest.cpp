@@ -2,12 +2,14 @@
 // reasons and facilities an apply sends and in what order, and how the
 // boxes pull each other while the user edits.
 
+#include "config/AllConfig.h"
 #include "services/ServiceRules.h"
 #include "services/SupplementarySettings.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,7 +21,8 @@ using servicerules::FacilityViews;
 using servicerules::ReasonViews;
 
 // The network as the page's reads and writes meet it, by reason and
-// facility; every call is noted.
+// facility; every call is noted. It answers at once, or, with `hold`, keeps
+// each answer until the test gives it, as a slow network would.
 class NetworkTable : public ServicesLibrary {
 public:
     struct Reason {
@@ -32,62 +35,108 @@ public:
     std::map<std::string, std::pair<MecCode, std::uint32_t>> facilities;  // code, status
     MecCode writeCode = 0;
     std::vector<std::string> calls;
+    bool hold = false;
+    std::vector<std::function<void()>> held;
+    int drops = 0;
 
-    MecCode GetCallForwardSet(std::uint32_t reason, MEC_CALL_FORWARD_INFO* info) override
+    // The answers kept so far, in order; false when there were none.
+    bool answerHeld()
+    {
+        std::vector<std::function<void()>> now;
+        now.swap(held);
+        for (auto& answer : now)
+            answer();
+        return !now.empty();
+    }
+
+    void getCallForwarding(std::uint32_t reason, CardDone<MEC_CALL_FORWARD_INFO> done) override
     {
         calls.push_back("get " + std::to_string(reason));
         const Reason& r = reasons[static_cast<int>(reason)];
-        info->status = r.status;
-        info->classx = r.classx;
-        std::strncpy(info->number, r.number.c_str(), sizeof info->number - 1);
-        return r.code;
+        MEC_CALL_FORWARD_INFO info{};
+        info.status = r.status;
+        info.classx = r.classx;
+        std::strncpy(info.number, r.number.c_str(), sizeof info.number - 1);
+        answer(done, r.code, info);
     }
     // A write the network takes is what the next read gives.
-    MecCode SetCallForwardCmd(const MEC_CALL_FORWARD_CMD& command, MEC_CALL_FORWARD_INFO*) override
+    void setCallForwarding(const MEC_CALL_FORWARD_CMD& command, CardDone<> done) override
     {
         calls.push_back("set " + std::to_string(command.reason) + " " + std::to_string(command.mode) + " "
                         + std::string(command.number));
         if (writeCode == 0)
             reasons[static_cast<int>(command.reason)] = {0, command.mode == 3 ? 1u : 0u, 1, command.number};
-        return writeCode;
+        answer(done, writeCode);
     }
-    MecCode GetCallBarringCmd(const char* facility, std::uint32_t* status) override
+    void getCallBarring(const std::string& facility, CardDone<std::uint32_t> done) override
     {
-        calls.push_back(std::string("get ") + facility);
+        calls.push_back("get " + facility);
         const auto& f = facilities[facility];
-        *status = f.second;
-        return f.first;
+        answer(done, f.first, f.second);
     }
-    MecCode SetCallBarringCmd(const MEC_CALL_BARRING_CMD& command, std::uint32_t*) override
+    void setCallBarring(const MEC_CALL_BARRING_CMD& command, CardDone<> done) override
     {
         // The record as the library gets it: letters, mode at 10, password at 14.
         const auto* bytes = reinterpret_cast<const char*>(&command);
         std::uint32_t mode = 0;
         std::memcpy(&mode, bytes + 10, sizeof mode);
         calls.push_back("set " + std::string(bytes) + " " + std::to_string(mode) + " " + std::string(bytes + 14));
-        return writeCode;
+        answer(done, writeCode);
     }
-    MecCode GetCallerListMode(std::uint32_t* mode) override
-    {
-        *mode = 1;
-        return 0;
-    }
-    MecCode CallerModeSetCmd(std::uint32_t mode) override
+    void getCallerListMode(CardDone<std::uint32_t> done) override { answer(done, MecCode{0}, std::uint32_t{1}); }
+    void setCallerMode(std::uint32_t mode, CardDone<> done) override
     {
         calls.push_back("clir " + std::to_string(mode));
-        return writeCode;
+        answer(done, writeCode);
     }
-    MecCode GetCallWaiting(std::uint32_t* state) override
-    {
-        *state = 0;
-        return 0;
-    }
-    MecCode SetCallWaiting(std::uint32_t on) override
+    void getCallWaiting(CardDone<std::uint32_t> done) override { answer(done, MecCode{0}, std::uint32_t{0}); }
+    void setCallWaiting(std::uint32_t on, CardDone<> done) override
     {
         calls.push_back("ccwa " + std::to_string(on));
-        return writeCode;
+        answer(done, writeCode);
+    }
+    // Like the card client: an answer dropped is never given.
+    void dropAnswers() override
+    {
+        ++drops;
+        held.clear();
+    }
+
+private:
+    template <class... T>
+    void answer(CardDone<T...>& done, MecCode code, T... outputs)
+    {
+        if (!done)
+            return;
+        if (hold)
+            held.push_back([done, code, outputs...] { done(code, outputs...); });
+        else
+            done(code, outputs...);
     }
 };
+
+// A read's failures, with the network answering at once; -1 when the read
+// did not end.
+int readForwarding(S& settings)
+{
+    int failures = -1;
+    settings.readForwarding([&](int f) { failures = f; });
+    return failures;
+}
+
+int readBarring(S& settings)
+{
+    int failures = -1;
+    settings.readBarring([&](int f) { failures = f; });
+    return failures;
+}
+
+// Whether the apply sent something and ended.
+bool applyForwarding(S& settings, const S::ForwardingRequests& requests)
+{
+    bool ended = false;
+    return settings.applyForwarding(requests, [&] { ended = true; }) && ended;
+}
 
 TEST(SupplementarySettings, ReadingForwardingKeepsVoiceOnlyAndRetriesFailures)
 {
@@ -97,7 +146,7 @@ TEST(SupplementarySettings, ReadingForwardingKeepsVoiceOnlyAndRetriesFailures)
     network.reasons[2] = {7, 1, 1, "777"};  // the network refused
     network.reasons[3] = {2, 1, 1, "888"};  // no answer in time
     S settings(network);
-    EXPECT_EQ(settings.readForwarding(), 2);
+    EXPECT_EQ(readForwarding(settings), 2);
     EXPECT_TRUE(settings.forwarding(S::Unconditional).active);
     EXPECT_EQ(settings.forwarding(S::Unconditional).number, "+8613800138000");
     EXPECT_FALSE(settings.forwarding(S::Busy).active);
@@ -111,7 +160,7 @@ TEST(SupplementarySettings, ReadingForwardingKeepsVoiceOnlyAndRetriesFailures)
     network.calls.clear();
     network.reasons[2].code = 0;
     network.reasons[3].code = 0;
-    EXPECT_EQ(settings.readForwarding(), 0);
+    EXPECT_EQ(readForwarding(settings), 0);
     EXPECT_EQ(network.calls, (std::vector<std::string>{"get 2", "get 3"}));
     EXPECT_EQ(settings.forwarding(S::NoReply).number, "777");
     EXPECT_EQ(settings.forwardingReadMask(), 0);
@@ -127,7 +176,7 @@ TEST(SupplementarySettings, AnApplySendsTheChangedReasonsInOrderAndReadsThemAgai
     NetworkTable network;
     network.reasons[2] = {0, 1, 1, "777"};
     S settings(network);
-    settings.readForwarding();
+    readForwarding(settings);
     network.calls.clear();
 
     S::ForwardingRequests requests;
@@ -136,7 +185,7 @@ TEST(SupplementarySettings, AnApplySendsTheChangedReasonsInOrderAndReadsThemAgai
     requests[S::NoReply] = {true, "778"};               // only the number changed
     requests[S::NotReachable] = {false, ""};            // as it was
     EXPECT_EQ(settings.changedReasons(requests), 2 | 4);
-    ASSERT_TRUE(settings.applyForwarding(requests));
+    ASSERT_TRUE(applyForwarding(settings, requests));
     EXPECT_TRUE(settings.forwardingResult());
     EXPECT_EQ(network.calls, (std::vector<std::string>{"set 1 3 123", "set 2 3 778", "get 1", "get 2"}));
 
@@ -145,15 +194,139 @@ TEST(SupplementarySettings, AnApplySendsTheChangedReasonsInOrderAndReadsThemAgai
 
     // Nothing changed: nothing sent.
     network.calls.clear();
-    EXPECT_FALSE(settings.applyForwarding(requests));
+    EXPECT_FALSE(settings.applyForwarding(requests, [] { ADD_FAILURE() << "nothing to end"; }));
     EXPECT_TRUE(network.calls.empty());
 
     // Erasure, refused by the network.
     network.writeCode = 7;
     requests[S::Busy] = {false, ""};
-    ASSERT_TRUE(settings.applyForwarding(requests));
+    ASSERT_TRUE(applyForwarding(settings, requests));
     EXPECT_FALSE(settings.forwardingResult());
     EXPECT_EQ(network.calls, (std::vector<std::string>{"set 1 4 ", "get 1"}));
+}
+
+TEST(SupplementarySettings, AReadingAsksOneRequestAtATimeAndAStopAsksNothingMore)
+{
+    NetworkTable network;
+    network.hold = true;
+    network.reasons[0] = {0, 1, 1, "100"};
+    network.reasons[1] = {0, 1, 1, "111"};
+    S settings(network);
+    int failures = -1;
+    settings.readForwarding([&](int f) { failures = f; });
+    EXPECT_EQ(network.calls, std::vector<std::string>{"get 0"}) << "the next reason waits for this answer";
+    ASSERT_TRUE(network.answerHeld());
+    EXPECT_EQ(network.calls, (std::vector<std::string>{"get 0", "get 1"}));
+    EXPECT_TRUE(settings.forwarding(S::Unconditional).read);
+
+    // Stopped while busy is asked: its answer is dropped, nothing follows.
+    settings.stop();
+    EXPECT_EQ(network.drops, 1);
+    EXPECT_FALSE(network.answerHeld());
+    EXPECT_EQ(network.calls, (std::vector<std::string>{"get 0", "get 1"}));
+    EXPECT_EQ(failures, -1) << "a stopped reading does not end";
+    EXPECT_EQ(settings.forwardingReadMask(), 2 | 4 | 8) << "what was read stays read";
+    EXPECT_EQ(settings.forwarding(S::Unconditional).number, "100");
+    EXPECT_FALSE(settings.forwarding(S::Busy).read);
+
+    // The next reading asks only what is missing.
+    network.hold = false;
+    network.calls.clear();
+    EXPECT_EQ(readForwarding(settings), 0);
+    EXPECT_EQ(network.calls, (std::vector<std::string>{"get 1", "get 2", "get 3"}));
+    EXPECT_EQ(settings.forwarding(S::Busy).number, "111");
+}
+
+TEST(SupplementarySettings, AnAnswerOnItsWayWhenTheReadingStoppedChangesNothing)
+{
+    // Read and apply, each stopped with an answer already on its way (the
+    // card had begun the request): the answer is not taken in.
+    NetworkTable network;
+    network.hold = true;
+    network.facilities["AO"] = {0, 1};
+    S settings(network);
+    int ended = 0;
+    settings.readBarring([&](int) { ++ended; });
+    std::vector<std::function<void()>> onTheirWay;
+    onTheirWay.swap(network.held);
+    settings.stop();
+    for (auto& answer : onTheirWay)
+        answer();
+    EXPECT_FALSE(settings.barring(S::AO).read);
+    EXPECT_EQ(settings.barringReadMask(), S::AllFacilities);
+    EXPECT_EQ(network.calls, std::vector<std::string>{"get AO"});
+
+    S::ForwardingRequests requests;
+    requests[S::Busy] = {true, "123"};
+    requests[S::NotReachable] = {true, "456"};
+    network.writeCode = 7;
+    ASSERT_TRUE(settings.applyForwarding(requests, [&] { ++ended; }));
+    EXPECT_TRUE(settings.applying());
+    onTheirWay.swap(network.held);
+    settings.stop();
+    EXPECT_FALSE(settings.applying());
+    for (auto& answer : onTheirWay)
+        answer();
+    EXPECT_TRUE(settings.forwardingResult()) << "the refusal came after the stop";
+    EXPECT_EQ(network.calls.back(), "set 1 3 123") << "not reachable was not sent";
+    EXPECT_EQ(settings.forwardingReadMask(), 2 | 8) << "read again at the next showing";
+    EXPECT_EQ(ended, 0);
+
+    // A settings object that is gone takes nothing in either.
+    network.hold = true;
+    network.held.clear();
+    {
+        S gone(network);
+        gone.readCallWaiting([&](bool) { ++ended; });
+    }
+    EXPECT_TRUE(network.answerHeld());
+    EXPECT_EQ(ended, 0);
+}
+
+TEST(SupplementarySettings, TheGateIsAskedBeforeEachRequestAndAFalseStopsThere)
+{
+    NetworkTable network;
+    S settings(network);
+    int asked = 0;
+    settings.setGate([&] { return ++asked <= 6; });
+    int forwardingFailures = -1;
+    bool barringEnded = false;
+    settings.readForwarding([&](int f) {
+        forwardingFailures = f;
+        settings.readBarring([&](int) { barringEnded = true; });
+    });
+    EXPECT_EQ(forwardingFailures, 0);
+    EXPECT_FALSE(barringEnded);
+    EXPECT_EQ(asked, 7) << "four reasons, two facilities, then the refused seventh";
+    EXPECT_EQ(network.calls, (std::vector<std::string>{"get 0", "get 1", "get 2", "get 3", "get AO", "get OI"}));
+    EXPECT_EQ(settings.barringReadMask(), 4 | 8 | 16);
+
+    bool told = false;
+    settings.readCallerPresentation([&](bool) { told = true; });
+    EXPECT_FALSE(told) << "the gate still says no";
+}
+
+TEST(SupplementarySettings, TheCallerChoiceIsSentAtReadyWithoutAnswerAndTheAppliesReadBack)
+{
+    NetworkTable network;
+    network.hold = true;
+    S settings(network);
+    settings.sendCallerPresentation(CallerIdNotApplied);
+    EXPECT_TRUE(network.calls.empty()) << "a first start leaves the network's setting alone";
+    settings.sendCallerPresentation(1);
+    EXPECT_EQ(network.calls, std::vector<std::string>{"clir 1"});
+    EXPECT_TRUE(network.held.empty()) << "nobody waits for it";
+
+    network.hold = false;
+    MecCode code = 99;
+    settings.applyCallerPresentation(false, [&](MecCode c) { code = c; });
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(settings.callerShown()) << "read back: the table shows the number";
+    network.writeCode = 30;
+    settings.applyCallWaiting(true, [&](MecCode c) { code = c; });
+    EXPECT_EQ(code, 30);
+    EXPECT_FALSE(settings.waitingOn());
+    EXPECT_EQ(network.calls, (std::vector<std::string>{"clir 1", "clir 0", "ccwa 1"}));
 }
 
 TEST(SupplementarySettings, NumbersMustAgreeWithTheirBoxesAndFitACommand)
@@ -183,7 +356,7 @@ TEST(SupplementarySettings, BarringCarriesThePasswordAndReadsAgain)
     network.facilities["AI"] = {0, 1};
     network.facilities["IR"] = {7, 0};
     S settings(network);
-    EXPECT_EQ(settings.readBarring(), 1);
+    EXPECT_EQ(readBarring(settings), 1);
     EXPECT_EQ(settings.barringReadMask(), 16);
     EXPECT_TRUE(settings.barring(S::AI).active);
     EXPECT_TRUE(settings.barring(S::AO).read);
@@ -192,18 +365,18 @@ TEST(SupplementarySettings, BarringCarriesThePasswordAndReadsAgain)
 
     S::BarringRequests requests = {true, false, false, false, false};
     EXPECT_EQ(settings.changedFacilities(requests), 1 | 8);
-    ASSERT_TRUE(settings.applyBarring(requests, "2468"));
+    bool ended = false;
+    ASSERT_TRUE(settings.applyBarring(requests, "2468", [&] { ended = true; }));
+    EXPECT_TRUE(ended);
     EXPECT_TRUE(settings.barringResult());
     EXPECT_EQ(network.calls, (std::vector<std::string>{"set AO 1 2468", "set AI 0 2468", "get AO", "get AI"}));
 }
 
 // The stored states as a network gives them, for the rules below.
-S storedSettings(NetworkTable& network)
+void readAll(S& settings)
 {
-    S settings(network);
-    settings.readForwarding();
-    settings.readBarring();
-    return settings;
+    readForwarding(settings);
+    readBarring(settings);
 }
 
 TEST(ServiceRules, UnconditionalForwardingHoldsTheOtherReasons)
@@ -212,7 +385,7 @@ TEST(ServiceRules, UnconditionalForwardingHoldsTheOtherReasons)
     network.reasons[1] = {0, 1, 1, "111"};  // busy active in the network
     network.reasons[3] = {7, 0, 1, ""};     // not reachable could not be read
     S settings(network);
-    settings.readForwarding();
+    readForwarding(settings);
 
     ReasonViews views = servicerules::storedForwarding(settings);
     EXPECT_TRUE(views[S::Busy].checked);
@@ -244,7 +417,8 @@ TEST(ServiceRules, UnconditionalForwardingHoldsTheOtherReasons)
 
     // Stored unconditional forwarding holds the others when shown.
     network.reasons[0] = {0, 1, 1, "999"};
-    S withUnconditional = storedSettings(network);
+    S withUnconditional(network);
+    readAll(withUnconditional);
     views = servicerules::storedForwarding(withUnconditional);
     EXPECT_FALSE(views[S::Busy].enabled);
     EXPECT_TRUE(views[S::Busy].checked);
@@ -256,7 +430,8 @@ TEST(ServiceRules, BarringBoxesCoverEachOther)
 {
     NetworkTable network;
     network.facilities["OX"] = {0, 1};  // active in the network
-    S settings = storedSettings(network);
+    S settings(network);
+    readAll(settings);
     FacilityViews views = servicerules::storedBarring(settings);
     EXPECT_TRUE(views[S::OX].checked);
     EXPECT_TRUE(views[S::OX].enabled);
@@ -293,7 +468,8 @@ TEST(ServiceRules, BarringBoxesCoverEachOther)
     // Outgoing international active in the network survives all outgoing
     // and still holds the one except home.
     network.facilities["OI"] = {0, 1};
-    S international = storedSettings(network);
+    S international(network);
+    readAll(international);
     views = servicerules::storedBarring(international);
     EXPECT_FALSE(views[S::OX].enabled);
     const auto clickIn = [&](const S& s, int facility, bool checked) {
@@ -310,7 +486,8 @@ TEST(ServiceRules, BarringBoxesCoverEachOther)
     // Stored states: an active AO holds OI and OX; an active AI holds IR.
     network.facilities["AO"] = {0, 1};
     network.facilities["AI"] = {0, 1};
-    S barred = storedSettings(network);
+    S barred(network);
+    readAll(barred);
     views = servicerules::storedBarring(barred);
     EXPECT_FALSE(views[S::OI].enabled);
     EXPECT_FALSE(views[S::OX].enabled);

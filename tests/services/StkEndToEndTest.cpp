@@ -3,23 +3,28 @@
 // page as the main window does. Message boxes and the input dialog are
 // played by recorders, so nothing blocks.
 
+#include "CardSettle.h"
 #include "LibraryFixture.h"
 #include "MessageBoxRecording.h"
 #include "StkPageSupport.h"
+#include "business/CardState.h"
 #include "business/TBL_base.h"
 #include "config/ResStringManager.h"
 #include "services/Ui_getinput.h"
 #include "widgets/TImButton.h"
 
 #include <QComboBox>
+#include <QPointer>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
+
+#include <functional>
+#include <future>
 
 namespace {
 
@@ -175,6 +180,75 @@ TEST_F(StkOnCard, ATooShortInputIsAskedAgainAndAConfirmationRefusedGoesBack)
     EXPECT_EQ(cardAnswers(), (std::vector<std::string>{"item 1", "item 11", "back", "item 12", "input 1234"}));
 }
 
+TEST_F(StkOnCard, TheInputDialogWaitsForTheUserWithoutALoopOfItsOwn)
+{
+    openToolkit();
+    openNews(1);
+    choose(1);
+    ASSERT_TRUE(delivered(wm::DevStkInputText, 1));
+    // The dialog is up and the page went on: nothing waits inside it.
+    auto* dialog = page->findChild<TgetInput*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(dialog->isModal());
+    EXPECT_FALSE(page->SatMenuDisplayListBox->isEnabled()) << "the page waits for the answer";
+
+    // Too short: said, and the dialog stays with what was typed.
+    QTest::keyClicks(dialog->Edit_InputBox, "12");
+    dialog->ImButton_OKClick();
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, langText("STK_MSG_STR_LengthTooShort"));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->Edit_InputBox->text(), "12");
+
+    QTest::keyClicks(dialog->Edit_InputBox, "34");
+    dialog->ImButton_OKClick();
+    EXPECT_FALSE(dialog->isVisible());
+    ASSERT_TRUE(delivered(wm::DevStkSubMenu, 2));
+    EXPECT_EQ(cardAnswers(), (std::vector<std::string>{"item 1", "item 12", "input 1234"}));
+
+    // Escape is a cancel: one level back.
+    choose(1);
+    ASSERT_TRUE(delivered(wm::DevStkInputText, 2));
+    QPointer<TgetInput> second = page->findChild<TgetInput*>();
+    ASSERT_TRUE(second);
+    second->reject();
+    ASSERT_TRUE(delivered(wm::DevStkSubMenu, 3));
+    EXPECT_EQ(cardAnswers().back(), "back");
+    EXPECT_TRUE(pumpUntil([&] { return !second; })) << "the dialog goes once answered";
+}
+
+TEST_F(StkOnCard, AChoiceMadeBeforeThePageOrTheCardWentIsNotSent)
+{
+    openToolkit();
+    const struct {
+        const char* what;
+        std::function<void()> leave;
+    } cases[] = {
+        {"the card went", [&] { page->CardStateChanged(NotDetected); }},
+        {"the page went", [&] {
+             page.reset();
+             host.page = nullptr;
+         }},
+    };
+    for (const auto& c : cases) {
+        if (page->SatMenuDisplayListBox->count() == 0) {
+            page->CardStateChanged(Ready);
+            page->buttonStkBTNClick();
+        }
+        ASSERT_TRUE(pumpUntil([&] { return page->SatMenuDisplayListBox->count() == 3; })) << c.what;
+        // The card thread busy with something else until the test lets it go.
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        cardClient().run(nullptr, [released] { released.wait(); });
+        choose(0);
+        c.leave();
+        release.set_value();
+        ASSERT_TRUE(settleCard());
+        EXPECT_EQ(cardAnswers(), std::vector<std::string>{}) << c.what << ": the choice was never sent";
+    }
+}
+
 TEST_F(StkOnCard, TheMessageSendingStateThenTheSubMenu)
 {
     openToolkit();
@@ -227,17 +301,29 @@ protected:
 
 TEST_F(StkOnCardWithoutToolkit, ThePageSaysUnavailableAndDoesNotHang)
 {
-    QElapsedTimer clock;
-    clock.start();
     page->buttonStkBTNClick();
-    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_FALSE(page->unavailable()) << "the card's answer comes later";
+    ASSERT_TRUE(settleCard());
     EXPECT_TRUE(page->unavailable());
     EXPECT_EQ(page->SatMenuLabel->text(), langText("STK_MSG_STR_Unavailable"));
     EXPECT_FALSE(page->buttonStkBTN->isEnabled());
     EXPECT_FALSE(page->SatMenuDisplayListBox->isEnabled());
     EXPECT_FALSE(page->SatMenuDisplayListBoxTimer->isActive()) << "nothing to wait for";
     EXPECT_TRUE(page->buttonUssdBTN->isEnabled()) << "USSD is still there";
-    EXPECT_EQ(stkSelectMainMenu(1), 4) << "the library answers at once";
+    MecCode code = 0;
+    stkSelectMainMenu(page.get(), 1, [&](MecCode c) { code = c; });
+    ASSERT_TRUE(settleCard());
+    EXPECT_EQ(code, 4) << "the library answers at once";
+}
+
+TEST_F(StkOnCardWithoutToolkit, TheAnswerOfACardThatLeftMeanwhileIsNotTakenIn)
+{
+    page->buttonStkBTNClick();
+    page->CardStateChanged(NotDetected);
+    page->CardStateChanged(Ready);
+    ASSERT_TRUE(settleCard());
+    EXPECT_FALSE(page->unavailable()) << "another card may have a toolkit";
+    EXPECT_TRUE(page->buttonStkBTN->isEnabled());
 }
 
 }  // namespace

@@ -140,7 +140,7 @@ TEST_F(UssdDialogue, ARequestWaitsBusyUntilTheAnswerThatFreesIt)
     EXPECT_EQ(ussd.state(), TBL_Ussd::WaitingForNetwork);
 }
 
-TEST_F(UssdDialogue, LengthsOutsideOneTo133AndRefusalsLeaveTheStateAlone)
+TEST_F(UssdDialogue, LengthsOutsideOneTo133SendNothingAndARefusalPutsTheDialogueBack)
 {
     const std::string longest(133, '1');
     const std::string tooLong(134, '1');
@@ -148,11 +148,59 @@ TEST_F(UssdDialogue, LengthsOutsideOneTo133AndRefusalsLeaveTheStateAlone)
     EXPECT_EQ(ussd.SendRequest(tooLong.c_str(), 134), TBL_Ussd::BadLength);
     EXPECT_EQ(ussd.SendRequest(nullptr, 3), TBL_Ussd::BadLength);
     EXPECT_TRUE(library.sent.empty());
+    EXPECT_TRUE(posted().empty());
+
+    // The card's refusal comes later: until then the dialogue waits, busy.
+    library.hold = true;
     library.sendCode = 5;
-    EXPECT_EQ(ussd.SendRequest(longest.c_str(), 133), TBL_Ussd::DeviceRefused);
+    std::vector<int> results;
+    EXPECT_EQ(ussd.SendRequest(longest.c_str(), 133, [&](int r) { results.push_back(r); }), TBL_Ussd::Sent);
+    EXPECT_EQ(library.sent, std::vector<std::string>{longest});
+    EXPECT_EQ(ussd.state(), TBL_Ussd::WaitingForNetwork);
+    EXPECT_TRUE(ussd.busy());
+    library.answerHeld();
+    EXPECT_EQ(results, std::vector<int>{TBL_Ussd::DeviceRefused});
     EXPECT_EQ(ussd.state(), TBL_Ussd::Ready);
     EXPECT_FALSE(ussd.busy());
-    EXPECT_TRUE(posted().empty());
+    // The page that sent it redraws itself; the main window hears the end
+    // of the wait.
+    EXPECT_EQ(posted(), (std::vector<unsigned>{wm::WM_USSD_STATE, wm::WM_USSD_FREE}));
+
+    // From a shown answer, a refusal goes back to it.
+    library.hold = false;
+    library.sendCode = 0;
+    ussd.SendRequest("*100#", 5);
+    take(1, "menu");
+    library.sendCode = 5;
+    ussd.SendRequest("9", 1, [&](int r) { results.push_back(r); });
+    EXPECT_EQ(ussd.state(), TBL_Ussd::AnswerShown);
+    EXPECT_EQ(results.back(), TBL_Ussd::DeviceRefused);
+}
+
+TEST_F(UssdDialogue, AnAnswerBeforeTheCardsOkEndsTheWaitForGood)
+{
+    // Some cards send +CUSD before the OK of the request.
+    library.hold = true;
+    std::vector<int> results;
+    ussd.SendRequest("*100#", 5, [&](int r) { results.push_back(r); });
+    take(0, "Balance");
+    EXPECT_EQ(ussd.state(), TBL_Ussd::AnswerShown);
+    EXPECT_FALSE(ussd.busy());
+    library.answerHeld();
+    EXPECT_EQ(ussd.state(), TBL_Ussd::AnswerShown) << "the OK changes nothing";
+    EXPECT_FALSE(ussd.busy());
+    EXPECT_TRUE(results.empty()) << "the dialogue had moved on";
+
+    // Nor does a refusal that comes after a cancel or the card's leaving.
+    library.sendCode = 5;
+    ussd.SendRequest("*100#", 5, [&](int r) { results.push_back(r); });
+    ussd.Cancel();
+    ussd.SendRequest("*101#", 5, [&](int r) { results.push_back(r); });
+    ussd.CardStateChanged(false);
+    library.answerHeld();
+    EXPECT_EQ(ussd.state(), TBL_Ussd::Unavailable);
+    EXPECT_FALSE(ussd.busy());
+    EXPECT_TRUE(results.empty());
 }
 
 TEST_F(UssdDialogue, CancelEndsTheDialogueEvenWhenTheCardRefusesIt)
@@ -160,13 +208,21 @@ TEST_F(UssdDialogue, CancelEndsTheDialogueEvenWhenTheCardRefusesIt)
     ussd.SendRequest("*100#", 5);
     posted();
     library.cancelCode = 5;
-    EXPECT_EQ(ussd.Cancel(), TBL_Ussd::DeviceRefused);
+    library.hold = true;
+    int result = -1;
+    ussd.Cancel([&](int r) { result = r; });
     EXPECT_EQ(library.cancels, 1);
+    // Ready at once: the card's word on the cancel is not waited for.
     EXPECT_EQ(ussd.state(), TBL_Ussd::Ready);
     EXPECT_FALSE(ussd.busy());
     EXPECT_EQ(posted(), (std::vector<unsigned>{wm::WM_USSD_FREE, wm::WM_USSD_STATE}));
+    library.answerHeld();
+    EXPECT_EQ(result, TBL_Ussd::DeviceRefused);
+    EXPECT_EQ(ussd.state(), TBL_Ussd::Ready);
+    library.hold = false;
     library.cancelCode = 0;
-    EXPECT_EQ(ussd.Cancel(), 0);
+    ussd.Cancel([&](int r) { result = r; });
+    EXPECT_EQ(result, 0);
     // Not busy any more: nothing to free.
     EXPECT_EQ(posted(), std::vector<unsigned>{wm::WM_USSD_STATE});
 }

@@ -51,6 +51,20 @@ protected:
     Tussdfrm page{ussd};
 };
 
+TEST_F(UssdPage, ARefusalForAPageThatIsGoneReachesNobody)
+{
+    library.hold = true;
+    library.sendCode = 5;
+    auto gone = std::make_unique<Tussdfrm>(ussd);
+    gone->USSDStr->setText(QStringLiteral("*100#"));
+    gone->btnSend->click();
+    gone.reset();
+    library.answerHeld();
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_EQ(ussd.state(), TBL_Ussd::Ready) << "the dialogue itself is back";
+    EXPECT_FALSE(ussd.busy());
+}
+
 TEST_F(UssdPage, EachStateOffersItsControls)
 {
     EXPECT_EQ(offered(), (Offered{true, false, true}));
@@ -135,18 +149,42 @@ TEST_F(UssdPage, TheCardGoingDuringTheWaitStopsTheStarsForGood)
 
 TEST_F(UssdPage, ARefusedRequestIsWarnedAndNothingWaits)
 {
+    // The card's refusal comes after the page has begun to wait.
+    library.hold = true;
     library.sendCode = 5;
     page.USSDStr->setText(QStringLiteral("*100#"));
     page.btnSend->click();
+    EXPECT_EQ(offered(), (Offered{false, false, false}));
+    EXPECT_TRUE(boxes.boxes.empty());
+    library.answerHeld();
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].text, langText("USSD_MSG_STR_DEVICEREJECT"));
     EXPECT_EQ(ussd.state(), TBL_Ussd::Ready);
     EXPECT_FALSE(page.USSDTimer->isActive());
+    EXPECT_EQ(offered(), (Offered{true, false, true}));
+    EXPECT_EQ(page.USSDStr->text(), QStringLiteral("*100#")) << "kept to be corrected";
 
-    page.USSDStr->clear();
+    // Refused at once, after an answer: the answer stays shown.
+    library.hold = false;
+    library.sendCode = 0;
+    page.btnSend->click();
+    answer(1, "1 Balance");
+    const QString shown = page.USSDinf->toPlainText();
+    library.sendCode = 5;
+    page.USSDStr->setText(QStringLiteral("1"));
     page.btnSend->click();
     ASSERT_EQ(boxes.boxes.size(), 2u);
-    EXPECT_EQ(boxes.boxes[1].text, langText("SMS_MSG_STR_CONTENTLENGTH"));
+    EXPECT_EQ(page.USSDinf->toPlainText(), shown);
+    EXPECT_EQ(page.USSDStr->text(), QStringLiteral("1"));
+    EXPECT_EQ(offered(), (Offered{true, true, true}));
+
+    // Nothing to send: said at once, nothing goes to the card.
+    const std::size_t requests = library.sent.size();
+    page.USSDStr->clear();
+    page.btnSend->click();
+    ASSERT_EQ(boxes.boxes.size(), 3u);
+    EXPECT_EQ(boxes.boxes[2].text, langText("SMS_MSG_STR_CONTENTLENGTH"));
+    EXPECT_EQ(library.sent.size(), requests);
 }
 
 } // namespace

@@ -109,6 +109,9 @@ int main(int argc, char** argv)
     TFrmContacts window(store, limits, host);
     window.resize(TFrmContacts::Width, TFrmContacts::Height);
     window.CardStateChanged(12);
+    // The SIM is read through the card client: its answers come as events.
+    while (window.simLoading())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     if (!window.simLoaded() || store.ContactCount(Sim) != simEntries) {
         std::fprintf(stderr, "the SIM was not read (%d of %d entries)\n", store.ContactCount(Sim), simEntries);
         return 1;

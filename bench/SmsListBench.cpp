@@ -43,7 +43,7 @@ struct QuietHost : SmsScreensHost {
     void setBulkWork(bool) override {}
     void clearNewMessage() override {}
     void newContactWithNumber(const QString&) override {}
-    QString pickRecipients() override { return {}; }
+    void pickRecipients(std::function<void(const QString&)>) override {}
     void callNumber(const QString&) override {}
     int cardState() const override { return 12; }
 };

@@ -22,7 +22,10 @@ public:
     }
     void clearNewMessage() override { main_.ClearNewMessage(); }
     void newContactWithNumber(const QString& number) override { main_.saveNumber(number); }
-    QString pickRecipients() override { return main_.pickRecipients(); }
+    void pickRecipients(std::function<void(const QString& numbers)> picked) override
+    {
+        main_.pickRecipients(std::move(picked));
+    }
     void callNumber(const QString& number) override { main_.dialNumber(number); }
     int cardState() const override { return static_cast<int>(main_.cardState()); }
 

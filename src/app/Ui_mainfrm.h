@@ -24,6 +24,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -147,9 +148,9 @@ public:
     void writeMessageFromPhonebook(const QString& numbers);
     // The contact editor opens for a new contact with this number.
     void saveNumber(const QString& number) override;
-    // The contact picker: the chosen numbers, ";" between them; empty when
-    // cancelled.
-    QString pickRecipients();
+    // The contact picker, shown over the main window; picked gets the
+    // chosen numbers (";" between them) when the user says OK.
+    void pickRecipients(std::function<void(const QString& numbers)> picked);
     // A contact was saved: the windows that show names for numbers take
     // them again.
     void refreshContactNames();

@@ -67,12 +67,13 @@ void TMainform::saveNumber(const QString& number)
         FrmContacts->NewContactWithNumber(number);
 }
 
-QString TMainform::pickRecipients()
+void TMainform::pickRecipients(std::function<void(const QString& numbers)> picked)
 {
-    QString numbers;
     if (FrmSel)
-        FrmSel->PickRecipients(numbers);
-    return numbers;
+        FrmSel->PickRecipients([picked = std::move(picked)](int, const QString& numbers) {
+            if (picked)
+                picked(numbers);
+        });
 }
 
 void TMainform::refreshContactNames()

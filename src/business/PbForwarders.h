@@ -3,7 +3,9 @@
 // The contact store's and the field limits' operations as the windows call
 // them: each takes its object from the business-layer root and passes the
 // call on. Without a root (before start-up, after shutdown) the code ones
-// answer 4001 and the others find nothing.
+// answer 4001 and the others find nothing. They never wait for the card:
+// the contacts of the SIM and the card memory answer 5003 here (the store's
+// requestAdd and the others, and PbCardLoad, reach them).
 
 #include "business/PbRecords.h"
 #include "device/MecApi.h"

@@ -2,6 +2,8 @@
 
 #include "business/BusinessLog.h"
 
+#include <QObject>
+
 #include <algorithm>
 #include <cstring>
 
@@ -21,7 +23,8 @@ std::string_view numberOf(const MEC_CONTACT_RECORD::NumberSlot& slot)
 
 } // namespace
 
-TBL_pb::TBL_pb(TBLSet& settings, PbLibrary library) : settings_(settings), library_(std::move(library))
+TBL_pb::TBL_pb(TBLSet& settings, PbLibrary library)
+    : settings_(settings), library_(std::move(library)), context_(std::make_unique<QObject>())
 {
     for (Contacts& c : contacts_)
         c.cursor = c.list.end();
@@ -35,6 +38,8 @@ TBL_pb::TBL_pb(TBLSet& settings, PbLibrary library) : settings_(settings), libra
     simGroup_.groupId = pbgroup::SimGroupId;
     simGroup_.storage = pbstorage::Sim;
 }
+
+TBL_pb::~TBL_pb() = default;
 
 int TBL_pb::ContactCount(std::uint8_t storage) const
 {

@@ -22,30 +22,39 @@ void setName(MEC_GROUP_RECORD& group, std::string_view name)
 
 } // namespace
 
-void TBL_pb::loadGroups(std::uint8_t storage)
+std::vector<MEC_GROUP_RECORD> TBL_pb::readGroups(const PbLibrary& library, std::uint8_t storage)
+{
+    const std::size_t room = storage == pbstorage::Pc ? pbgroup::PcSlots : pbgroup::CardSlots;
+    std::vector<MEC_GROUP_RECORD> groups;
+    MEC_GROUP_RECORD record{};
+    record.storage = storage;
+    if (library.getFirstGroup(&record) == mec::Ok)
+        groups.push_back(record);
+    // A failed first read still lets the walk ask for the next group.
+    while (groups.size() < room) {
+        record = MEC_GROUP_RECORD{};
+        record.storage = storage;
+        if (library.getNextGroup(&record) != mec::Ok)
+            break;
+        groups.push_back(record);
+    }
+    return groups;
+}
+
+void TBL_pb::takeGroups(std::uint8_t storage, const std::vector<MEC_GROUP_RECORD>& groups)
 {
     MEC_GROUP_RECORD* table = storage == pbstorage::Pc ? pcGroups_.data() : cardGroups_.data();
-    const int slots = storage == pbstorage::Pc ? pbgroup::PcSlots : pbgroup::CardSlots;
+    const int room = storage == pbstorage::Pc ? pbgroup::PcSlots : pbgroup::CardSlots;
     int& count = storage == pbstorage::Pc ? pcGroupCount_ : cardGroupCount_;
-    std::fill(table, table + slots, MEC_GROUP_RECORD{});
+    std::fill(table, table + room, MEC_GROUP_RECORD{});
     count = 0;
-    auto take = [&](MEC_GROUP_RECORD group) {
+    for (MEC_GROUP_RECORD group : groups) {
+        if (count >= room)
+            break;
         group.storage = storage;
         // The library's 33 bytes need not end in a NUL: the last is ours.
         group.name[sizeof group.name - 1] = '\0';
         table[count++] = group;
-    };
-    MEC_GROUP_RECORD record{};
-    record.storage = storage;
-    if (library_.getFirstGroup(&record) == mec::Ok)
-        take(record);
-    // A failed first read still lets the walk ask for the next group.
-    while (count < slots) {
-        record = MEC_GROUP_RECORD{};
-        record.storage = storage;
-        if (library_.getNextGroup(&record) != mec::Ok)
-            break;
-        take(record);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 bool isFullCode(std::uint16_t code)
@@ -29,16 +30,16 @@ std::uint8_t PbPaste::storageOfTag(std::uint32_t tag)
 
 int PbPaste::simNumberSlots() const
 {
-    const int slots = limits_.FieldLimitsFor(pbstorage::Sim, pblimit::KindSingleByte).entry[pblimit::NumberSlots];
-    return std::clamp(slots, 1, 5);
+    const int perEntry = limits_.FieldLimitsFor(pbstorage::Sim, pblimit::KindSingleByte).entry[pblimit::NumberSlots];
+    return std::clamp(perEntry, 1, 5);
 }
 
-std::uint32_t PbPaste::targetGroup(const MEC_CONTACT_RECORD& contact, std::uint32_t folderTag) const
+std::uint32_t PbPaste::targetGroup(const MEC_CONTACT_RECORD& contact) const
 {
-    if (folderTag != PcRootTag && folderTag != SimRootTag && folderTag != CardRootTag)
-        return folderTag;
+    if (folderTag_ != PcRootTag && folderTag_ != SimRootTag && folderTag_ != CardRootTag)
+        return folderTag_;
     // A contact from the SIM or the card has no PC group to keep.
-    if (folderTag == PcRootTag && contact.storage != pbstorage::Pc) {
+    if (folderTag_ == PcRootTag && contact.storage != pbstorage::Pc) {
         int groups = 0;
         store_.GroupTable(pbstorage::Pc, &groups);
         if (groups > 0)
@@ -47,78 +48,142 @@ std::uint32_t PbPaste::targetGroup(const MEC_CONTACT_RECORD& contact, std::uint3
     return contact.groupId;
 }
 
-std::uint16_t PbPaste::addCopy(const MEC_CONTACT_RECORD& copy, std::uint8_t storage, std::uint32_t group)
+bool PbPaste::start(std::vector<MEC_CONTACT_RECORD> contacts, bool cut, std::uint32_t folderTag,
+                    const ConfirmToSim& confirmToSim, Progress progress, Done done)
 {
-    std::uint16_t code = 0;
-    for (int attempt = 0; attempt < Attempts; ++attempt) {
-        const MEC_CONTACT_RECORD* stored = nullptr;
-        code = store_.AddContactCopy(copy, storage, group, &stored);
-        if (stored)
-            return 0;
-        if (isFullCode(code))
-            return code;
-    }
-    return code == 0 ? pbresult::NotFound : code;
+    if (running_)
+        return false;
+    running_ = true;
+    contacts_ = std::move(contacts);
+    cut_ = cut;
+    folderTag_ = folderTag;
+    storage_ = storageOfTag(folderTag);
+    toSim_ = folderTag == SimRootTag;
+    slots_ = toSim_ ? simNumberSlots() : 5;
+    at_ = 0;
+    result_ = PbPasteResult{};
+    progress_ = std::move(progress);
+    done_ = std::move(done);
+    nextContact(confirmToSim);
+    return true;
 }
 
-PbPasteResult PbPaste::paste(const std::vector<const MEC_CONTACT_RECORD*>& contacts, bool cut, std::uint32_t folderTag,
-                             const ConfirmToSim& confirmToSim, const Progress& progress)
+void PbPaste::nextContact(const ConfirmToSim& confirmToSim)
 {
-    PbPasteResult result;
-    const std::uint8_t storage = storageOfTag(folderTag);
-    const bool toSim = folderTag == SimRootTag;
-    const int slots = toSim ? simNumberSlots() : 5;
-    for (std::size_t i = 0; i < contacts.size(); ++i) {
-        const MEC_CONTACT_RECORD& source = *contacts[i];
-        if (toSim && i == 0 && source.storage == pbstorage::Pc && confirmToSim && !confirmToSim()) {
-            result.refused = true;
-            break;
-        }
-        const std::uint32_t group = targetGroup(source, folderTag);
-        if (cut && source.storage == storage) {
-            // Within its storage a cut contact only changes its group.
-            MEC_CONTACT_RECORD moved = source;
-            moved.groupId = group;
-            std::uint16_t code = 0;
-            for (int attempt = 0; attempt < Attempts; ++attempt)
-                if ((code = store_.UpdateContact(&moved)) == 0)
-                    break;
-            if (code != 0) {
-                result.lastCode = code;
-                break;
-            }
-            ++result.pasted;
+    if (at_ >= contacts_.size()) {
+        finish();
+        return;
+    }
+    if (toSim_ && at_ == 0 && source().storage == pbstorage::Pc && confirmToSim && !confirmToSim()) {
+        result_.refused = true;
+        finish();
+        return;
+    }
+    attempt_ = 0;
+    if (cut_ && source().storage == storage_) {
+        MEC_CONTACT_RECORD moved = source();
+        moved.groupId = targetGroup(source());
+        askMove(moved);
+        return;
+    }
+    entry_ = source();
+    entry_.storage = storage_;
+    entry_.groupId = targetGroup(source());
+    clearNumbersFrom(entry_, slots_);
+    nextNumber_ = slots_;
+    askEntry();
+}
+
+void PbPaste::askMove(const MEC_CONTACT_RECORD& moved)
+{
+    store_.requestUpdate(&context_, moved, [this, moved](const PbWrite& write) {
+        if (write.code == pbresult::Ok) {
+            ++result_.pasted;
+            contactEnded();
+        } else if (++attempt_ < Attempts) {
+            askMove(moved);
         } else {
-            MEC_CONTACT_RECORD copy = source;
-            clearNumbersFrom(copy, slots);
-            std::uint16_t code = addCopy(copy, storage, group);
-            // The numbers a SIM entry could not hold go on in further
-            // entries of the same name.
-            for (int next = slots; code == 0 && toSim && next < 5;) {
-                clearNumbersFrom(copy, 0);
-                int taken = 0;
-                for (; next < 5 && taken < slots; ++next)
-                    if (source.numbers[next].number[0] != '\0')
-                        std::memcpy(copy.numbers[taken++].number, source.numbers[next].number,
-                                    sizeof copy.numbers[0].number);
-                if (taken > 0)
-                    code = addCopy(copy, storage, group);
-            }
-            if (code == 0) {
-                if (cut)
-                    store_.RemoveContact(&source);
-                ++result.pasted;
-            } else {
-                result.lastCode = code;
-                if (isFullCode(code))
-                    break;
-                // This contact is skipped, the others go on.
-            }
+            // A move that fails ends the paste: the next would fail alike.
+            result_.lastCode = write.code;
+            finish();
         }
-        if (progress && !progress(static_cast<int>((i + 1) * 100 / contacts.size()))) {
-            result.stopped = true;
-            break;
+    });
+}
+
+void PbPaste::askEntry()
+{
+    store_.requestAdd(&context_, entry_, [this](const PbWrite& write) { entryEnded(write); });
+}
+
+void PbPaste::entryEnded(const PbWrite& write)
+{
+    if (write.stored) {
+        if (!nextSimEntry())
+            arrived();
+        return;
+    }
+    if (!isFullCode(write.code) && ++attempt_ < Attempts) {
+        askEntry();
+        return;
+    }
+    result_.lastCode = write.code == pbresult::Ok ? pbresult::NotFound : write.code;
+    if (isFullCode(write.code)) {
+        finish();
+        return;
+    }
+    // This contact is skipped, the others go on.
+    contactEnded();
+}
+
+bool PbPaste::nextSimEntry()
+{
+    if (!toSim_)
+        return false;
+    while (nextNumber_ < 5) {
+        clearNumbersFrom(entry_, 0);
+        int taken = 0;
+        for (; nextNumber_ < 5 && taken < slots_; ++nextNumber_)
+            if (source().numbers[nextNumber_].number[0] != '\0')
+                std::memcpy(entry_.numbers[taken++].number, source().numbers[nextNumber_].number,
+                            sizeof entry_.numbers[0].number);
+        if (taken > 0) {
+            attempt_ = 0;
+            askEntry();
+            return true;
         }
     }
-    return result;
+    return false;
+}
+
+void PbPaste::arrived()
+{
+    ++result_.pasted;
+    if (!cut_) {
+        contactEnded();
+        return;
+    }
+    // Only now, with every entry on the other side, does the contact leave.
+    store_.requestRemove(&context_, source().index, source().storage, [this](const PbWrite&) { contactEnded(); });
+}
+
+void PbPaste::contactEnded()
+{
+    if (progress_ && !progress_(static_cast<int>((at_ + 1) * 100 / contacts_.size()))) {
+        result_.stopped = true;
+        finish();
+        return;
+    }
+    ++at_;
+    nextContact({});
+}
+
+void PbPaste::finish()
+{
+    running_ = false;
+    progress_ = nullptr;
+    // The owner may start another paste from inside done.
+    Done done = std::move(done_);
+    done_ = nullptr;
+    if (done)
+        done(result_);
 }

@@ -4,10 +4,16 @@
 // PC (a group or the root) or the SIM. A SIM entry holds fewer numbers than
 // a PC contact, so a contact going to the SIM becomes as many SIM entries
 // of the same name as its numbers need. A cut contact leaves its storage
-// only once it arrived whole, so a paste that stops (a full storage) loses
-// nothing.
+// only once it arrived whole, so a paste that stops (a full storage, the
+// card gone, a cancel) loses nothing.
+//
+// Each write goes through the card client and the next one is asked from
+// its completion: the window thread never waits for the card, and a stop
+// is heard between two contacts.
 
 #include "device/MecApi.h"
+
+#include <QObject>
 
 #include <cstdint>
 #include <functional>
@@ -15,6 +21,7 @@
 
 class TBL_pb;
 class TBLSet;
+struct PbWrite;
 
 struct PbPasteResult {
     int pasted = 0;              // contacts that arrived
@@ -33,23 +40,59 @@ public:
     // Asked once, before the first contact of the PC goes to the SIM.
     using ConfirmToSim = std::function<bool()>;
     // The share done, 0 to 100, after each contact (arrived or skipped);
-    // false stops the paste there (the card went).
+    // false stops the paste there (the card went, the user cancelled).
     using Progress = std::function<bool(int percent)>;
+    using Done = std::function<void(const PbPasteResult&)>;
 
     PbPaste(TBL_pb& store, TBLSet& limits);
+    PbPaste(const PbPaste&) = delete;
+    PbPaste& operator=(const PbPaste&) = delete;
 
     // The storage of a folder's tag: 300 the SIM, 200 the card, else the PC.
     static std::uint8_t storageOfTag(std::uint32_t tag);
 
-    PbPasteResult paste(const std::vector<const MEC_CONTACT_RECORD*>& contacts, bool cut, std::uint32_t folderTag,
-                        const ConfirmToSim& confirmToSim, const Progress& progress);
+    // Pastes the contacts as they are now (copies are taken). done gets the
+    // result once the paste ended; from inside start when nothing was to be
+    // written (no contact, the move to the SIM refused). False, and
+    // nothing done, while a paste is under way.
+    bool start(std::vector<MEC_CONTACT_RECORD> contacts, bool cut, std::uint32_t folderTag,
+               const ConfirmToSim& confirmToSim, Progress progress, Done done);
+    bool running() const { return running_; }
 
 private:
-    std::uint32_t targetGroup(const MEC_CONTACT_RECORD& contact, std::uint32_t folderTag) const;
-    // Adds the copy, up to three tries; 0, or the code that ended it.
-    std::uint16_t addCopy(const MEC_CONTACT_RECORD& copy, std::uint8_t storage, std::uint32_t group);
+    std::uint32_t targetGroup(const MEC_CONTACT_RECORD& contact) const;
     int simNumberSlots() const;
+    const MEC_CONTACT_RECORD& source() const { return contacts_[at_]; }
+    void nextContact(const ConfirmToSim& confirmToSim);
+    // A cut within its storage: only the group changes, up to three tries.
+    void askMove(const MEC_CONTACT_RECORD& moved);
+    // One copy (or SIM entry) of the contact, up to three tries.
+    void askEntry();
+    void entryEnded(const PbWrite& write);
+    // The numbers a SIM entry could not hold go on in further entries of
+    // the same name; false when none is left.
+    bool nextSimEntry();
+    void arrived();
+    void contactEnded();
+    void finish();
 
     TBL_pb& store_;
     TBLSet& limits_;
+    std::vector<MEC_CONTACT_RECORD> contacts_;
+    bool cut_ = false;
+    std::uint32_t folderTag_ = PcRootTag;
+    std::uint8_t storage_ = 2;
+    bool toSim_ = false;
+    int slots_ = 5;
+    std::size_t at_ = 0;
+    MEC_CONTACT_RECORD entry_{};
+    int nextNumber_ = 0;
+    int attempt_ = 0;
+    bool running_ = false;
+    PbPasteResult result_;
+    Progress progress_;
+    Done done_;
+    // The writes' answers come here: a paste whose window went asks nothing
+    // more (the store still takes in what was written).
+    QObject context_;
 };

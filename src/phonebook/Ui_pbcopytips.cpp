@@ -3,9 +3,10 @@
 #include "app/BoxParts.h"
 #include "skin/FaceManager.h"
 #include "widgets/DesignColors.h"
+#include "config/ResStringManager.h"
 #include "widgets/PictureWidgets.h"
+#include "widgets/TImButton.h"
 
-#include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
 
@@ -49,6 +50,10 @@ TFrmCopyTips::TFrmCopyTips(QWidget* owner)
     PBCopy->setRange(0, 100);
     PBCopy->setValue(0);
 
+    BtCancel = makeImButton(this, "BtCancel", {(Width - 70) / 2, CaptionBar::Height + 76, 70, 24});
+    BtCancel->setText(langText("STR_PB_STRING_NAME_CANCEL"));
+    connect(BtCancel, &TImButton::clicked, this, &TFrmCopyTips::cancel);
+
     aniFile = new QLabel(this);
     aniFile->setObjectName(QStringLiteral("aniFile"));
     aniFile->hide();
@@ -58,6 +63,15 @@ TFrmCopyTips::TFrmCopyTips(QWidget* owner)
         const QWidget* top = owner->window();
         move(top->mapToGlobal(QPoint((top->width() - Width) / 2, (top->height() - Height) / 2)));
     }
+}
+
+void TFrmCopyTips::cancel()
+{
+    if (cancelled_)
+        return;
+    cancelled_ = true;
+    BtCancel->setEnabled(false);
+    emit cancelled();
 }
 
 void TFrmCopyTips::applySkin()
@@ -79,7 +93,6 @@ PbCopyProgress::PbCopyProgress(QWidget* owner, const QString& tip, BusySwitch bu
     currentWindow() = window_;
     if (busy_)
         busy_(true);
-    QCoreApplication::processEvents();
 }
 
 PbCopyProgress::~PbCopyProgress()
@@ -95,9 +108,13 @@ PbCopyProgress::~PbCopyProgress()
 void PbCopyProgress::setProgress(int percent)
 {
     window_->PBCopy->setValue(qBound(0, percent, 100));
-    QCoreApplication::processEvents();
     if (stepObserver())
         stepObserver()(*window_, percent);
+}
+
+bool PbCopyProgress::cancelled() const
+{
+    return window_->isCancelled();
 }
 
 void PbCopyProgress::setStepObserver(StepObserver observer)

@@ -275,6 +275,9 @@ void TFmEditPB::OpenNew(const MEC_CONTACT_RECORD* preset, bool fromList, bool st
 
 void TFmEditPB::open(const MEC_CONTACT_RECORD& record, bool editing, bool storagesEnabled)
 {
+    // A save of the last visit still under way answers into nothing here.
+    ++visit_;
+    saving_ = false;
     working_ = record;
     if (!isValidPbStorage(working_.storage))
         working_.storage = pbstorage::Pc;
@@ -474,6 +477,8 @@ std::uint32_t TFmEditPB::chosenGroupId() const
 
 void TFmEditPB::BtOKClick()
 {
+    if (saving_)
+        return;
     if (EdName->text().isEmpty() || EdPhoneNumber->text().isEmpty()) {
         ShowMessage(host_.mainWindow(), langText("STR_PB_STRING_NAME_MUST_INPUT_THAT_WITH_STAR"), MsgIcon::Warning);
         return;
@@ -489,28 +494,46 @@ void TFmEditPB::BtOKClick()
     fields.storage = RBPC->isChecked() ? pbstorage::Pc : RBME->isChecked() ? pbstorage::Card : pbstorage::Sim;
     MEC_CONTACT_RECORD record = PbEditRules::buildRecord(working_, fields);
 
-    if (editing_) {
-        if (store_.UpdateContact(&record) != pbresult::Ok) {
-            ShowMessage(host_.mainWindow(), langText("STR_PB_STRING_NAME_ERR_MODIFY_CONTACT_FAILED"), MsgIcon::Warning);
-            return;
-        }
-    } else {
-        const MEC_CONTACT_RECORD* stored = nullptr;
-        const std::uint16_t code = store_.AddContact(&record, &stored);
-        if (!stored) {
-            const int full = PbEditRules::fullStorage(code);
-            const QString text = full < 0 ? langText("STR_PB_STRING_NAME_ERR_ADD_CONTACT_FAILED")
-                                          : langText("STR_PB_STRING_NAME_ERR_CONTACTS_IS_FULL")
-                                                .replace(QLatin1String("%s"),
-                                                         langText(PbEditRules::storageLabelKey(static_cast<std::uint8_t>(full))));
-            ShowMessage(host_.mainWindow(), text, MsgIcon::Warning);
-            return;
-        }
+    // The card writes a SIM contact in its time; the editor stays as it is
+    // until it answered, and a second click meanwhile would write twice.
+    saving_ = true;
+    const bool editing = editing_;
+    const auto ended = [this, visit = visit_, editing](const PbWrite& write) { saveEnded(visit, editing, write); };
+    if (editing)
+        store_.requestUpdate(this, record, ended);
+    else
+        store_.requestAdd(this, record, ended);
+}
+
+void TFmEditPB::saveEnded(std::uint64_t visit, bool editing, const PbWrite& write)
+{
+    const bool saved = editing ? write.code == pbresult::Ok : write.stored;
+    // The list and the windows that show names follow the store, whatever
+    // became of the editor meanwhile.
+    if (saved) {
+        if (list_)
+            list_->RefreshFolder();
+        host_.contactSaved();
     }
-    working_ = record;
-    if (list_)
-        list_->RefreshFolder();
-    host_.contactSaved();
+    // Closed, or opened for another contact, since: nothing more to say.
+    if (visit != visit_)
+        return;
+    saving_ = false;
+    if (!saved) {
+        QString text;
+        if (editing) {
+            text = langText("STR_PB_STRING_NAME_ERR_MODIFY_CONTACT_FAILED");
+        } else {
+            const int full = PbEditRules::fullStorage(write.code);
+            text = full < 0 ? langText("STR_PB_STRING_NAME_ERR_ADD_CONTACT_FAILED")
+                            : langText("STR_PB_STRING_NAME_ERR_CONTACTS_IS_FULL")
+                                  .replace(QLatin1String("%s"),
+                                           langText(PbEditRules::storageLabelKey(static_cast<std::uint8_t>(full))));
+        }
+        ShowMessage(host_.mainWindow(), text, MsgIcon::Warning);
+        return;
+    }
+    working_ = write.record;
     closeEditor();
 }
 
@@ -531,6 +554,8 @@ void TFmEditPB::GoOffline()
 
 void TFmEditPB::closeEditor()
 {
+    ++visit_;
+    saving_ = false;
     // Hidden already (another page took the panel): nothing to give back.
     const bool shown = !isHidden();
     hide();

@@ -2,7 +2,8 @@
 
 // The contact editor: a new contact or a change to one, on the PC or on the
 // SIM, every field kept within what the chosen storage holds. A page of the
-// main panel; it hides itself and says so (closed) when it is done.
+// main panel; it hides itself and says so (closed) when it is done. A save
+// goes through the card client; the editor closes in its completion.
 
 #include "device/MecApi.h"
 #include "phonebook/PbScreensHost.h"
@@ -22,6 +23,7 @@ class TBLSet;
 class TImButton;
 class TImage;
 class TYbBackImage;
+struct PbWrite;
 
 class TFmEditPB : public QWidget {
     Q_OBJECT
@@ -44,6 +46,8 @@ public:
     void GoOffline();
 
     bool editing() const { return editing_; }
+    // OK was pressed and the store's answer is still to come.
+    bool saving() const { return saving_; }
     std::uint8_t storage() const { return working_.storage; }
     const MEC_CONTACT_RECORD& workingRecord() const { return working_; }
     QString caption() const;
@@ -118,6 +122,7 @@ private:
     bool nameKeyFiltered(QEvent* event);
     std::uint32_t chosenGroupId() const;
     void closeEditor();
+    void saveEnded(std::uint64_t visit, bool editing, const PbWrite& write);
 
     TBL_pb& store_;
     TBLSet& limits_;
@@ -125,6 +130,10 @@ private:
     PbListControl* list_ = nullptr;
     MEC_CONTACT_RECORD working_{};
     bool editing_ = false;
+    bool saving_ = false;
+    // Counts the editor's openings and closings: a save's answer belongs to
+    // the visit it was asked in.
+    std::uint64_t visit_ = 0;
     bool checkingName_ = false;
     std::array<QLineEdit*, 5> numberFields_{};
     // Each number field's text as last accepted: a change that brings in a

@@ -10,6 +10,7 @@
 #include "phonebook/Ui_pbcopytips.h"
 #include "phonebook/Ui_pbsel.h"
 #include "platform/WindowMessage.h"
+#include "settings/Ui_progressbox.h"
 #include "skin/FaceManager.h"
 #include "widgets/DesignColors.h"
 #include "widgets/ReportView.h"
@@ -60,16 +61,11 @@ QByteArray groupNameBytes(const QString& name)
     return bytes.left(n);
 }
 
-// A language text's "%s" filled.
-QString withText(QString pattern, const QString& text)
-{
-    const qsizetype at = pattern.indexOf(QLatin1String("%s"));
-    return at < 0 ? pattern : pattern.replace(at, 2, text);
-}
 } // namespace
 
 TFrmContacts::TFrmContacts(TBL_pb& store, TBLSet& limits, PbScreensHost& host, QWidget* parent)
-    : QWidget(parent), store_(store), limits_(limits), host_(host), model_(new PbContactModel(this))
+    : QWidget(parent), store_(store), limits_(limits), host_(host), model_(new PbContactModel(this)), removal_(store),
+      paste_(store, limits), simLoad_(store, limits)
 {
     setObjectName(QStringLiteral("TFrmContacts"));
     setGeometry(0, 0, Width, Height);
@@ -82,6 +78,14 @@ TFrmContacts::TFrmContacts(TBL_pb& store, TBLSet& limits, PbScreensHost& host, Q
     TimerLoadSIMData.setSingleShot(true);
     connect(&TimerLoadSIMData, &QTimer::timeout, this, &TFrmContacts::TimerLoadSIMDataTimer);
     goOnline(false);
+}
+
+TFrmContacts::~TFrmContacts() = default;
+
+QString TFrmContacts::withText(QString pattern, const QString& text)
+{
+    const qsizetype at = pattern.indexOf(QLatin1String("%s"));
+    return at < 0 ? pattern : pattern.replace(at, 2, text);
 }
 
 void TFrmContacts::buildControls()
@@ -270,7 +274,10 @@ void TFrmContacts::showEvent(QShowEvent* event)
     host_.setCaption(langText("STR_PB_STRING_NAME_PHONEBOOK"));
     clipboard_.clear();
     clipboardMode_ = Empty;
-    if (online_ && !simLoaded_)
+    retryLoad_ = true;
+    if (simLoad_.running())
+        showLoadProgress();
+    else if (online_ && !simLoaded_)
         TimerLoadSIMData.start();
     RefreshFolder();
 }
@@ -281,73 +288,11 @@ void TFrmContacts::hideEvent(QHideEvent* event)
     host_.setCaption(savedCaption_);
 }
 
-void TFrmContacts::CardStateChanged(int state)
-{
-    if (bulkRunning_) {
-        stateAfterBulk_ = state;
-        if (state != Ready)
-            cardWentDuringBulk_ = true;
-        return;
-    }
-    cardState_ = state;
-    if (state == Ready) {
-        loadSim();
-        return;
-    }
-    const bool alwaysOffline = state == NotDetected || state == Detected || state == NoSim || state == 5
-                               || state == Offline || state == PinCancelled;
-    if (alwaysOffline || online_)
-        goOnline(false);
-}
-
-void TFrmContacts::loadSim()
-{
-    if (store_.ReloadContacts(pbstorage::Sim) == pbresult::Ok)
-        simLoaded_ = true;
-    goOnline(true);
-}
-
-void TFrmContacts::TimerLoadSIMDataTimer()
-{
-    TimerLoadSIMData.stop();
-    if (!online_) {
-        goOnline(false);
-        return;
-    }
-    if (!simLoaded_) {
-        loadSim();
-        if (!simLoaded_)
-            TimerLoadSIMData.start();
-    }
-}
-
 void TFrmContacts::setPicker(TFrmSel* picker)
 {
     picker_ = picker;
     if (picker_)
         picker_->setOnline(online_);
-}
-
-void TFrmContacts::goOnline(bool online)
-{
-    online_ = online;
-    if (picker_)
-        picker_->setOnline(online);
-    // The SIM's records go with a reload: nothing may point at them.
-    clipboard_.clear();
-    clipboardMode_ = Empty;
-    if (!online) {
-        simLoaded_ = false;
-        TvPC->setToolTip(langText("STR_PB_STRING_NAME_OFFLINE"));
-        if (editors_.offline)
-            editors_.offline();
-    } else {
-        TvPC->setToolTip(langText("STR_PB_STRING_NAME_ONLINE"));
-        if (!simLoaded_)
-            TimerLoadSIMData.start();
-    }
-    rebuildTree();
-    RefreshFolder();
 }
 
 void TFrmContacts::PcStoreReloaded()
@@ -547,107 +492,6 @@ void TFrmContacts::BtViewContactClick()
         editors_.view(*contacts.front());
 }
 
-void TFrmContacts::BtDeleteContactClick()
-{
-    const auto contacts = checkedContacts();
-    if (contacts.empty() || Ask(host_.mainWindow(), langText("STR_PB_STRING_NAME_DEL_CONFIRM"), MsgIcon::QuestionYesNo) != 1)
-        return;
-    runBulk(contacts.size(), "STR_PB_STRING_NAME_DELTIPS", [&](PbCopyProgress* progress) {
-        std::size_t done = 0;
-        for (const MEC_CONTACT_RECORD* contact : contacts) {
-            // Copies of what is removed must not stay in the clipboard; the
-            // record itself is gone after a removal.
-            const MEC_CONTACT_RECORD* gone = contact;
-            const std::uint8_t storage = contact->storage;
-            if (store_.RemoveContact(contact) == pbresult::Ok)
-                std::erase(clipboard_, gone);
-            if (progress)
-                progress->setProgress(static_cast<int>(++done * 100 / contacts.size()));
-            if (cardWentDuringBulk_ && storage != pbstorage::Pc)
-                break;
-        }
-    });
-    if (clipboard_.empty())
-        clipboardMode_ = Empty;
-    RefreshFolder();
-}
-
-void TFrmContacts::runBulk(std::size_t count, const char* tipKey, const std::function<void(PbCopyProgress*)>& work)
-{
-    bulkRunning_ = true;
-    cardWentDuringBulk_ = false;
-    const auto busy = [this](bool running) { host_.setBulkWork(running); };
-    if (count > 2) {
-        PbCopyProgress progress(host_.mainWindow(), langText(tipKey), busy);
-        work(&progress);
-    } else {
-        busy(true);
-        work(nullptr);
-        busy(false);
-    }
-    bulkRunning_ = false;
-    if (const std::optional<int> state = std::exchange(stateAfterBulk_, std::nullopt))
-        CardStateChanged(*state);
-}
-
-void TFrmContacts::MICopyClick()
-{
-    const auto contacts = checkedContacts();
-    if (contacts.empty())
-        return;
-    clipboard_ = contacts;
-    clipboardMode_ = Copy;
-    updateCommands();
-}
-
-void TFrmContacts::MICutClick()
-{
-    const auto contacts = checkedContacts();
-    if (contacts.empty())
-        return;
-    clipboard_ = contacts;
-    clipboardMode_ = Cut;
-    updateCommands();
-}
-
-void TFrmContacts::MIPasteClick()
-{
-    if (clipboardMode_ == Empty || clipboard_.empty())
-        return;
-    const bool cut = clipboardMode_ == Cut;
-    const std::size_t wanted = clipboard_.size();
-    // A paste that touches the SIM stops when the card goes.
-    const bool simInvolved = storage_ != pbstorage::Pc || clipboard_.front()->storage != pbstorage::Pc;
-    PbPasteResult result;
-    runBulk(wanted, cut ? "STR_PB_STRING_NAME_CUTTIPS" : "STR_PB_STRING_NAME_COPYTIPS", [&](PbCopyProgress* progress) {
-        result = PbPaste(store_, limits_).paste(
-            clipboard_, cut, folderTag_,
-            [this] { return Ask(host_.mainWindow(), langText("STR_PB_STRING_NAME_CONTACTS_MOVE"), MsgIcon::QuestionYesNo) == 1; },
-            [&](int percent) {
-                if (progress)
-                    progress->setProgress(percent);
-                return !(simInvolved && cardWentDuringBulk_);
-            });
-    });
-    if (cut) {
-        clipboard_.clear();
-        clipboardMode_ = Empty;
-    }
-    if (result.pasted > 0 || cut)
-        RefreshFolder();
-    const std::uint16_t code = result.lastCode;
-    if (static_cast<std::size_t>(result.pasted) < wanted && !result.refused
-        && (code == pbresult::PcFull || code == pbresult::CardFull || code == pbresult::SimFull)) {
-        const std::uint8_t full = code == pbresult::PcFull ? pbstorage::Pc
-                                  : code == pbresult::CardFull ? pbstorage::Card
-                                                               : pbstorage::Sim;
-        ShowMessage(host_.mainWindow(), withText(langText("STR_PB_STRING_NAME_ERR_CONTACTS_IS_FULL"), storageLabel(full)),
-                    MsgIcon::Warning);
-    }
-    showCounts();
-    updateCommands();
-}
-
 void TFrmContacts::BtNewMessageClick()
 {
     const QString numbers = pbrows::mobileNumbers(checkedContacts());
@@ -778,7 +622,8 @@ bool TFrmContacts::RenameGroup(std::uint32_t groupId, const QString& name)
 void TFrmContacts::MIDeleteGroupClick()
 {
     const QTreeWidgetItem* node = TvPC->currentItem();
-    if (!node)
+    // A delete or paste under way walks the lists the group's removal changes.
+    if (!node || bulkRunning_)
         return;
     if (!node->parent()) {
         ShowMessage(host_.mainWindow(), langText("STR_PB_STRING_NAME_ERR_NOT_GROUP_CAN_NOT_DELETE"), MsgIcon::Warning);

@@ -5,14 +5,24 @@
 // sorting and search; copy, cut and paste between the folders, delete,
 // groups, a message to the chosen contacts and a text file of them. It
 // works through the contact store only. A page of the main panel.
+//
+// What waits for the card goes through the card client and goes on in its
+// completions: the SIM's load (Ui_pbmain_sim.cpp), shown with a progress
+// box that cancels it while the page is visible, and the bulk deletes and
+// pastes (Ui_pbmain_bulk.cpp), one contact after another under the copy
+// progress.
 
+#include "business/PbCardLoad.h"
 #include "phonebook/PbContactModel.h"
+#include "phonebook/PbPaste.h"
+#include "phonebook/PbRemoval.h"
 #include "phonebook/PbScreensHost.h"
 
 #include <QTimer>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -27,6 +37,7 @@ class TBL_pb;
 class TBLSet;
 class TImButton;
 class PbCopyProgress;
+class ProgressRun;
 class TFrmSel;
 
 class TFrmContacts : public QWidget, public PbListControl {
@@ -53,6 +64,7 @@ public:
     using SaveFileChooser = std::function<QString(const QString& proposed)>;
 
     TFrmContacts(TBL_pb& store, TBLSet& limits, PbScreensHost& host, QWidget* parent = nullptr);
+    ~TFrmContacts() override;
 
     void setEditors(Editors editors) { editors_ = std::move(editors); }
     void setSaveFileChooser(SaveFileChooser chooser) { chooseFile_ = std::move(chooser); }
@@ -69,6 +81,10 @@ public:
     void PcStoreReloaded();
     bool online() const { return online_; }
     bool simLoaded() const { return simLoaded_; }
+    // The SIM's load is under way (its answers still to come).
+    bool simLoading() const { return simLoad_.running(); }
+    // A delete or a paste is under way.
+    bool bulkRunning() const { return bulkRunning_; }
     // From a message or a call record: a new contact with this number.
     void NewContactWithNumber(const QString& number);
     // Shows the folder of the tag (100 the PC, 300 the SIM, a group's id).
@@ -137,13 +153,22 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // A language text's "%s" filled.
+    static QString withText(QString pattern, const QString& text);
     void buildControls();
     void buildMenus();
     void setTexts();
     void applySkin();
     void goOnline(bool online);
     void rebuildTree();
+    // The SIM's load (Ui_pbmain_sim.cpp): started on a ready card, its
+    // progress box while the page shows, its end.
     void loadSim();
+    void showLoadProgress();
+    bool loadMayGoOn();
+    void loadCancelled();
+    void endLoadProgress();
+    void simLoadEnded(std::optional<std::uint16_t> code);
     void fillFolder();
     void showCounts();
     void updateCommands();
@@ -153,9 +178,12 @@ private:
     QString storageLabel(std::uint8_t storage) const;
     int capacity(std::uint8_t storage) const;
     void endSearch();
-    // Runs work as a bulk operation with the copy progress window (shown for
-    // more than two contacts); work gets the progress to report to.
-    void runBulk(std::size_t count, const char* tipKey, const std::function<void(PbCopyProgress*)>& work);
+    // A bulk delete or paste (Ui_pbmain_bulk.cpp): the copy progress window
+    // for more than two contacts, the main window marked busy; a step's
+    // report (false: stop before the next contact); the end.
+    void beginBulk(std::size_t count, const char* tipKey);
+    bool bulkStep(int percent, bool cardBound);
+    void endBulk();
     void treeItemChanged(QTreeWidgetItem* item, int column);
 
     TBL_pb& store_;
@@ -177,10 +205,20 @@ private:
     int sortColumn_ = 1;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
     QString savedCaption_;
-    // While a bulk delete or paste runs, the store's records it walks must
-    // stay: a card state that arrives meanwhile waits for its end, and one
-    // that takes the card away stops the run.
+    // While a bulk delete or paste runs, the SIM's list must stay: a card
+    // state that arrives meanwhile waits for its end, and one that takes
+    // the card away stops the run before its next contact.
     bool bulkRunning_ = false;
     bool cardWentDuringBulk_ = false;
     std::optional<int> stateAfterBulk_;
+    std::unique_ptr<PbCopyProgress> copyProgress_;
+    // The contacts a delete was asked for, as the clipboard knows them.
+    std::vector<const MEC_CONTACT_RECORD*> removing_;
+    PbRemoval removal_;
+    PbPaste paste_;
+    PbCardLoad simLoad_;
+    std::unique_ptr<ProgressRun> loadProgress_;
+    // False once the user cancelled a load: the SIM is read again when the
+    // page shows next, not every ten seconds.
+    bool retryLoad_ = true;
 };

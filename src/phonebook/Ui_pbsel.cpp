@@ -88,6 +88,19 @@ TFrmSel::TFrmSel(TBL_pb& store, QWidget* parent)
     BtCancel = makeImButton(this, "BtCancel", {Width - kButtonWidth - 12, buttonsTop, kButtonWidth, kButtonHeight});
     BtCancel->setText(langText("STR_PB_STRING_NAME_CANCEL"));
     connect(BtCancel, &TImButton::clicked, this, &TFrmSel::BtCancelClick);
+    // OK, cancel, the close button and going offline all end here.
+    connect(this, &QDialog::finished, this, [this] {
+        // Shown by PickRecipients (not only prepared): its caller hears.
+        if (!picked_)
+            return;
+        Picked picked = std::move(picked_);
+        picked_ = nullptr;
+        const bool chosen = !cancelled_;
+        QString numbers;
+        const int count = takeResult(numbers);
+        if (chosen)
+            picked(count, numbers);
+    });
     applySkin();
 }
 
@@ -120,11 +133,11 @@ void TFrmSel::applySkin()
     applySkinTo(this, "PBSEL.BKCOLOR");
 }
 
-int TFrmSel::PickRecipients(QString& numbers)
+void TFrmSel::PickRecipients(Picked picked)
 {
     prepare();
-    exec();
-    return takeResult(numbers);
+    picked_ = std::move(picked);
+    open();
 }
 
 void TFrmSel::prepare()

@@ -3,11 +3,14 @@
 // The contact picker: the user moves contacts of the PC or the SIM from
 // the available list to the chosen one, picking for a PC contact which of
 // its numbers to use. The message editor fills its recipients from it.
-// Created once; its lists are rebuilt at every showing.
+// Created once; its lists are rebuilt at every showing. It shows without
+// a loop of its own: the choice comes back through a callback.
 
 #include "phonebook/PbPickModel.h"
 
 #include <QDialog>
+
+#include <functional>
 
 class QComboBox;
 class QLabel;
@@ -23,11 +26,15 @@ public:
 
     TFrmSel(TBL_pb& store, QWidget* parent = nullptr);
 
-    // Shows the picker modally: the number of chosen contacts, and their
-    // numbers joined by ";" into numbers; 0 and numbers untouched when
-    // cancelled or closed.
-    int PickRecipients(QString& numbers);
-    // The two halves of PickRecipients around the modal showing.
+    // The chosen contacts' count and their numbers joined by ";".
+    using Picked = std::function<void(int count, const QString& numbers)>;
+
+    // Shows the picker modally over its parent and returns at once; picked
+    // is called when the user closes it with OK, not when cancelled or
+    // closed otherwise.
+    void PickRecipients(Picked picked);
+    // The two halves of a pick around the showing: the lists filled, and
+    // what was chosen (0 and numbers untouched when cancelled).
     void prepare();
     int takeResult(QString& numbers);
 
@@ -77,4 +84,5 @@ private:
     int sortColumn_ = PbPickModel::Name;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
     bool cancelled_ = true;
+    Picked picked_;
 };

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 class QWidget;
 
@@ -29,9 +30,11 @@ public:
     virtual void clearNewMessage() = 0;
     // The phonebook's add-number window; nothing while there is none.
     virtual void newContactWithNumber(const QString& number) = 0;
-    // The contact picker: the chosen numbers separated by ";", empty when
-    // nothing was chosen or there is no phonebook yet.
-    virtual QString pickRecipients() = 0;
+    // The contact picker, shown without waiting for it: picked gets the
+    // chosen numbers separated by ";" (empty when none) once the user says
+    // OK; it is not called when the picker is cancelled or there is no
+    // phonebook yet.
+    virtual void pickRecipients(std::function<void(const QString& numbers)> picked) = 0;
     // Calls the number from the call window.
     virtual void callNumber(const QString& number) = 0;
     virtual int cardState() const = 0;

@@ -301,11 +301,12 @@ void TFrmSmsEdit::showTooManyRecipients()
 
 void TFrmSmsEdit::btnSearchNumClick()
 {
-    const QString picked = host_.pickRecipients();
-    if (picked.isEmpty())
-        return;
-    const QString typed = EdRecvPer->text();
-    EdRecvPer->setText(cutRecipientText(typed.isEmpty() ? picked : typed + QLatin1Char(';') + picked));
+    host_.pickRecipients([editor = QPointer<TFrmSmsEdit>(this)](const QString& picked) {
+        if (!editor || picked.isEmpty())
+            return;
+        const QString typed = editor->EdRecvPer->text();
+        editor->EdRecvPer->setText(cutRecipientText(typed.isEmpty() ? picked : typed + QLatin1Char(';') + picked));
+    });
 }
 
 void TFrmSmsEdit::toBox(std::uint8_t folder)

@@ -1,14 +1,18 @@
 // The phonebook in the main window, through the real device library on the
 // virtual card: its button, the SIM while the card is ready, a message to
-// chosen contacts and back, the editor's contact picker.
+// chosen contacts and back, the editor's contact picker, and the window
+// answering while the SIM's load waits for a slow card.
 
 #include "MainformCardFixture.h"
+
+#include "CardSettle.h"
 
 #include "business/PbForwarders.h"
 #include "business/PbRecords.h"
 #include "phonebook/PbPaste.h"
 #include "phonebook/Ui_pbmain.h"
 #include "phonebook/Ui_pbsel.h"
+#include "settings/Ui_progressbox.h"
 #include "sms/Ui_sms_edit.h"
 #include "widgets/TImButton.h"
 
@@ -63,8 +67,8 @@ TEST_F(MainformPhonebook, TheButtonOpensItAndAMessageToAContactComesBackToIt)
     TFrmContacts* pb = main->FrmContacts;
     ASSERT_TRUE(pb->isVisible());
     EXPECT_EQ(main->Label_Caption->text(), langText("STR_PB_STRING_NAME_PHONEBOOK"));
+    ASSERT_TRUE(pumpUntil([&] { return pb->simLoaded(); })) << "the SIM is read while the card is ready";
     EXPECT_TRUE(pb->online());
-    EXPECT_TRUE(pb->simLoaded()) << "the SIM is read while the card is ready";
 
     ASSERT_TRUE(pb->SelectFolder(PbPaste::PcRootTag));
     selectRowNamed(pb->LvContacts, 1, "Alice");
@@ -88,21 +92,47 @@ TEST_F(MainformPhonebook, TheEditorsPickerFillsTheRecipientsAndFollowsTheCard)
     addPc("Bob", "13900000002");
     main->writeMessage("10086");
     ASSERT_TRUE(main->FrmSmsEdit->isVisible());
-    QTimer::singleShot(0, main->FrmSel, [&] {
-        TFrmSel* picker = main->FrmSel;
-        ASSERT_TRUE(picker->isVisible());
-        EXPECT_TRUE(picker->CbSelectLocation->isEnabled()) << "online: the SIM is offered";
-        selectRowNamed(picker->LvLeft, PbPickModel::Name, "Bob");
-        picker->BtLtoRClick();
-        picker->BtOKClick();
-    });
+    ASSERT_TRUE(pumpUntil([&] { return main->FrmContacts->online(); }));
     main->FrmSmsEdit->btnSearchNumClick();
+    TFrmSel* picker = main->FrmSel;
+    ASSERT_TRUE(picker->isVisible()) << "shown, and the click returned";
+    EXPECT_TRUE(picker->CbSelectLocation->isEnabled()) << "online: the SIM is offered";
+    selectRowNamed(picker->LvLeft, PbPickModel::Name, "Bob");
+    picker->BtLtoRClick();
+    picker->BtOKClick();
     EXPECT_EQ(main->FrmSmsEdit->EdRecvPer->text(), "10086;13900000002");
 
     ASSERT_EQ(control("unplug"), "OK");
     ASSERT_TRUE(reach(NotDetected));
     EXPECT_FALSE(main->FrmSel->CbSelectLocation->isEnabled());
     EXPECT_EQ(main->FrmSel->CbSelectLocation->currentIndex(), 0);
+}
+
+TEST_F(MainformPhonebook, TheButtonIsAnsweredWhileTheSimLoadWaitsForASlowCard)
+{
+    startReady();
+    TFrmContacts* pb = main->FrmContacts;
+    ASSERT_TRUE(pumpUntil([&] { return pb->simLoaded(); }));
+    // The card becomes ready again, slow now: the page is hidden, the load
+    // goes on without a box.
+    ASSERT_EQ(control("fault slow 300").rfind("OK", 0), 0u);
+    pb->CardStateChanged(Ready);
+    ASSERT_TRUE(pb->simLoading());
+    EXPECT_EQ(main->findChild<TProgressBoxForm*>(), nullptr);
+
+    emit main->PonebookButton->clicked();
+    EXPECT_TRUE(pb->isVisible()) << "the page shows while the card is still reading";
+    EXPECT_EQ(main->Label_Caption->text(), langText("STR_PB_STRING_NAME_PHONEBOOK"));
+    EXPECT_TRUE(pb->simLoading());
+    EXPECT_GT(cardClient().pending(), 0u);
+    const TProgressBoxForm* box = main->findChild<TProgressBoxForm*>();
+    ASSERT_NE(box, nullptr) << "and tells of the load";
+    EXPECT_TRUE(box->isVisible());
+
+    ASSERT_EQ(control("fault slow 0").rfind("OK", 0), 0u);
+    ASSERT_TRUE(pumpUntil([&] { return !pb->simLoading(); }, 15000));
+    EXPECT_TRUE(pb->simLoaded());
+    EXPECT_EQ(main->findChild<TProgressBoxForm*>(), nullptr) << "the box goes with the load";
 }
 
 TEST_F(MainformPhonebook, ThePageButtonsComeBackAfterTheToolsWereDisabled)

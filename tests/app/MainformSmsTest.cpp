@@ -9,6 +9,8 @@
 #include "settings/Ui_progressbox.h"
 #include "widgets/TImButton.h"
 
+#include "CardSettle.h"
+
 #include "business/PbForwarders.h"
 #include "business/TBL_base.h"
 #include "business/TBL_sms.h"
@@ -308,6 +310,7 @@ TEST_F(MainformSms, ANumberSavedToThePhonebookComesBackAsItsName)
     EXPECT_TRUE(contact->RBSIM->isEnabled()) << "the card is ready: the SIM may be chosen";
     contact->EdName->setText(QStringLiteral("Heidi"));
     contact->BtOKClick();
+    ASSERT_TRUE(settleCard()) << "the save goes through the card client";
     ASSERT_TRUE(main->FrmSmsRead->isVisible()) << "the reader that asked is back";
     EXPECT_EQ(main->FrmSmsRead->lblSendOrRecvName->text(), "Heidi");
     EXPECT_EQ(main->FrmSmsRead->lblSendOrRecvName->toolTip(), "Heidi");
@@ -340,6 +343,7 @@ TEST_F(MainformSms, ANumberSavedToThePhonebookComesBackAsItsName)
     ASSERT_TRUE(contact->isVisible());
     contact->EdName->setText(QStringLiteral("Ivan"));
     contact->BtOKClick();
+    ASSERT_TRUE(settleCard());
     ASSERT_TRUE(main->CrForm->isVisible());
     const QTreeWidgetItem* call = selectCall();
     ASSERT_NE(call, nullptr);

@@ -1,6 +1,6 @@
 // The contact store through the real library: the business layer started
 // on the virtual card in a temporary run folder, the PC's contacts in its
-// database there.
+// database there; the SIM read and written through the card client.
 
 #include "business/PbForwarders.h"
 #include "business/SmsForwarders.h"
@@ -8,6 +8,7 @@
 #include "device/DeviceLibrary.h"
 #include "device/virtualcard/VirtualCard.h"
 #include "LibraryFixture.h"
+#include "PbSettled.h"
 
 #include <QJsonDocument>
 
@@ -50,6 +51,12 @@ protected:
         return QJsonDocument::fromJson(QByteArray::fromStdString(reply.substr(reply.find('{')))).object();
     }
 
+    static std::uint16_t loadSim()
+    {
+        return loadSettled(businessRoot()->pb(), businessRoot()->settings(), Sim);
+    }
+    static PbWrite add(const MEC_CONTACT_RECORD& record) { return writeSettled(businessRoot()->pb(), PbAsk::Add, record); }
+
     std::string nameOf(std::uint8_t storage, const char* number)
     {
         MEC_CONTACT_RECORD found{};
@@ -63,20 +70,20 @@ protected:
 TEST_F(PbOnCard, AChineseNameWrittenToTheSimReadsBackEqual)
 {
     start();
-    ASSERT_EQ(pbReloadContacts(Sim), 0);
+    ASSERT_EQ(loadSim(), 0);
     const int before = pbContactCount(Sim);
     EXPECT_EQ(nameOf(Sim, "13812345678"), "\xE5\xBC\xA0\xE4\xBC\x9F") << "张伟 of the card, found by the national form";
-    MEC_CONTACT_RECORD r = contact("\xE6\xB5\x8B\xE8\xAF\x95\xE8\x81\x94\xE7\xB3\xBB", "13800138000", Sim);  // 测试联系
-    ASSERT_EQ(pbAddContact(&r), 0);
+    const PbWrite r = add(contact("\xE6\xB5\x8B\xE8\xAF\x95\xE8\x81\x94\xE7\xB3\xBB", "13800138000", Sim));  // 测试联系
+    ASSERT_EQ(r.code, 0);
     EXPECT_EQ(pbContactCount(Sim), before + 1);
     EXPECT_EQ(cardState()["phonebooks"].toObject()["SM"].toInt(), before + 1);
 
-    ASSERT_EQ(pbReloadContacts(Sim), 0);
+    ASSERT_EQ(loadSim(), 0);
     EXPECT_EQ(nameOf(Sim, "+8613800138000"), "\xE6\xB5\x8B\xE8\xAF\x95\xE8\x81\x94\xE7\xB3\xBB");
     MEC_CONTACT_RECORD found{};
     found.storage = Sim;
     ASSERT_EQ(pbFindContactByNumber("13800138000", &found), 0);
-    EXPECT_EQ(found.index, r.index) << "the place the library gave";
+    EXPECT_EQ(found.index, r.record.index) << "the place the library gave";
 }
 
 TEST_F(PbOnCard, AFullSimRefusesTheNextContactWithoutAskingTheCard)
@@ -85,12 +92,11 @@ TEST_F(PbOnCard, AFullSimRefusesTheNextContactWithoutAskingTheCard)
                        QJsonObject{{"index", 2}, {"name", "Two"}, {"number", "10002"}}};
     start({{"phonebooks", QJsonArray{QJsonObject{
                               {"name", "SM"}, {"capacity", 2}, {"numberLength", 20}, {"nameBytes", 14}, {"entries", entries}}}}});
-    ASSERT_EQ(pbReloadContacts(Sim), 0);
+    ASSERT_EQ(loadSim(), 0);
     ASSERT_EQ(pbContactCount(Sim), 2);
     ASSERT_EQ(fieldLimitsFor(Sim, 2).entry[pblimit::Capacity], 2);
     const double lines = cardState()["commandLines"].toDouble();
-    MEC_CONTACT_RECORD r = contact("Three", "10003", Sim);
-    EXPECT_EQ(pbAddContact(&r), 4402);
+    EXPECT_EQ(add(contact("Three", "10003", Sim)).code, 4402);
     const QJsonObject after = cardState();
     EXPECT_EQ(after["commandLines"].toDouble(), lines + 0) << "no command went to the card";
     EXPECT_EQ(after["phonebooks"].toObject()["SM"].toInt(), 2);
@@ -100,10 +106,9 @@ TEST_F(PbOnCard, AFullSimRefusesTheNextContactWithoutAskingTheCard)
 TEST_F(PbOnCard, ASimContactSurvivesAReload)
 {
     start();
-    ASSERT_EQ(pbReloadContacts(Sim), 0);
-    MEC_CONTACT_RECORD sim = contact("Neighbour", "13611112222", Sim);
-    ASSERT_EQ(pbAddContact(&sim), 0);
-    ASSERT_EQ(pbReloadContacts(Sim), 0);
+    ASSERT_EQ(loadSim(), 0);
+    ASSERT_EQ(add(contact("Neighbour", "13611112222", Sim)).code, 0);
+    ASSERT_EQ(loadSim(), 0);
     EXPECT_EQ(nameOf(Sim, "+8613611112222"), "Neighbour");
     int listed = 0;
     for (auto r = pbFirstContact(Sim); r; r = pbNextContact(Sim))
@@ -114,7 +119,7 @@ TEST_F(PbOnCard, ASimContactSurvivesAReload)
 TEST_F(PbOnCard, AMessageShowsTheNameOfItsNumber)
 {
     start();
-    ASSERT_EQ(pbReloadContacts(Sim), 0);
+    ASSERT_EQ(loadSim(), 0);
     auto* card = DeviceLibrary::instance().virtualCard();
     ASSERT_NE(card, nullptr);
     ASSERT_EQ(card->control("sms +8613912345678 from Wang").rfind("OK stored", 0), 0u);
@@ -164,7 +169,7 @@ TEST_F(PbOnCard, APcContactAndGroupSurviveARestartAndComeFirstInTheMessageNames)
     ASSERT_EQ(pbGroupName(2009, Pc, &named), 0);
     EXPECT_STREQ(named.name, "Work");
 
-    ASSERT_EQ(pbReloadContacts(Sim), 0);
+    ASSERT_EQ(loadSim(), 0);
     auto* card = DeviceLibrary::instance().virtualCard();
     ASSERT_NE(card, nullptr);
     ASSERT_EQ(card->control("sms +8613912345678 hello").rfind("OK stored", 0), 0u);

@@ -1,75 +1,14 @@
 // The contact store's lists, lookup and groups over a phonebook kept in
-// memory behind the library's operations.
+// memory behind the library's operations; the SIM's and the card's through
+// the card client, as the windows reach them.
 
-#include "business/TBLSet.h"
-#include "business/TBL_pb.h"
-#include "PbFakeLibrary.h"
+#include "PbStoreFixture.h"
 
-#include <gtest/gtest.h>
-
-#include <memory>
 #include <random>
 
 namespace {
 
 using namespace pbstorage;
-
-class PbStoreTest : public ::testing::Test {
-protected:
-    // Capacities per storage and the number slots each takes.
-    std::array<std::uint32_t, 3> capacity{250, 100, 1000};
-    std::array<std::uint16_t, 3> slots{1, 2, 5};
-
-    TBLSet settings{[this](MEC_FIELD_SIZES* s) {
-        const std::uint8_t storage = s->storage;
-        s->nameBits = 1024, s->nameFlags = 0x02;
-        s->numberBits = 320, s->numberFlags = 0x02;
-        s->emailBits = 1040, s->emailFlags = 0x02;
-        s->noteBits = 1024, s->noteFlags = storage == Sim ? 0 : 0x02;
-        s->capacity = capacity[storage];
-        s->numberSlots = slots[storage];
-        return MecCode{0};
-    }};
-    FakePhonebook book;
-    std::unique_ptr<TBL_pb> store;
-
-    TBL_pb& open()
-    {
-        settings.ReadFieldSizes();
-        store = std::make_unique<TBL_pb>(settings, book.library());
-        return *store;
-    }
-
-    std::vector<std::string> names(std::uint8_t storage)
-    {
-        std::vector<std::string> out;
-        for (auto r = store->FirstContact(storage); r; r = store->NextContact(storage))
-            out.emplace_back(r->name);
-        return out;
-    }
-
-    // The lookup as a walk over the list: the first contact, in list order,
-    // with a number whose key equals the number's.
-    std::string walkFind(std::uint8_t storage, std::string_view number)
-    {
-        if (number.empty())
-            return "-";
-        for (auto r = store->FirstContact(storage); r; r = store->NextContact(storage)) {
-            for (const auto& slot : r->numbers) {
-                if (pbNumberKey(std::string_view(slot.number, strnlen(slot.number, 50))) == pbNumberKey(number))
-                    return r->name;
-            }
-        }
-        return "-";
-    }
-
-    std::string indexFind(std::uint8_t storage, std::string_view number)
-    {
-        MEC_CONTACT_RECORD found{};
-        found.storage = storage;
-        return store->FindContactByNumber(number, &found) == 0 ? found.name : "-";
-    }
-};
 
 TEST_F(PbStoreTest, OpensWithThePcListCountsAndGroups)
 {
@@ -91,18 +30,21 @@ TEST_F(PbStoreTest, OpensWithThePcListCountsAndGroups)
     EXPECT_EQ(sim->groupId, 65288u);
     EXPECT_STREQ(sim->name, "");
 
-    EXPECT_EQ(s.ReloadContacts(Sim), 0);
+    EXPECT_EQ(load(Sim), 0);
     EXPECT_EQ(names(Sim), (std::vector<std::string>{"On SIM"}));
 }
 
 TEST_F(PbStoreTest, EmptySimLoadsAndEmptyPcSays13)
 {
     TBL_pb& s = open();
-    EXPECT_EQ(s.ReloadContacts(Sim), 0);
+    EXPECT_EQ(load(Sim), 0);
     EXPECT_EQ(s.ReloadContacts(Pc), 13);
     EXPECT_EQ(s.FirstContact(Pc), nullptr);
-    EXPECT_EQ(s.ReloadContacts(Card), 13) << "as the PC's, the card's empty list says 13";
+    EXPECT_EQ(load(Card), 13) << "as the PC's, the card's empty list says 13";
     EXPECT_EQ(book.calls, (std::vector<std::string>{"load 0", "load 1", "load groups 1"}));
+    for (std::uint8_t storage : {Sim, Card})
+        EXPECT_EQ(s.ReloadContacts(storage), 5003) << "the window thread never reads the card";
+    EXPECT_EQ(book.calls.size(), 3u);
 }
 
 TEST_F(PbStoreTest, AddedContactsFollowTheLoadedOnesAndAFullStorageIsRefusedBeforeTheLibrary)
@@ -112,26 +54,34 @@ TEST_F(PbStoreTest, AddedContactsFollowTheLoadedOnesAndAFullStorageIsRefusedBefo
     book.add(pbContact("Loaded too", {"2"}));
     TBL_pb& s = open();
     for (std::uint8_t storage : {Sim, Card, Pc}) {
-        MEC_CONTACT_RECORD r = pbContact("New", {"3"}, storage);
+        const PbWrite added = writeSettled(s, PbAsk::Add, pbContact("New", {"3"}, storage));
+        ASSERT_EQ(added.code, 0);
+        ASSERT_TRUE(added.stored);
+        EXPECT_NE(added.record.index, 0u) << "the record carries the library's index";
         const MEC_CONTACT_RECORD* stored = nullptr;
-        ASSERT_EQ(s.AddContact(&r, &stored), 0);
+        for (auto r = s.FirstContact(storage); r; r = s.NextContact(storage))
+            stored = r;
         ASSERT_NE(stored, nullptr);
-        EXPECT_EQ(stored->index, r.index) << "the caller's record carries the library's index";
+        EXPECT_EQ(stored->index, added.record.index);
         EXPECT_STREQ(stored->name, "New");
     }
     EXPECT_EQ(names(Pc), (std::vector<std::string>{"Loaded", "Loaded too", "New"}));
     book.calls.clear();
     const std::uint16_t full[] = {4402, 4401, 4400};
     for (std::uint8_t storage : {Sim, Card, Pc}) {
-        MEC_CONTACT_RECORD r = pbContact("One more", {"4"}, storage);
-        EXPECT_EQ(s.AddContact(&r), full[storage]);
+        const PbWrite refused = writeSettled(s, PbAsk::Add, pbContact("One more", {"4"}, storage));
+        EXPECT_EQ(refused.code, full[storage]);
+        EXPECT_FALSE(refused.stored);
         EXPECT_EQ(s.ContactCount(storage), storage == Pc ? 3 : 1);
     }
+    MEC_CONTACT_RECORD onPc = pbContact("One more", {"4"}, Pc);
+    EXPECT_EQ(s.AddContact(&onPc), 4400) << "at once on the PC alike";
     EXPECT_TRUE(book.calls.empty()) << "the library is not asked";
     EXPECT_EQ(names(Pc).size(), 3u);
 
-    MEC_CONTACT_RECORD nowhere = pbContact("x", {"5"}, 7);
-    EXPECT_EQ(s.AddContact(&nowhere), 0);
+    const PbWrite nowhere = writeSettled(s, PbAsk::Add, pbContact("x", {"5"}, 7));
+    EXPECT_EQ(nowhere.code, 0);
+    EXPECT_FALSE(nowhere.stored);
     EXPECT_TRUE(book.calls.empty()) << "a record of no storage is ignored";
 }
 
@@ -139,7 +89,11 @@ TEST_F(PbStoreTest, ACopyTakesItsStorageAndGroupAndOnlyTheSlotsTheStorageHas)
 {
     TBL_pb& s = open();
     const MEC_CONTACT_RECORD original = pbContact("Zhang", {"1", "2", "3", "4", "5"});
-    ASSERT_EQ(s.AddContactCopy(original, Card, 3), 0);
+    ASSERT_EQ(s.AddContactCopy(original, Card, 3), 5003) << "the card memory is written through the card client";
+    MEC_CONTACT_RECORD copy = original;
+    copy.storage = Card;
+    copy.groupId = 3;
+    ASSERT_EQ(writeSettled(s, PbAsk::Add, copy).code, 0);
     const MEC_CONTACT_RECORD& written = book.contacts[Card].back();
     EXPECT_EQ(written.groupId, 3u);
     EXPECT_STREQ(written.numbers[1].number, "2");
@@ -344,7 +298,7 @@ TEST_F(PbStoreTest, GroupNamesAndTheCardTable)
     EXPECT_EQ(out.groupId, 2010u);
     EXPECT_EQ(s.GroupName(65288, Sim, &out), 13);
 
-    EXPECT_EQ(s.ReloadContacts(Card), 13) << "no contact on the card; its groups are read all the same";
+    EXPECT_EQ(load(Card), 13) << "no contact on the card; its groups are read all the same";
     int count = -1;
     s.GroupTable(Card, &count);
     EXPECT_EQ(count, 0) << "a card table whose first name is empty counts none";

@@ -5,6 +5,7 @@
 
 #include "LibraryFixture.h"
 #include "MessageBoxRecording.h"
+#include "PbSettled.h"
 #include "business/CardState.h"
 #include "business/PbRecords.h"
 #include "business/TBLSet.h"
@@ -18,6 +19,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QJsonDocument>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -111,12 +113,19 @@ protected:
     void goOnline()
     {
         list->CardStateChanged(Ready);
+        ASSERT_TRUE(settleCard());
         ASSERT_TRUE(list->simLoaded());
+    }
+    // OK pressed and the store's answer taken.
+    void save()
+    {
+        editor->BtOKClick();
+        ASSERT_TRUE(settleCard());
     }
     // The stored contact of that name, read again from the library.
     std::optional<MEC_CONTACT_RECORD> reloaded(std::uint8_t storage, const QString& name)
     {
-        EXPECT_EQ(store().ReloadContacts(storage), 0);
+        EXPECT_EQ(storage == Pc ? store().ReloadContacts(Pc) : loadSettled(store(), settings(), storage), 0);
         for (const MEC_CONTACT_RECORD* c = store().FirstContact(storage); c; c = store().NextContact(storage))
             if (QString::fromUtf8(c->name) == name)
                 return *c;
@@ -131,6 +140,13 @@ protected:
                 return;
             }
         ADD_FAILURE() << "no row " << name.toStdString();
+    }
+    // The SIM's entries as the card counts them.
+    static int simOnCard()
+    {
+        const std::string reply = control("state");
+        const QJsonObject state = QJsonDocument::fromJson(QByteArray::fromStdString(reply.substr(reply.find('{')))).object();
+        return state["phonebooks"].toObject()["SM"].toInt();
     }
     QString lastBox() const { return boxes.boxes.empty() ? QString() : boxes.boxes.back().text; }
     bool editorOpen() const { return !editor->isHidden() && host.shown == editor.get(); }
@@ -158,7 +174,7 @@ TEST_F(PbEdit, ANewSimContactWithAChineseNameIsOnTheCardAsTyped)
 
     editor->EdName->setText(QStringLiteral("李小龙"));
     QTest::keyClicks(editor->EdPhoneNumber, QStringLiteral("13912340000"));
-    editor->BtOKClick();
+    save();
     EXPECT_TRUE(boxes.boxes.empty()) << lastBox().toStdString();
     EXPECT_TRUE(editor->isHidden());
     EXPECT_EQ(closings, 1);
@@ -204,7 +220,7 @@ TEST_F(PbEdit, NamesStayWithinWhatTheSimHolds)
 
     name->setText(QStringLiteral("张伟李娜王芳杨"));
     QTest::keyClicks(editor->EdPhoneNumber, QStringLiteral("13800001111"));
-    editor->BtOKClick();
+    save();
     ASSERT_TRUE(editor->isHidden()) << lastBox().toStdString();
     const auto onCard = reloaded(Sim, QStringLiteral("张伟李娜王芳"));
     ASSERT_TRUE(onCard) << "the cut name reached the card whole";
@@ -261,7 +277,7 @@ TEST_F(PbEdit, SwitchingANewContactFromPcToSimEmptiesTheGroupAndCutsTheName)
     EXPECT_TRUE(editor->EdEmail->text().isEmpty());
     EXPECT_EQ(editor->EdPhoneNumber->text(), "13800002222");
 
-    editor->BtOKClick();
+    save();
     ASSERT_TRUE(editor->isHidden()) << lastBox().toStdString();
     const auto onCard = reloaded(Sim, QStringLiteral("Abcdefghijklmn"));
     ASSERT_TRUE(onCard);
@@ -279,7 +295,7 @@ TEST_F(PbEdit, ANameAndAMobileMustBeGiven)
         editor->EdName->setText(QString::fromUtf8(c.name));
         editor->EdPhoneNumber->setText(QString::fromUtf8(c.mobile));
         boxes.boxes.clear();
-        editor->BtOKClick();
+        save();
         ASSERT_EQ(boxes.boxes.size(), 1u);
         EXPECT_EQ(lastBox(), langText("STR_PB_STRING_NAME_MUST_INPUT_THAT_WITH_STAR"));
         EXPECT_EQ(boxes.boxes.back().icon, MsgIcon::Warning);
@@ -337,7 +353,7 @@ TEST_F(PbEdit, EditingAPcContactKeepsItsIndexAndReservedParts)
     EXPECT_EQ(editor->EdName->text(), "Old name");
     EXPECT_EQ(editor->EdPhoneEx2->text(), "0105555") << "the hidden fields carry the record";
     editor->EdName->setText(QStringLiteral("New name"));
-    editor->BtOKClick();
+    save();
     ASSERT_TRUE(editor->isHidden()) << lastBox().toStdString();
 
     const auto edited = reloaded(Pc, QStringLiteral("New name"));
@@ -376,7 +392,7 @@ TEST_F(PbEditFullSim, AFullOrFailingStorageWarnsAndKeepsTheEditorOpen)
     ASSERT_EQ(editor->storage(), Sim);
     editor->EdName->setText(QStringLiteral("Carol"));
     editor->EdPhoneNumber->setText(QStringLiteral("13800008888"));
-    editor->BtOKClick();
+    save();
     EXPECT_EQ(lastBox(), langText("STR_PB_STRING_NAME_ERR_CONTACTS_IS_FULL").replace("%s", langText("STR_PB_STRING_NAME_SIM")));
     EXPECT_TRUE(editorOpen());
     EXPECT_EQ(editor->EdName->text(), "Carol");
@@ -389,13 +405,13 @@ TEST_F(PbEditFullSim, AFullOrFailingStorageWarnsAndKeepsTheEditorOpen)
     ASSERT_TRUE(editorOpen());
     editor->EdName->setText(QStringLiteral("Robert"));
     ASSERT_EQ(control("fault error +CPBW= cme 20 times 1").rfind("OK", 0), 0u);
-    editor->BtOKClick();
+    save();
     EXPECT_EQ(lastBox(), langText("STR_PB_STRING_NAME_ERR_MODIFY_CONTACT_FAILED"));
     EXPECT_TRUE(editorOpen());
     EXPECT_FALSE(reloaded(Sim, QStringLiteral("Robert")));
 
     // Once the card takes it, the same editor saves it.
-    editor->BtOKClick();
+    save();
     EXPECT_TRUE(editor->isHidden()) << lastBox().toStdString();
     EXPECT_TRUE(reloaded(Sim, QStringLiteral("Robert")));
 }
@@ -408,10 +424,45 @@ TEST_F(PbEdit, ACardRefusingANewContactGivesTheAddFailedWarning)
     editor->EdName->setText(QStringLiteral("Dave"));
     editor->EdPhoneNumber->setText(QStringLiteral("13800009999"));
     ASSERT_EQ(control("fault error +CPBW= cme 20 times 1").rfind("OK", 0), 0u);
-    editor->BtOKClick();
+    save();
     EXPECT_EQ(lastBox(), langText("STR_PB_STRING_NAME_ERR_ADD_CONTACT_FAILED"));
     EXPECT_TRUE(editorOpen());
     EXPECT_FALSE(reloaded(Sim, QStringLiteral("Dave")));
+}
+
+// The card writes slowly: the editor waits for its answer without the
+// window waiting, takes one click, and an answer after the editor closed
+// only fills the list.
+TEST_F(PbEdit, ASaveOnASlowCardTakesOneClickAndItsLateAnswerOnlyFillsTheList)
+{
+    goOnline();
+    const int before = store().ContactCount(Sim);
+    for (const bool cancelMeanwhile : {false, true}) {
+        list->NewContactClick();
+        ASSERT_EQ(editor->storage(), Sim);
+        editor->EdName->setText(cancelMeanwhile ? QStringLiteral("Late") : QStringLiteral("Slow"));
+        editor->EdPhoneNumber->setText(QStringLiteral("13800002323"));
+        ASSERT_EQ(control("fault slow 200").rfind("OK", 0), 0u);
+        const int onCardBefore = simOnCard();
+        editor->BtOKClick();
+        EXPECT_TRUE(editor->saving());
+        EXPECT_TRUE(editorOpen()) << "open until the card answered";
+        editor->BtOKClick();
+        if (cancelMeanwhile) {
+            editor->BtCancelClick();
+            EXPECT_FALSE(editorOpen()) << "the cancel is answered at once";
+        }
+        ASSERT_TRUE(settleCard());
+        ASSERT_EQ(control("fault slow 0").rfind("OK", 0), 0u);
+        EXPECT_TRUE(boxes.boxes.empty()) << lastBox().toStdString();
+        EXPECT_FALSE(editorOpen());
+        EXPECT_FALSE(editor->saving());
+        EXPECT_EQ(simOnCard(), onCardBefore + 1) << "one contact written for two clicks";
+    }
+    EXPECT_EQ(store().ContactCount(Sim), before + 2) << "the late answer still reached the list";
+    EXPECT_EQ(host.saved, 2);
+    EXPECT_EQ(closings, 2);
+    EXPECT_TRUE(reloaded(Sim, QStringLiteral("Late")));
 }
 
 TEST_F(PbEdit, GoingOfflineKeepsANewContactToThePcAndClosesAnEditedOne)
@@ -428,7 +479,7 @@ TEST_F(PbEdit, GoingOfflineKeepsANewContactToThePcAndClosesAnEditedOne)
         EXPECT_FALSE(button->isEnabled());
     editor->EdName->setText(QStringLiteral("Frank"));
     editor->EdPhoneNumber->setText(QStringLiteral("13800001212"));
-    editor->BtOKClick();
+    save();
     EXPECT_TRUE(reloaded(Pc, QStringLiteral("Frank")));
 
     list->RefreshFolder();

@@ -24,6 +24,9 @@ TEST_F(Phonebook, TheSimFolderComesWithAReadyCardAndGoesWithoutIt)
     EXPECT_EQ(names(), (std::vector<std::string>{"adam", "Zoe"})) << "by name, whatever the case";
 
     window->CardStateChanged(Ready);
+    EXPECT_FALSE(window->simLoaded()) << "the SIM's answers are still to come";
+    EXPECT_TRUE(window->simLoading());
+    ASSERT_TRUE(settleCard());
     ASSERT_TRUE(window->simLoaded());
     EXPECT_EQ(window->TvPC->topLevelItemCount(), 2);
     EXPECT_EQ(window->shownStorage(), Sim) << "a SIM with room is shown first";
@@ -105,6 +108,7 @@ TEST_F(Phonebook, GroupsGetFreeNamesAndTakeTheirContactsWithThem)
     window->MICopyClick();
     ASSERT_TRUE(window->SelectFolder(id));
     window->MIPasteClick();
+    ASSERT_TRUE(settleCard());
     EXPECT_EQ(names(), (std::vector<std::string>{"Alice", "Bob"}));
     EXPECT_EQ(store().ContactCount(Pc), 4) << "copies: the first two stay";
 
@@ -125,13 +129,14 @@ TEST_F(PhonebookSmallSim, CopyingFiftyToTheSimStopsAtFullAndLosesNothing)
 {
     for (int i = 0; i < 50; ++i)
         addPc("P" + std::to_string(100 + i), {"1380000" + std::to_string(1000 + i)});
-    window->CardStateChanged(Ready);
+    goReady();
     ASSERT_TRUE(window->SelectFolder(PbPaste::PcRootTag));
     selectAll();
     window->MICopyClick();
     ASSERT_TRUE(window->SelectFolder(PbPaste::SimRootTag));
     boxes.answers = {1, 1};
     window->MIPasteClick();
+    ASSERT_TRUE(settleCard());
     EXPECT_EQ(boxTexts().front(), langText("STR_PB_STRING_NAME_CONTACTS_MOVE"));
     EXPECT_EQ(boxTexts().back(), langText("STR_PB_STRING_NAME_ERR_CONTACTS_IS_FULL").replace("%s", langText("STR_PB_STRING_NAME_SIM")));
     EXPECT_EQ(store().ContactCount(Sim), 20);
@@ -142,13 +147,14 @@ TEST_F(PhonebookSmallSim, CutToTheSimSplitsNumbersAndMovesOnlyWhatArrived)
 {
     for (int i = 0; i < 12; ++i)
         addPc("C" + std::to_string(10 + i), {"1390000" + std::to_string(1000 + i), "0200000" + std::to_string(1000 + i)});
-    window->CardStateChanged(Ready);
+    goReady();
     ASSERT_TRUE(window->SelectFolder(PbPaste::PcRootTag));
     selectAll();
     window->MICutClick();
     ASSERT_TRUE(window->SelectFolder(PbPaste::SimRootTag));
     boxes.answers = {1, 1};
     window->MIPasteClick();
+    ASSERT_TRUE(settleCard());
     // Each contact takes two SIM entries: ten arrive whole, the eleventh
     // fills the twentieth place with its first number and stays on the PC.
     EXPECT_EQ(store().ContactCount(Sim), 20);
@@ -165,6 +171,7 @@ TEST_F(PhonebookSmallSim, CutToTheSimSplitsNumbersAndMovesOnlyWhatArrived)
     window->MICutClick();
     ASSERT_TRUE(window->SelectFolder(PbPaste::PcRootTag));
     window->MIPasteClick();
+    ASSERT_TRUE(settleCard());
     EXPECT_EQ(store().ContactCount(Sim), 0);
     EXPECT_EQ(store().ContactCount(Pc), 22);
 }

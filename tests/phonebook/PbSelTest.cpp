@@ -6,10 +6,12 @@
 #include "phonebook/Ui_pbsel.h"
 
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTimer>
+
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -75,23 +77,31 @@ TEST_F(Picker, CancelAndTheCloseButtonLeaveTheRecipientsAsTheyWere)
 {
     addPc("Bob", {"13900000001"});
     for (auto leave : {+[](TFrmSel& p) { p.BtCancelClick(); }, +[](TFrmSel& p) { p.close(); }}) {
-        QTimer::singleShot(0, picker.get(), [&] {
-            picker->LvLeft->selectAll();
-            picker->BtLtoRClick();
-            ASSERT_EQ(picker->chosen().rowCount(), 1);
-            leave(*picker);
-        });
-        QString numbers = "13800000009";
-        EXPECT_EQ(picker->PickRecipients(numbers), 0);
-        EXPECT_EQ(numbers, "13800000009");
+        bool told = false;
+        picker->PickRecipients([&](int, const QString&) { told = true; });
+        ASSERT_TRUE(picker->isVisible()) << "shown, and the call returned";
+        picker->LvLeft->selectAll();
+        picker->BtLtoRClick();
+        ASSERT_EQ(picker->chosen().rowCount(), 1);
+        leave(*picker);
+        EXPECT_FALSE(picker->isVisible());
+        EXPECT_FALSE(told) << "the recipients stay as they were";
     }
+    // OK tells the count and the numbers.
+    std::optional<std::pair<int, QString>> picked;
+    picker->PickRecipients([&](int count, const QString& numbers) { picked = {count, numbers}; });
+    picker->LvLeft->selectAll();
+    picker->BtLtoRClick();
+    picker->BtOKClick();
+    ASSERT_TRUE(picked);
+    EXPECT_EQ(*picked, (std::pair<int, QString>{1, QStringLiteral("13900000001")}));
 }
 
 TEST_F(Picker, FollowsThePhonebookOnlineAndOffersNoNumberBoxForTheSim)
 {
     addPc("Bob", {"13900000001", "02000000001"});
     EXPECT_FALSE(picker->CbSelectLocation->isEnabled()) << "offline until the card is ready";
-    window->CardStateChanged(Ready);
+    goReady();
     ASSERT_TRUE(window->online());
     ASSERT_TRUE(picker->CbSelectLocation->isEnabled());
     picker->prepare();
@@ -157,12 +167,15 @@ TEST_F(CopyProgress, ADeleteOfThreeShowsItsProgressAndOfTwoDoesNot)
         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     boxes.answers = {1};
     window->BtDeleteContactClick();
+    ASSERT_TRUE(settleCard());
     EXPECT_TRUE(steps.empty());
     EXPECT_EQ(store().ContactCount(Pc), 3);
 
     selectAll();
     boxes.answers = {1};
     window->BtDeleteContactClick();
+    EXPECT_TRUE(window->bulkRunning()) << "going on in the card client's answers";
+    ASSERT_TRUE(settleCard());
     EXPECT_EQ(steps, (std::vector<int>{33, 66, 100}));
     EXPECT_EQ(tip, langText("STR_PB_STRING_NAME_DELTIPS"));
     EXPECT_TRUE(shownModal);
@@ -175,14 +188,14 @@ TEST_F(CopyProgress, TheCardPulledDuringACopyToTheSimStopsItAndLosesNothing)
 {
     for (int i = 0; i < 10; ++i)
         addPc("P" + std::to_string(10 + i), {"1380000" + std::to_string(1000 + i)});
-    window->CardStateChanged(Ready);
+    goReady();
     const int simBefore = store().ContactCount(Sim);
     ASSERT_TRUE(window->SelectFolder(PbPaste::PcRootTag));
     selectAll();
     window->MICutClick();
     ASSERT_TRUE(window->SelectFolder(PbPaste::SimRootTag));
     // The card goes after the third contact, as the main window reports it
-    // while the progress lets window messages run.
+    // between two of the paste's steps.
     PbCopyProgress::setStepObserver([this](TFrmCopyTips&, int percent) {
         steps.push_back(percent);
         if (percent == 30) {
@@ -191,10 +204,8 @@ TEST_F(CopyProgress, TheCardPulledDuringACopyToTheSimStopsItAndLosesNothing)
         }
     });
     boxes.answers = {1};
-    QElapsedTimer clock;
-    clock.start();
     window->MIPasteClick();
-    EXPECT_LT(clock.elapsed(), 5000);
+    ASSERT_TRUE(settleCard());
     EXPECT_EQ(steps, (std::vector<int>{10, 20, 30}));
     EXPECT_FALSE(window->online()) << "the state that came meanwhile is applied after";
     EXPECT_EQ(store().ContactCount(Sim), simBefore + 3);

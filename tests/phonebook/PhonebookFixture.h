@@ -2,10 +2,12 @@
 
 // The phonebook's windows over the real contact store, the business layer
 // started on the virtual card in a temporary run folder; the main window is
-// a recording stand-in.
+// a recording stand-in. What the windows ask of the card comes back through
+// the card client: a test lets the events run (settleCard) before it looks.
 
 #include "LibraryFixture.h"
 #include "MessageBoxRecording.h"
+#include "PbSettled.h"
 #include "business/CardState.h"
 #include "business/PbRecords.h"
 #include "business/TBLSet.h"
@@ -78,6 +80,13 @@ protected:
     {
         MEC_CONTACT_RECORD r = contact(name, std::move(numbers));
         ASSERT_EQ(store().AddContact(&r), 0);
+    }
+    // The card ready, the SIM read.
+    void goReady()
+    {
+        window->CardStateChanged(Ready);
+        ASSERT_TRUE(settleCard());
+        ASSERT_TRUE(window->simLoaded());
     }
     void selectAll() { window->LvContacts->selectAll(); }
     std::vector<std::string> names()

@@ -26,7 +26,11 @@ struct RecordingSmsHost : SmsScreensHost {
     void setBulkWork(bool running) override { actions.push_back(running ? "busy" : "idle"); }
     void clearNewMessage() override { actions.push_back("clearNew"); }
     void newContactWithNumber(const QString& number) override { actions.push_back("contact:" + number.toStdString()); }
-    QString pickRecipients() override { return picked; }
+    void pickRecipients(std::function<void(const QString&)> done) override
+    {
+        if (!picked.isEmpty())
+            done(picked);
+    }
     void callNumber(const QString& number) override { actions.push_back("call:" + number.toStdString()); }
     int cardState() const override { return card; }
 };

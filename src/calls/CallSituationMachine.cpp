@@ -80,6 +80,78 @@ CallSituationMachine::CallSituationMachine(CallLibrary& library, CallHost& host,
     slots_.roles.shown = shownSlot(situation_, slots_.roles);
 }
 
+// --- steps that wait for the card -----------------------------------------
+
+// A press acts on the situation the user sees. While a step waits for the
+// card it waits too, behind the events that came before it, and acts only
+// if no other situation was shown meanwhile: a second Dial while a dial or
+// an answer waits meets the situation that came of the first, and is
+// dropped. A press while the choice dialog is open is ignored: the dialog
+// is about that situation.
+bool CallSituationMachine::pressNow(const char* press, Then again)
+{
+    if (choosing_) {
+        qCInfo(callsLog) << press << "ignored: the choice is open";
+        return false;
+    }
+    if (step_ == Step::None)
+        return true;
+    waiting_.push_back([this, press, again = std::move(again), shown = shows_] {
+        if (shows_ == shown)
+            again();
+        else
+            qCInfo(callsLog) << press << "dropped: the situation it was pressed on is gone";
+    });
+    return false;
+}
+
+void CallSituationMachine::endStep()
+{
+    step_ = Step::None;
+    runWaiting();
+}
+
+void CallSituationMachine::whenFree(Then event)
+{
+    if (step_ != Step::None || runningWaiting_) {
+        waiting_.push_back(std::move(event));
+        return;
+    }
+    event();
+}
+
+// In their order, until one of them waits for the card in turn.
+void CallSituationMachine::runWaiting()
+{
+    if (runningWaiting_)
+        return;
+    runningWaiting_ = true;
+    while (step_ == Step::None && !waiting_.empty()) {
+        Then event = std::move(waiting_.front());
+        waiting_.pop_front();
+        event();
+    }
+    runningWaiting_ = false;
+}
+
+// The hang-up pressed while a dial or an answer waits means that call: once
+// the card has answered, and after the events that came before the press,
+// it is ended if it is still the current call (a dial not yet sent is not
+// sent at all). A second press adds nothing.
+void CallSituationMachine::keepHangup()
+{
+    if (hangupKept_) {
+        qCInfo(callsLog) << "hang-up ignored: one is kept already";
+        return;
+    }
+    hangupKept_ = true;
+    waiting_.push_back([this] {
+        hangupKept_ = false;
+        if (slots_.inUse(settingUp_) && slots_.roles.current == settingUp_)
+            HangupAction();
+    });
+}
+
 // --- showing and the slots ----------------------------------------------
 
 void CallSituationMachine::setSituation(CallSituation situation)
@@ -210,6 +282,11 @@ std::vector<QString> CallSituationMachine::memberTexts() const
 
 void CallSituationMachine::IncomingCall(const QString& number)
 {
+    whenFree([this, number] { incomingCall(number); });
+}
+
+void CallSituationMachine::incomingCall(const QString& number)
+{
     const std::optional<CallSituation> next = withIncoming(situation_);
     if (!next) {
         qCDebug(callsLog) << "incoming call ignored in" << situationName(situation_);
@@ -247,31 +324,42 @@ void CallSituationMachine::IncomingCall(const QString& number)
     host_.showIncomingCall(fieldText, repeated);
 }
 
-void CallSituationMachine::answer()
+// The ringing call answered (the earphone checked first for a call alone):
+// the call ids are read before the situation changes.
+void CallSituationMachine::answer(Then then)
 {
-    if (situation_ == S::Incoming) {
-        const std::uint64_t before = shows_;
-        checkEarphone();
-        if (shows_ != before)
-            return;  // the call changed while the warning was open
-    }
-    host_.stopRinging();
-    std::uint8_t result = 0;
-    if (const MecCode code = library_.answer(result)) {
-        qCWarning(callsLog) << "answer refused, code" << code;
-        return;
-    }
-    learnCallIds();
+    settingUp_ = slots_.roles.incoming;
+    auto answerNow = [this, then] {
+        host_.stopRinging();
+        library_.answer([this, then](MecCode code, std::uint8_t result) {
+            if (code != 0) {
+                qCWarning(callsLog) << "answer refused, code" << code;
+                then();
+                return;
+            }
+            learnCallIds([this, then, result] {
+                takeAnswer(result);
+                then();
+            });
+        });
+    };
+    if (situation_ == S::Incoming)
+        checkEarphone(answerNow);
+    else
+        answerNow();
+}
+
+void CallSituationMachine::takeAnswer(std::uint8_t result)
+{
     CallRoles& r = slots_.roles;
+    const int incoming = r.incoming;
     if (result == 1) {
-        const int incoming = r.incoming;
         r.current = incoming;
         r.incoming = -1;
         connect(incoming, mecCall::Received);
         show(*answered(situation_));
         return;
     }
-    const int incoming = r.incoming;
     if (slots_.inUse(incoming))
         slots_.at(incoming).kind = mecCall::Received;
     release(incoming);
@@ -283,23 +371,39 @@ void CallSituationMachine::answer()
 
 void CallSituationMachine::CallAnswered()
 {
+    whenFree([this] {
+        beginStep(Step::CallList);
+        callAnswered([this] { endStep(); });
+    });
+}
+
+void CallSituationMachine::callAnswered(Then then)
+{
     const std::optional<CallSituation> next = answered(situation_);
-    CallRoles& r = slots_.roles;
     // Only a ringing call that nobody has answered yet; the card may report
     // the answer that answer() has already taken in.
-    if (!next || r.incoming < 0) {
+    if (!next || slots_.roles.incoming < 0) {
         qCDebug(callsLog) << "call answered by the card ignored in" << situationName(situation_);
+        then();
         return;
     }
-    learnCallIds();
-    host_.stopRinging();
-    r.current = r.incoming;
-    r.incoming = -1;
-    connect(r.current, mecCall::Received);
-    show(*next);
+    learnCallIds([this, then, next = *next] {
+        CallRoles& r = slots_.roles;
+        host_.stopRinging();
+        r.current = r.incoming;
+        r.incoming = -1;
+        connect(r.current, mecCall::Received);
+        show(next);
+        then();
+    });
 }
 
 void CallSituationMachine::IncomingEnded()
+{
+    whenFree([this] { incomingEnded(); });
+}
+
+void CallSituationMachine::incomingEnded()
 {
     answerIgnored_ = true;
     CallRoles& r = slots_.roles;
@@ -317,15 +421,30 @@ void CallSituationMachine::IncomingEnded()
 
 void CallSituationMachine::CallReleased()
 {
+    whenFree([this] {
+        beginStep(Step::CallList);
+        callReleased([this] { endStep(); });
+    });
+}
+
+void CallSituationMachine::callReleased(Then then)
+{
     answerIgnored_ = true;
     dropSuffix();
-    std::vector<int> gone = releasedByCallList();
-    if (gone.empty()) {
-        if (const int slot = releasedByRole(); slot >= 0)
-            gone.push_back(slot);
-        else
-            qCWarning(callsLog) << "a call ended in" << situationName(situation_) << "but none can be named";
-    }
+    releasedByCallList([this, then](std::vector<int> gone) {
+        if (gone.empty()) {
+            if (const int slot = releasedByRole(); slot >= 0)
+                gone.push_back(slot);
+            else
+                qCWarning(callsLog) << "a call ended in" << situationName(situation_) << "but none can be named";
+        }
+        releaseGone(gone);
+        then();
+    });
+}
+
+void CallSituationMachine::releaseGone(const std::vector<int>& gone)
+{
     for (int slot : gone)
         if (!releaseOne(slot))
             qCWarning(callsLog) << "ended call in slot" << slot << "has no place in" << situationName(situation_);
@@ -334,38 +453,44 @@ void CallSituationMachine::CallReleased()
 
 // Which call the card no longer lists: those with a known id that are gone,
 // or else the one call without an id when the list names nothing new.
-std::vector<int> CallSituationMachine::releasedByCallList()
+void CallSituationMachine::releasedByCallList(std::function<void(std::vector<int>)> then)
 {
-    if (cardState_ != Ready)
-        return {};
-    MEC_CALL_LIST list{};
-    if (!readCallList(list))
-        return {};
-    auto listed = [&list](int id) {
-        for (int i = 0; i < list.count; ++i)
-            if (list.calls[i].index == id)
-                return true;
-        return false;
-    };
-    std::vector<int> gone;
-    std::vector<int> unnamed;
-    for (int i = 0; i < CallSlots::Count; ++i) {
-        if (!slots_.inUse(i))
-            continue;
-        const int id = slots_.at(i).callId;
-        if (id < 0)
-            unnamed.push_back(i);
-        else if (!listed(id))
-            gone.push_back(i);
+    if (cardState_ != Ready) {
+        then({});
+        return;
     }
-    if (!gone.empty())
-        return gone;
-    bool newcomer = false;
-    for (int i = 0; i < list.count; ++i)
-        newcomer = newcomer || slots_.withCallId(list.calls[i].index) < 0;
-    if (unnamed.size() == 1 && !newcomer)
-        return unnamed;
-    return {};
+    readCallList([this, then](std::optional<MEC_CALL_LIST> read) {
+        if (!read) {
+            then({});
+            return;
+        }
+        const MEC_CALL_LIST& list = *read;
+        auto listed = [&list](int id) {
+            for (int i = 0; i < list.count; ++i)
+                if (list.calls[i].index == id)
+                    return true;
+            return false;
+        };
+        std::vector<int> gone;
+        std::vector<int> unnamed;
+        for (int i = 0; i < CallSlots::Count; ++i) {
+            if (!slots_.inUse(i))
+                continue;
+            const int id = slots_.at(i).callId;
+            if (id < 0)
+                unnamed.push_back(i);
+            else if (!listed(id))
+                gone.push_back(i);
+        }
+        if (!gone.empty()) {
+            then(gone);
+            return;
+        }
+        bool newcomer = false;
+        for (int i = 0; i < list.count; ++i)
+            newcomer = newcomer || slots_.withCallId(list.calls[i].index) < 0;
+        then(unnamed.size() == 1 && !newcomer ? unnamed : std::vector<int>{});
+    });
 }
 
 // Without the card's word: the current call, or the only call that is
@@ -385,7 +510,7 @@ int CallSituationMachine::releasedByRole() const
 
 void CallSituationMachine::AllCallsIdle()
 {
-    endEveryCall();
+    whenFree([this] { endEveryCall(); });
 }
 
 // The card has no call any more: whatever is still tracked is saved.

@@ -4,6 +4,8 @@
 
 #include "MainformCardFixture.h"
 
+#include "CardSettle.h"
+
 #include "business/PbForwarders.h"
 #include "calls/Ui_call_managerform.h"
 #include "calls/Ui_callhangupmsgdfm.h"
@@ -86,9 +88,9 @@ TEST_F(MainformCalls, DialAnsweredTonesHangUpAndOneDialledRecord)
     EXPECT_EQ(main->Label_Caption->text(), langText("Main_Calls_BTN_STR"));
     calls()->Memo1->setText(QStringLiteral("10086"));
     calls()->DialAction();
-    EXPECT_EQ(situation(), 1) << "dialling";
-    EXPECT_EQ(main->callState(), 0) << "WM_CALL_STATE arrives as a message";
-    ASSERT_TRUE(pumpUntil([&] { return main->callState() == 1; }));
+    EXPECT_EQ(situation(), 0) << "dialling once the card took the dial";
+    ASSERT_TRUE(pumpUntil([&] { return situation() == 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return main->callState() == 1; })) << "WM_CALL_STATE arrives as a message";
     EXPECT_FALSE(main->InternetButton->isEnabled()) << "the tools wait while a call is set up";
 
     ASSERT_EQ(control("call answer").rfind("OK", 0), 0u);
@@ -153,6 +155,7 @@ TEST_F(MainformCalls, APulledCardEndsTheCallAndKeepsItsRecord)
 {
     startReady();
     calls()->DialNumber(QStringLiteral("10010"));
+    ASSERT_TRUE(reachSituation(1)) << "the card took the dial";
     ASSERT_EQ(control("call answer").rfind("OK", 0), 0u);
     ASSERT_TRUE(reachSituation(3));
     ASSERT_EQ(control("unplug"), "OK");
@@ -228,6 +231,7 @@ TEST_F(MainformCalls, TheSuffixOfADialGoesOutAfterThePauseAndAfterDial)
 {
     startReady();
     calls()->DialNumber(QStringLiteral("10086P12W34"));
+    ASSERT_TRUE(reachSituation(1)) << "the card took the dial";
     ASSERT_EQ(control("call answer").rfind("OK", 0), 0u);
     ASSERT_TRUE(reachSituation(3));
     EXPECT_EQ(cardCalls(), "1:0:10086") << "the card dials only the number";
@@ -236,9 +240,11 @@ TEST_F(MainformCalls, TheSuffixOfADialGoesOutAfterThePauseAndAfterDial)
     EXPECT_EQ(cardDtmf(), "") << "nothing before the pause is over";
 
     sender.PauseTimerTimer();
-    ASSERT_TRUE(pumpUntil([&] { return cardDtmf() == "12"; })) << cardDtmf().toStdString();
+    // Each tone goes on from the card's answer to the one before.
+    ASSERT_TRUE(pumpUntil([&] { return calls()->machine().dialString().paused; }));
+    EXPECT_EQ(cardDtmf(), "12");
     EXPECT_EQ(calls()->SpicalDTMF->text().toStdString(), "34") << "the rest waits for Dial";
-    pumpUntil([] { return false; }, 100);
+    ASSERT_TRUE(settleCard());
     EXPECT_EQ(cardDtmf(), "12");
 
     calls()->DialAction();
@@ -253,6 +259,8 @@ TEST_F(MainformCalls, AnEmergencyNumberIsDialledWithoutASim)
     startWith({{"sim", QJsonObject{{"present", false}}}});
     ASSERT_TRUE(reach(NoSim));
     main->Timer_StartTimer();
+    // The emergency numbers are read as the card goes on from online.
+    ASSERT_TRUE(pumpUntil([&] { return calls()->IsEmergencyNumber(QStringLiteral("112")); }));
     ASSERT_EQ(control("call plan manual").rfind("OK", 0), 0u);
     calls()->DialNumber(QStringLiteral("10086"));
     EXPECT_EQ(boxTexts().back(), langText("PUB_BTN_STR_SIMCARDUNINSET"));
@@ -270,6 +278,7 @@ TEST_F(MainformCalls, NeitherQuittingNorGoingOfflineDuringACall)
 {
     startReady();
     calls()->DialNumber(QStringLiteral("10086"));
+    ASSERT_TRUE(reachSituation(1)) << "the card took the dial";
     ASSERT_EQ(control("call answer").rfind("OK", 0), 0u);
     ASSERT_TRUE(reachSituation(3));
     ASSERT_TRUE(pumpUntil([&] { return main->callState() == 3; }));
@@ -302,6 +311,7 @@ TEST_F(MainformCalls, ACallBesideTheDataConnectionOfACardWithAModemPort)
     // The data goes over the modem port, so the AT port still places calls.
     main->CallButton->click();
     calls()->DialNumber(QStringLiteral("10086"));
+    ASSERT_TRUE(reachSituation(1)) << "the card took the dial";
     ASSERT_EQ(control("call answer").rfind("OK", 0), 0u);
     ASSERT_TRUE(reachSituation(3));
     calls()->HangupAction();

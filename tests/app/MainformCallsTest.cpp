@@ -6,6 +6,7 @@
 
 #include "CardSettle.h"
 
+#include "business/CardClient.h"
 #include "business/PbForwarders.h"
 #include "calls/Ui_call_managerform.h"
 #include "calls/Ui_callhangupmsgdfm.h"
@@ -252,6 +253,63 @@ TEST_F(MainformCalls, TheSuffixOfADialGoesOutAfterThePauseAndAfterDial)
     EXPECT_EQ(situation(), 3) << "Dial went on with the tones, it did not touch the call";
     calls()->HangupAction();
     ASSERT_TRUE(reachSituation(0));
+}
+
+// Each AT command line waits a while on the card: the window's requests
+// queue behind one another on the card thread.
+TEST_F(MainformCalls, ASlowCardKeepsTheWindowAnsweringAndAHangUpGivesTheDialUp)
+{
+    startReady();
+    main->CallButton->click();
+    ASSERT_EQ(control("fault slow 300").rfind("OK", 0), 0u);
+    calls()->DialNumber(QStringLiteral("10086"));
+    EXPECT_EQ(calls()->machine().step(), CallSituationMachine::Step::Dial);
+
+    // The dial goes out (the number field shows it once the earphone was
+    // checked); a keypad click is typed while the card has not answered it.
+    ASSERT_TRUE(pumpUntil([&] { return calls()->machine().callSlots().inUseCount() == 1; }, 20000));
+    EXPECT_EQ(calls()->Memo1->text(), "10086");
+    calls()->ImButton[5]->click();
+    ASSERT_TRUE(pumpUntil([&] { return calls()->Memo1->text() == "100865"; }));
+    EXPECT_EQ(calls()->machine().step(), CallSituationMachine::Step::Dial) << "the card has not answered yet";
+    EXPECT_EQ(situation(), 0);
+
+    // Hang-up is pressed before the card answered the dial.
+    calls()->HangupAction();
+    EXPECT_EQ(situation(), 0);
+    ASSERT_TRUE(pumpUntil(
+        [&] { return calls()->machine().step() == CallSituationMachine::Step::None && situation() == 0
+                  && calls()->machine().callSlots().inUseCount() == 0; },
+        30000));
+    ASSERT_EQ(control("fault clear"), "OK");
+    EXPECT_EQ(cardCalls(), "") << "the dial was given up on the card";
+    const QStringList dialled = records(mecCall::Dialled);
+    ASSERT_EQ(dialled.size(), 1) << "dialled, then given up";
+    EXPECT_TRUE(dialled[0].startsWith("|10086|")) << dialled[0].toStdString();
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST_F(MainformCalls, AnAnswerThatComesAfterTheCallWindowIsGoneChangesNothing)
+{
+    startReady();
+    ASSERT_EQ(control("fault slow 400").rfind("OK", 0), 0u);
+    calls()->DialNumber(QStringLiteral("10086"));
+    ASSERT_EQ(calls()->machine().step(), CallSituationMachine::Step::Dial);
+    TCall_managerform* window = main->Call_managerform;
+    main->Call_managerform = nullptr;
+    delete window;
+
+    // A request of the test's own goes behind what the window asked: when
+    // it is answered, the window's answer has come and been dropped.
+    QObject probe;
+    bool through = false;
+    cardClient().request(&probe, [] { return 0; }, [&](int) { through = true; });
+    ASSERT_TRUE(pumpUntil([&] { return through; }, 20000));
+    ASSERT_EQ(control("fault clear"), "OK");
+    EXPECT_EQ(cardCalls(), "") << "the dial follows the earphone check's answer, which went with the window";
+    EXPECT_EQ(main->callState(), 0);
+    EXPECT_TRUE(records(mecCall::Dialled).isEmpty());
+    EXPECT_TRUE(boxes.boxes.empty());
 }
 
 TEST_F(MainformCalls, AnEmergencyNumberIsDialledWithoutASim)

@@ -13,6 +13,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <tuple>
 #include <string>
 #include <utility>
 #include <vector>
@@ -60,101 +61,107 @@ struct RecordingLibrary final : CallLibrary {
         const auto it = codes.find(operation);
         return it == codes.end() ? 0 : it->second;
     }
-    template <class... T>
-    void reply(CardDone<T...>& done, MecCode result, T... outputs)
+    // The answer is made when it is given: a test may change what the card
+    // says while an answer is held.
+    template <class... T, class Answer>
+    void reply(CardDone<T...>& done, Answer answer)
     {
         if (!done)
             return;
+        auto give = [done, answer] { std::apply(done, answer()); };
         if (hold)
-            held.push_back([done, result, outputs...] { done(result, outputs...); });
+            held.push_back(give);
         else
-            done(result, outputs...);
+            give();
     }
     void dial(const std::string& number, CardDone<> done) override
     {
         calls.push_back("dial(" + number + ")");
-        reply(done, code("dial"));
+        reply(done, [this] { return std::tuple{code("dial")}; });
     }
     void answer(CardDone<std::uint8_t> done) override
     {
         calls.push_back("answer");
-        reply(done, code("answer"), answerResult);
+        reply(done, [this] { return std::tuple{code("answer"), answerResult}; });
     }
     void hangup(CardDone<> done) override
     {
         calls.push_back("hangup");
-        reply(done, code("hangup"));
+        reply(done, [this] { return std::tuple{code("hangup")}; });
     }
     void atdAbort(CardDone<> done) override
     {
         calls.push_back("atdAbort");
-        reply(done, code("atdAbort"));
+        reply(done, [this] { return std::tuple{code("atdAbort")}; });
     }
     void sendChld(std::int32_t c, CardDone<> done) override
     {
         calls.push_back("chld(" + std::to_string(c) + ")");
-        reply(done, code("chld"));
+        reply(done, [this] { return std::tuple{code("chld")}; });
     }
     void callList(CardDone<MEC_CALL_LIST> done) override
     {
         calls.push_back("callList");
-        MEC_CALL_LIST list{};
-        if (callListFailures > 0) {
-            --callListFailures;
-            reply(done, mec::Timeout, list);
-            return;
-        }
-        int i = 0;
-        for (const Listed& l : callListed) {
-            list.calls[i].index = l.id;
-            list.calls[i].state = l.state;
-            ++i;
-        }
-        list.count = callListCount >= 0 ? callListCount : i;
-        reply(done, code("callList"), list);
+        reply(done, [this] {
+            MEC_CALL_LIST list{};
+            if (callListFailures > 0) {
+                --callListFailures;
+                return std::tuple{mec::Timeout, list};
+            }
+            int i = 0;
+            for (const Listed& l : callListed) {
+                list.calls[i].index = l.id;
+                list.calls[i].state = l.state;
+                ++i;
+            }
+            list.count = callListCount >= 0 ? callListCount : i;
+            return std::tuple{code("callList"), list};
+        });
     }
     void checkEarphone(CardDone<std::uint8_t> done) override
     {
         calls.push_back("checkEarphone");
-        reply(done, code("checkEarphone"), earphonePresent);
+        reply(done, [this] { return std::tuple{code("checkEarphone"), earphonePresent}; });
     }
     void emergencyList(CardDone<EmergencyListBytes> done) override
     {
         calls.push_back("emergencyList");
-        EmergencyListBytes list{};
-        for (std::size_t i = 0; i < emergency.size(); ++i)
-            std::strncpy(list.data() + i * MecEmergencyEntrySize, emergency[i].c_str(), MecEmergencyEntrySize);
-        reply(done, code("emergencyList"), list);
+        reply(done, [this] {
+            EmergencyListBytes list{};
+            for (std::size_t i = 0; i < emergency.size(); ++i)
+                std::strncpy(list.data() + i * MecEmergencyEntrySize, emergency[i].c_str(), MecEmergencyEntrySize);
+            return std::tuple{code("emergencyList"), list};
+        });
     }
     void setDtmf(char tone, CardDone<> done) override
     {
         calls.push_back(std::string("dtmf(") + tone + ")");
-        reply(done, code("dtmf"));
+        reply(done, [this] { return std::tuple{code("dtmf")}; });
     }
     void readEarphoneVolume(CardDone<std::int32_t> done) override
     {
         calls.push_back("readEarphone");
-        reply(done, code("readEarphone"), earphoneRaw);
+        reply(done, [this] { return std::tuple{code("readEarphone"), earphoneRaw}; });
     }
     void setEarphoneVolume(std::int32_t position, CardDone<> done) override
     {
         calls.push_back("earphone(" + std::to_string(position) + ")");
-        reply(done, code("earphone"));
+        reply(done, [this] { return std::tuple{code("earphone")}; });
     }
     void setMicrophoneVolume(std::int32_t position, CardDone<> done) override
     {
         calls.push_back("microphone(" + std::to_string(position) + ")");
-        reply(done, code("microphone"));
+        reply(done, [this] { return std::tuple{code("microphone")}; });
     }
     void micMuteState(CardDone<> done) override
     {
         calls.push_back("muteState");
-        reply(done, muteState);
+        reply(done, [this] { return std::tuple{muteState}; });
     }
     void setMicMute(bool mute, CardDone<> done) override
     {
         calls.push_back(mute ? "mute(1)" : "mute(0)");
-        reply(done, code("mute"));
+        reply(done, [this] { return std::tuple{code("mute")}; });
     }
     // The calls whose text starts with this.
     std::vector<std::string> callsOf(const std::string& prefix) const

@@ -136,8 +136,9 @@ void CallSituationMachine::runWaiting()
 
 // The hang-up pressed while a dial or an answer waits means that call: once
 // the card has answered, and after the events that came before the press,
-// it is ended if it is still the current call (a dial not yet sent is not
-// sent at all). A second press adds nothing.
+// it is ended if it is still in hand (a dial or an answer not yet sent is
+// not sent at all: the ringing call is then turned away). A second press
+// adds nothing.
 void CallSituationMachine::keepHangup()
 {
     if (hangupKept_) {
@@ -147,7 +148,8 @@ void CallSituationMachine::keepHangup()
     hangupKept_ = true;
     waiting_.push_back([this] {
         hangupKept_ = false;
-        if (slots_.inUse(settingUp_) && slots_.roles.current == settingUp_)
+        const CallRoles& r = slots_.roles;
+        if (slots_.inUse(settingUp_) && (r.current == settingUp_ || r.incoming == settingUp_))
             HangupAction();
     });
 }
@@ -330,6 +332,11 @@ void CallSituationMachine::answer(Then then)
 {
     settingUp_ = slots_.roles.incoming;
     auto answerNow = [this, then] {
+        if (hangupKept_) {
+            qCInfo(callsLog) << "hang-up pressed before the answer went out: not answered";
+            then();
+            return;
+        }
         host_.stopRinging();
         library_.answer([this, then](MecCode code, std::uint8_t result) {
             if (code != 0) {

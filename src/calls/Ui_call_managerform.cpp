@@ -359,9 +359,7 @@ bool TCall_managerform::ask(const QString& question)
 
 void TCall_managerform::choose(const QStringList& items, std::function<void(int)> chosen)
 {
-    // One choice at a time: one still open is void.
-    if (choice_)
-        choice_->reject();
+    // The machine asks for no second choice while one is open.
     auto* dialog = new TCallHangupMsgDfm(items, this);
     choice_ = dialog;
     // Told once, however often the dialog is finished.

@@ -57,9 +57,28 @@ TEST(CallSteps, WhatHappensWhileTheCardHasNotAnswered)
          {"checkEarphone", "dial(0301234)"}, {}, {}},
         {"answer twice: the second press meets the answered call", incoming, press, press,
          "Incoming: incoming=333", none, "Active: current=333", {"checkEarphone", "answer", "callList"}, {}, {}},
-        {"hang-up while the answer waits ends the answered call", incoming, press, hangUp, "Incoming: incoming=333",
-         none, "Idle:", {"checkEarphone", "answer", "callList", "hangup"}, {"2:333"}, {}},
-        {"hang-up while an answer waits that fails: nothing more", incoming, press, hangUp,
+        {"hang-up before the answer went out: the call is turned away", incoming, press, hangUp,
+         "Incoming: incoming=333", none, "Idle:", {"checkEarphone", "hangup"}, {"2:333"}, {}},
+        {"hang-up while the answer waits ends the answered call", incoming,
+         [&](CallBench& b) {
+             press(b);
+             b.library.answerNext();  // the earphone: the answer goes out
+         },
+         hangUp, "Incoming: incoming=333", none, "Idle:", {"checkEarphone", "answer", "callList", "hangup"},
+         {"2:333"}, {}},
+        {"hang-up while an answer waits that the card refuses: the call is turned away", incoming,
+         [&](CallBench& b) {
+             press(b);
+             b.library.answerNext();
+         },
+         hangUp, "Incoming: incoming=333", [](RecordingLibrary& l) { l.codes["answer"] = mec::Failed; }, "Idle:",
+         {"checkEarphone", "answer", "hangup"}, {"2:333"}, {}},
+        {"hang-up while an answer waits that fails: nothing more", incoming,
+         [&](CallBench& b) {
+             press(b);
+             b.library.answerNext();
+         },
+         hangUp,
          "Incoming: incoming=333", [](RecordingLibrary& l) { l.answerResult = 2; }, "Idle:",
          {"checkEarphone", "answer", "callList"}, {"2:333"}, {"CALL_MSG_STR_ANSWERFAILED/2"}},
         {"a second hold while a +CHLD waits is dropped", active, hold, hold, "Active: current=111", none,

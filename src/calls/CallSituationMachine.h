@@ -130,7 +130,7 @@ public:
 private:
     using Then = std::function<void()>;
 
-    // Steps (CallSituationMachine.cpp).
+    // Steps (CallSituationMachine_steps.cpp).
     bool pressNow(const char* press, Then again);
     void beginStep(Step step) { step_ = step; }
     void endStep();
@@ -149,6 +149,8 @@ private:
     void connect(int slot, std::uint8_t kind);
     QString lookupName(const QString& number) const;
     void dropSuffix();
+
+    // Call events (CallSituationMachine_events.cpp).
     void answer(Then then);
     void takeAnswer(std::uint8_t result);
     void incomingCall(const QString& number);

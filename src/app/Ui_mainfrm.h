@@ -28,7 +28,6 @@
 #include <memory>
 #include <vector>
 
-class CallLibrary;
 class CallWindowLink;
 class SmsScreensLink;
 class TSetMenuForm;
@@ -389,7 +388,6 @@ private:
 
     std::unique_ptr<CardDevice> device_;
     std::unique_ptr<ProfileStore> profiles_;
-    std::unique_ptr<CallLibrary> callLibrary_;
     std::unique_ptr<CallWindowLink> callLink_;
     std::unique_ptr<SmsScreensLink> smsLink_;
     std::unique_ptr<PbScreensLink> pbLink_;

@@ -13,9 +13,9 @@
 
 void TMainform::buildCallWindow()
 {
-    callLibrary_ = std::make_unique<MecCallLibrary>();
     callLink_ = std::make_unique<CallWindowLink>(*this);
-    Call_managerform = new TCall_managerform(*callLibrary_, callLink_.get(), Mainpanel);
+    // The window owns its library: what it asked of the card goes with it.
+    Call_managerform = new TCall_managerform(std::make_unique<MecCallLibrary>(), callLink_.get(), Mainpanel);
     Call_managerform->hide();
     CallButton->show();
     CallButton->setEnabled(true);

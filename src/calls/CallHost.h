@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 
 class CallHost {
 public:
@@ -24,10 +25,11 @@ public:
     virtual void warn(const char* key, int icon) = 0;
     // A question with two buttons; true when confirmed.
     virtual bool ask(const QString& question) = 0;
-    // The choice dialog with one button per item; the chosen index, or -1
-    // when it was closed without a choice. Call events may arrive while it
-    // is open; showing a situation closes it.
-    virtual int choose(const QStringList& items) = 0;
+    // The choice dialog with one button per item, shown without waiting:
+    // `chosen` gets the chosen index once, or -1 when it was closed without
+    // a choice. Call events may arrive while it is open; showing a
+    // situation closes it.
+    virtual void choose(const QStringList& items, std::function<void(int)> chosen) = 0;
     // The non-modal box that says no earphone is plugged in; at most one open.
     virtual void showNoEarphoneBox() = 0;
 

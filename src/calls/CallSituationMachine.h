@@ -6,6 +6,16 @@
 // and ending calls, the card's call events and the hold services (+CHLD).
 // The window wires its buttons, its timers and the main window's call
 // messages to the operations below and does what CallHost asks.
+//
+// The card answers later. A step that needs the card (a dial, an answer,
+// a hang-up, a hold service, the call list read after an event) asks and
+// goes on in the completions; the situation changes when the card's answer
+// comes. While a step waits, the call events that arrive (and the dial
+// timer) wait for it and then run in their order, as they waited while the
+// window itself was blocked on the card. A button pressed meanwhile waits
+// too and acts only if the situation it was pressed on is still shown; the
+// hang-up button during a dial or an answer means that call and ends it
+// once the card has answered.
 
 #include "calls/CallHost.h"
 #include "calls/CallLibrary.h"
@@ -19,6 +29,8 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -52,7 +64,8 @@ public:
     CallSituationMachine(const CallSituationMachine&) = delete;
     CallSituationMachine& operator=(const CallSituationMachine&) = delete;
 
-    // The main window's call messages.
+    // The main window's call messages; while a step waits for the card
+    // they wait for it.
     void IncomingCall(const QString& number);  // WM_CALL_INCOMING
     void DialResult(int outcome);              // DevDialResult: mecDial::Ended, Answered, others failed
     void CallReleased();                       // DevCallReleased
@@ -60,11 +73,13 @@ public:
     void AllCallsIdle();                       // DevCallIdle
     void IncomingEnded();                      // DevCallMissed
     CardStateEffects CardStateChanged(int cardState);
-    // The pause after the card went online is over: the emergency numbers.
+    // The pause after the card went online is over: the emergency numbers
+    // are asked for (they come when the card answers).
     void OnlineSettled();
 
     // The call records' "call", and the two big buttons (the window
-    // focuses the number field first).
+    // focuses the number field first). While a step waits for the card
+    // they wait for it (see above).
     void DialNumber(const QString& number);
     void DialAction();
     void HangupAction();
@@ -75,7 +90,8 @@ public:
     // One hold service; a negative code is refused.
     void sendHoldCommand(int code);
 
-    // tmrDial, one shot, started by a dial that the card took.
+    // tmrDial, one shot, started by a dial that the card took; its tick
+    // waits for a step as a call event does.
     void tmrDialTimer();
     const QTimer& dialTimer() const { return tmrDial; }
     // CallTimer: the milliseconds since its previous tick (or its start).
@@ -86,6 +102,13 @@ public:
     void dtmfPausedAtWait();
     void dtmfSuffixSent();
     DialString& dialString() { return dial_; }  // the sender shortens the suffix and extends the dial part
+
+    // What the machine waits for the card for; Step::None when it waits
+    // for nothing.
+    enum class Step { None, Dial, Answer, HangUp, Abort, Hold, CallList };
+    Step step() const { return step_; }
+    // The call events and presses waiting for the step.
+    std::size_t waitingEvents() const { return waiting_.size(); }
 
     CallSituation CallSituationNow() const { return situation_; }
     bool IsEmergencyNumber(const QString& number) const { return emergency_.contains(number); }
@@ -105,6 +128,17 @@ public:
     std::vector<QString> memberTexts() const;
 
 private:
+    using Then = std::function<void()>;
+
+    // Steps (CallSituationMachine_steps.cpp).
+    bool pressNow(const char* press, Then again);
+    void beginStep(Step step) { step_ = step; }
+    void endStep();
+    // Runs an event now, or after the step that waits for the card.
+    void whenFree(Then event);
+    void runWaiting();
+    void keepHangup();
+
     // Showing and the slots (CallSituationMachine.cpp).
     void show(CallSituation situation);
     void setSituation(CallSituation situation);
@@ -115,29 +149,44 @@ private:
     void connect(int slot, std::uint8_t kind);
     QString lookupName(const QString& number) const;
     void dropSuffix();
-    void answer();
+
+    // Call events (CallSituationMachine_events.cpp).
+    void answer(Then then);
+    void takeAnswer(std::uint8_t result);
+    void incomingCall(const QString& number);
+    void callAnswered(Then then);
+    void incomingEnded();
+    void callReleased(Then then);
+    void releaseGone(const std::vector<int>& gone);
     void endEveryCall();
-    std::vector<int> releasedByCallList();
+    void releasedByCallList(std::function<void(std::vector<int>)> then);
     int releasedByRole() const;
 
     // Dialling (CallSituationMachine_dial.cpp).
-    void placeCall(const QString& text);
-    void placeFurtherCall(const QString& text);
-    std::optional<std::string> prepareDial(const QString& text);
+    void placeCall(const QString& text, Then then);
+    void placeFurtherCall(const QString& text, Then then);
+    std::optional<bool> dialAllowed(const QString& text);
     bool cardAllowsDial(bool emergency);
-    void checkEarphone();
+    std::optional<std::string> takeDialSlot(const QString& text, bool emergency);
+    void checkEarphone(Then then);
+    void dialResult(int outcome, Then then);
     void dialledCallEnds();
-    void abortDialling();
-    void hangUpAll();
+    void dialTimedOut(Then then);
+    void abortDialling(Then then);
+    void hangUpAllStep();
+    void hangUpAll(Then then);
 
     // Hold services (CallSituationMachine_hold.cpp).
     bool confirm(const QString& question);
     void runMenu(const std::vector<CallMenuItem>& items);
-    int callIdOf(CallRole role);
+    void menuChosen(const CallMenuItem& item);
+    void callIdOf(CallRole role, std::function<void(int)> then);
+    void holdCommand(int code, Then then);
+    void releaseByCallId(CallRole role, Then then);
     void applyHold(int code);
     bool releaseOne(int slot);
-    void learnCallIds();
-    bool readCallList(MEC_CALL_LIST& list);
+    void learnCallIds(Then then);
+    void readCallList(std::function<void(std::optional<MEC_CALL_LIST>)> then, int attempt = 0);
 
     CallLibrary& library_;
     CallHost& host_;
@@ -156,4 +205,14 @@ private:
     // Counts the situations shown: an answer to a box that was open while
     // a call event showed another one is stale.
     std::uint64_t shows_ = 0;
+    Step step_ = Step::None;
+    // The events (and a kept hang-up) waiting for the step, in their order.
+    std::deque<Then> waiting_;
+    bool runningWaiting_ = false;
+    bool hangupKept_ = false;
+    // The choice dialog is open; its answer comes later.
+    bool choosing_ = false;
+    // The slot of the call the last dial or answer set up: a kept hang-up
+    // acts only while that call is the current one.
+    int settingUp_ = -1;
 };

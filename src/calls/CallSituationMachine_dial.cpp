@@ -14,61 +14,94 @@ constexpr int DataConnected = 3;
 
 void CallSituationMachine::DialNumber(const QString& number)
 {
+    if (!pressNow("a dial", [this, number] { DialNumber(number); }))
+        return;
+    beginStep(Step::Dial);
     // Beside a held call (or conference) a further call; any other call in
     // hand makes the dial busy.
     if (situation_ == S::Held || situation_ == S::ConferenceHeld)
-        placeFurtherCall(number);
+        placeFurtherCall(number, [this] { endStep(); });
     else
-        placeCall(number);
+        placeCall(number, [this] { endStep(); });
 }
 
-void CallSituationMachine::placeCall(const QString& text)
+// The earphone is checked, then the number dialled; the window shows the
+// dial once the card took it.
+void CallSituationMachine::placeCall(const QString& text, Then then)
 {
+    settingUp_ = -1;
     if (situation_ != S::Idle) {
         host_.warn("CALL_MSG_STR_BUSY", 2);
+        then();
         return;
     }
-    const std::optional<std::string> dialled = prepareDial(text);
-    if (!dialled)
-        return;
-    if (cardState_ == Ready) {
-        host_.saveEarphoneForDialling();
-        earphoneSaved_ = true;
-    }
-    if (dial_.pending)
-        host_.setNumberFieldText(dial_.dialPart);
-    if (const MecCode code = library_.dial(*dialled)) {
-        qCInfo(callsLog) << "dial refused, code" << code;
-        show(S::Idle);
+    const std::optional<bool> emergency = dialAllowed(text);
+    if (!emergency) {
+        then();
         return;
     }
-    host_.showCallsPage();
-    show(S::Dialling);
-    tmrDial.start();
+    checkEarphone([this, text, emergency = *emergency, then] {
+        if (hangupKept_) {
+            qCInfo(callsLog) << "hang-up pressed before the dial went out: nothing dialled";
+            then();
+            return;
+        }
+        const std::optional<std::string> dialled = takeDialSlot(text, emergency);
+        if (!dialled) {
+            then();
+            return;
+        }
+        if (cardState_ == Ready) {
+            host_.saveEarphoneForDialling();
+            earphoneSaved_ = true;
+        }
+        if (dial_.pending)
+            host_.setNumberFieldText(dial_.dialPart);
+        library_.dial(*dialled, [this, then](MecCode code) {
+            if (code != 0) {
+                qCInfo(callsLog) << "dial refused, code" << code;
+                show(S::Idle);
+                then();
+                return;
+            }
+            host_.showCallsPage();
+            show(S::Dialling);
+            tmrDial.start();
+            then();
+        });
+    });
 }
 
-void CallSituationMachine::placeFurtherCall(const QString& text)
+void CallSituationMachine::placeFurtherCall(const QString& text, Then then)
 {
+    settingUp_ = -1;
     const CallSituation from = situation_;
-    const std::optional<std::string> dialled = prepareDial(text);
-    if (!dialled)
-        return;
-    if (dial_.pending)
-        host_.setNumberFieldText(dial_.dialPart);
-    if (const MecCode code = library_.dial(*dialled)) {
-        qCInfo(callsLog) << "further dial refused, code" << code;
-        dialledCallEnds();
-        host_.warn("CALL_MSG_STR_CALLFAILED", 2);
+    const std::optional<bool> emergency = dialAllowed(text);
+    const std::optional<std::string> dialled = emergency ? takeDialSlot(text, *emergency) : std::nullopt;
+    if (!dialled) {
+        then();
         return;
     }
-    tmrDial.start();
-    host_.showCallsPage();
-    show(from == S::Held ? S::HeldDialling : S::ConferenceHeldDialling);
+    if (dial_.pending)
+        host_.setNumberFieldText(dial_.dialPart);
+    library_.dial(*dialled, [this, from, then](MecCode code) {
+        if (code != 0) {
+            qCInfo(callsLog) << "further dial refused, code" << code;
+            dialledCallEnds();
+            host_.warn("CALL_MSG_STR_CALLFAILED", 2);
+            then();
+            return;
+        }
+        tmrDial.start();
+        host_.showCallsPage();
+        show(from == S::Held ? S::HeldDialling : S::ConferenceHeldDialling);
+        then();
+    });
 }
 
-// Checks the text and the card, takes the slot of the new call; the text
-// to give the card, or nothing when the dial stops here.
-std::optional<std::string> CallSituationMachine::prepareDial(const QString& text)
+// Checks the text and the card: whether the number is an emergency number,
+// or nothing when the dial stops here.
+std::optional<bool> CallSituationMachine::dialAllowed(const QString& text)
 {
     const CallSituation from = situation_;
     switch (checkNumber(text)) {
@@ -86,14 +119,13 @@ std::optional<std::string> CallSituationMachine::prepareDial(const QString& text
     const bool emergency = IsEmergencyNumber(text);
     if (!cardAllowsDial(emergency))
         return std::nullopt;
-    if (from == S::Idle) {
-        // The earphone check may show a box; a call event meanwhile wins.
-        const std::uint64_t before = shows_;
-        checkEarphone();
-        if (shows_ != before || situation_ != from)
-            return std::nullopt;
-    }
+    return emergency;
+}
 
+// Takes the slot of the new call; the text to give the card, or nothing
+// when no slot is free.
+std::optional<std::string> CallSituationMachine::takeDialSlot(const QString& text, bool emergency)
+{
     const QString name = lookupName(text);
     const std::optional<int> slot = slots_.take(text, name, mecCall::Dialled);
     if (!slot) {
@@ -101,6 +133,7 @@ std::optional<std::string> CallSituationMachine::prepareDial(const QString& text
         return std::nullopt;
     }
     slots_.roles.current = *slot;
+    settingUp_ = *slot;
     emergencyCall_ = emergency;
     dial_.paused = false;
     dial_.split(text);
@@ -122,35 +155,52 @@ bool CallSituationMachine::cardAllowsDial(bool emergency)
     return s == NetworkCheck || s == Ready;
 }
 
-void CallSituationMachine::checkEarphone()
+// A failed check is said, a missing earphone shown; the call goes on either way.
+void CallSituationMachine::checkEarphone(Then then)
 {
-    std::uint8_t present = 1;
-    if (library_.checkEarphone(present) != 0)
-        host_.warn("PUB_MSG_STR_Fail", 2);
-    else if (present == 0)
-        host_.showNoEarphoneBox();
+    library_.checkEarphone([this, then](MecCode code, std::uint8_t present) {
+        if (code != 0)
+            host_.warn("PUB_MSG_STR_Fail", 2);
+        else if (present == 0)
+            host_.showNoEarphoneBox();
+        then();
+    });
 }
 
 void CallSituationMachine::DialResult(int outcome)
 {
+    whenFree([this, outcome] {
+        beginStep(Step::CallList);
+        dialResult(outcome, [this] { endStep(); });
+    });
+}
+
+void CallSituationMachine::dialResult(int outcome, Then then)
+{
     if (!isDialling(situation_)) {
         qCWarning(callsLog) << "dial outcome" << outcome << "without a dial, in" << situationName(situation_);
+        then();
         return;
     }
     if (outcome != mecDial::Answered) {
         dialledCallEnds();
         if (outcome != mecDial::Ended)
             host_.warn("CALL_MSG_STR_CALLFAILED", 2);
+        then();
         return;
     }
-    if (dial_.pending && dial_.sendingEnabled)
-        host_.startDtmfSender();
     tmrDial.stop();
-    learnCallIds();
-    connect(slots_.roles.current, mecCall::Dialled);
-    show(situation_ == S::Dialling ? S::Active
-            : situation_ == S::HeldDialling ? S::HeldActive
-                                            : S::ConferenceHeldActive);
+    learnCallIds([this, then] {
+        connect(slots_.roles.current, mecCall::Dialled);
+        show(situation_ == S::Dialling ? S::Active
+                : situation_ == S::HeldDialling ? S::HeldActive
+                                                : S::ConferenceHeldActive);
+        // The suffix's first tone waits for the event loop: the answered
+        // call is drawn first.
+        if (dial_.pending && dial_.sendingEnabled)
+            host_.startDtmfSender();
+        then();
+    });
 }
 
 // The dialled call is over before it was answered; its suffix goes with it.
@@ -171,43 +221,67 @@ void CallSituationMachine::dialledCallEnds()
 void CallSituationMachine::tmrDialTimer()
 {
     tmrDial.stop();
-    if (!isDialling(situation_))
+    whenFree([this] {
+        beginStep(Step::Abort);
+        dialTimedOut([this] { endStep(); });
+    });
+}
+
+void CallSituationMachine::dialTimedOut(Then then)
+{
+    if (!isDialling(situation_)) {
+        then();
         return;
+    }
     // The card is told too, so that it does not go on calling a party the
     // program has given up.
-    if (const MecCode code = library_.atdAbort())
-        qCWarning(callsLog) << "no answer in time; giving up the dial failed, code" << code;
-    dialledCallEnds();
+    library_.atdAbort([this, then](MecCode code) {
+        if (code != 0)
+            qCWarning(callsLog) << "no answer in time; giving up the dial failed, code" << code;
+        dialledCallEnds();
+        then();
+    });
 }
 
-void CallSituationMachine::abortDialling()
+void CallSituationMachine::abortDialling(Then then)
 {
     host_.stopRinging();
-    if (library_.atdAbort() != 0) {
-        host_.warn("CALL_MSG_STR_CALLFAILED", 2);
-        return;
-    }
-    dialledCallEnds();
+    library_.atdAbort([this, then](MecCode code) {
+        if (code != 0)
+            host_.warn("CALL_MSG_STR_CALLFAILED", 2);
+        else
+            dialledCallEnds();
+        then();
+    });
 }
 
-void CallSituationMachine::hangUpAll()
+void CallSituationMachine::hangUpAllStep()
 {
-    const MecCode code = library_.hangup();
-    host_.stopRinging();
-    if (code != 0) {
-        host_.warn("CALL_MSG_STR_HANGUPFAILED", 2);
-        return;
-    }
-    dropSuffix();
-    tmrDial.stop();
-    CallRoles& r = slots_.roles;
-    release(r.current);
-    release(r.held);
-    // A ringing or waiting call turned away is a call received.
-    releaseAsReceived(r.incoming);
-    releaseConference();
-    r.current = r.held = r.incoming = -1;
-    show(S::Idle);
+    beginStep(Step::HangUp);
+    hangUpAll([this] { endStep(); });
+}
+
+void CallSituationMachine::hangUpAll(Then then)
+{
+    library_.hangup([this, then](MecCode code) {
+        host_.stopRinging();
+        if (code != 0) {
+            host_.warn("CALL_MSG_STR_HANGUPFAILED", 2);
+            then();
+            return;
+        }
+        dropSuffix();
+        tmrDial.stop();
+        CallRoles& r = slots_.roles;
+        release(r.current);
+        release(r.held);
+        // A ringing or waiting call turned away is a call received.
+        releaseAsReceived(r.incoming);
+        releaseConference();
+        r.current = r.held = r.incoming = -1;
+        show(S::Idle);
+        then();
+    });
 }
 
 // --- the card ---------------------------------------------------------------
@@ -219,8 +293,9 @@ CardStateEffects CallSituationMachine::CardStateChanged(int cardState)
     switch (cardState) {
     case NotDetected:
     case Offline:
-        // The calls end with the card; what was tracked is saved.
-        endEveryCall();
+        // The calls end with the card; what was tracked is saved (after
+        // the answer of a step that waits, which the card's going ends).
+        whenFree([this] { endEveryCall(); });
         effects.dialButton = false;
         effects.earphoneBar = false;
         break;
@@ -257,10 +332,11 @@ CardStateEffects CallSituationMachine::CardStateChanged(int cardState)
 
 void CallSituationMachine::OnlineSettled()
 {
-    char list[MecEmergencyListSize] = {};
-    if (const MecCode code = library_.emergencyList(list)) {
-        qCWarning(callsLog) << "emergency numbers not read, code" << code;
-        return;
-    }
-    emergency_.fill(list);
+    library_.emergencyList([this](MecCode code, const EmergencyListBytes& list) {
+        if (code != 0) {
+            qCWarning(callsLog) << "emergency numbers not read, code" << code;
+            return;
+        }
+        emergency_.fill(list.data());
+    });
 }

@@ -23,6 +23,8 @@ bool usableCallId(int id)
 
 void CallSituationMachine::DialAction()
 {
+    if (!pressNow("the Dial button", [this] { DialAction(); }))
+        return;
     if (stopsRingingFirst(situation_))
         host_.stopRinging();
     if (dial_.paused && dial_.sendingEnabled) {
@@ -30,14 +32,23 @@ void CallSituationMachine::DialAction()
         return;
     }
     switch (situation_) {
-    case S::Idle: placeCall(host_.numberFieldText()); break;
+    case S::Idle:
+        beginStep(Step::Dial);
+        placeCall(host_.numberFieldText(), [this] { endStep(); });
+        break;
     case S::Incoming:
     case S::HeldIncoming:
-    case S::ConferenceHeldIncoming: answer(); break;
+    case S::ConferenceHeldIncoming:
+        beginStep(Step::Answer);
+        answer([this] { endStep(); });
+        break;
     case S::ActiveWaiting:
     case S::ConferenceWaiting: runMenu(dialMenu(situation_)); break;
     case S::Held:
-    case S::ConferenceHeld: placeFurtherCall(host_.numberFieldText()); break;
+    case S::ConferenceHeld:
+        beginStep(Step::Dial);
+        placeFurtherCall(host_.numberFieldText(), [this] { endStep(); });
+        break;
     case S::HeldActive:
         if (confirm(host_.text("CALL_MSG_STR_QUERY_MULTIPARTY")))
             sendHoldCommand(3);
@@ -52,6 +63,12 @@ void CallSituationMachine::DialAction()
 
 void CallSituationMachine::HangupAction()
 {
+    if (!choosing_ && (step_ == Step::Dial || step_ == Step::Answer)) {
+        keepHangup();
+        return;
+    }
+    if (!pressNow("the hang-up button", [this] { HangupAction(); }))
+        return;
     if (situation_ == S::Idle) {
         host_.setNumberFieldText(QString());
         return;
@@ -61,12 +78,17 @@ void CallSituationMachine::HangupAction()
     switch (situation_) {
     case S::Dialling:
     case S::HeldDialling:
-    case S::ConferenceHeldDialling: abortDialling(); break;
+    case S::ConferenceHeldDialling:
+        beginStep(Step::Abort);
+        abortDialling([this] { endStep(); });
+        break;
     case S::Incoming:
-    case S::Active: hangUpAll(); break;
+    case S::Active: hangUpAllStep(); break;
     case S::Held:
-        if (confirm(host_.text("CALL_MSG_STR_HANGUP_HOLD_CALL") + QLatin1Char('?')))
-            hangUpAll();
+        // The question lets events through: a step may have begun meanwhile.
+        if (confirm(host_.text("CALL_MSG_STR_HANGUP_HOLD_CALL") + QLatin1Char('?'))
+            && pressNow("the hang-up button", [this] { hangUpAllStep(); }))
+            hangUpAllStep();
         break;
     default: runMenu(hangupMenu(situation_)); break;
     }
@@ -77,16 +99,22 @@ void CallSituationMachine::HangupMember(int position)
     const CallRole member = position == 0 ? RoleMemberA : RoleMemberB;
     if ((situation_ != S::Conference && situation_ != S::HeldConferenceActive) || position < 0 || position > 1)
         return;
-    const int id = callIdOf(member);
-    sendHoldCommand(id > 0 ? 10 + id : -1);
+    if (!pressNow("a member's release", [this, position] { HangupMember(position); }))
+        return;
+    beginStep(Step::Hold);
+    releaseByCallId(member, [this] { endStep(); });
 }
 
 void CallSituationMachine::PrivateWithMember(int position)
 {
     if (situation_ != S::Conference || position < 0 || position > 1)
         return;
-    const int id = callIdOf(position == 0 ? RoleMemberA : RoleMemberB);
-    sendHoldCommand(id > 0 ? 20 + id : -1);
+    if (!pressNow("a private call", [this, position] { PrivateWithMember(position); }))
+        return;
+    beginStep(Step::Hold);
+    callIdOf(position == 0 ? RoleMemberA : RoleMemberB, [this](int id) {
+        holdCommand(id > 0 ? 20 + id : -1, [this] { endStep(); });
+    });
 }
 
 // A box answered after a call event showed another situation is stale.
@@ -96,6 +124,7 @@ bool CallSituationMachine::confirm(const QString& question)
     return host_.ask(question) && shows_ == before;
 }
 
+// The choice comes later; call events may come first and make it stale.
 void CallSituationMachine::runMenu(const std::vector<CallMenuItem>& items)
 {
     if (items.empty())
@@ -104,47 +133,84 @@ void CallSituationMachine::runMenu(const std::vector<CallMenuItem>& items)
     for (const CallMenuItem& item : items)
         texts << host_.text(item.key);
     answerIgnored_ = false;
-    const std::uint64_t before = shows_;
-    const int chosen = host_.choose(texts);
-    if (answerIgnored_ || shows_ != before || chosen < 0 || chosen >= static_cast<int>(items.size()))
-        return;
-    const CallMenuItem& item = items[static_cast<std::size_t>(chosen)];
+    choosing_ = true;
+    host_.choose(texts, [this, items, before = shows_](int chosen) {
+        choosing_ = false;
+        if (answerIgnored_ || shows_ != before || chosen < 0 || chosen >= static_cast<int>(items.size()))
+            return;
+        const CallMenuItem item = items[static_cast<std::size_t>(chosen)];
+        if (pressNow("the choice", [this, item] { menuChosen(item); }))
+            menuChosen(item);
+    });
+}
+
+void CallSituationMachine::menuChosen(const CallMenuItem& item)
+{
     switch (item.action) {
     case CallMenuItem::Hold: sendHoldCommand(item.code); break;
-    case CallMenuItem::ReleaseCall: {
-        const int id = callIdOf(item.role);
-        sendHoldCommand(id > 0 ? 10 + id : -1);
+    case CallMenuItem::ReleaseCall:
+        beginStep(Step::Hold);
+        releaseByCallId(item.role, [this] { endStep(); });
         break;
-    }
-    case CallMenuItem::HangUpAll: hangUpAll(); break;
+    case CallMenuItem::HangUpAll: hangUpAllStep(); break;
     }
 }
 
 // The call id of the role's call, asked for once more when it has none;
 // -1 when the card cannot name the call: the code is then refused, since a
 // made-up id would name some other call.
-int CallSituationMachine::callIdOf(CallRole role)
+void CallSituationMachine::callIdOf(CallRole role, std::function<void(int)> then)
 {
     const int slot = slots_.roles.of(role);
-    if (!slots_.inUse(slot))
-        return -1;
-    if (!usableCallId(slots_.at(slot).callId))
-        learnCallIds();
-    const int id = slots_.at(slot).callId;
-    return usableCallId(id) ? id : -1;
+    if (!slots_.inUse(slot)) {
+        then(-1);
+        return;
+    }
+    auto give = [this, slot, then] {
+        const int id = slots_.at(slot).callId;
+        then(usableCallId(id) ? id : -1);
+    };
+    if (usableCallId(slots_.at(slot).callId))
+        give();
+    else
+        learnCallIds(give);
+}
+
+// +CHLD=1x for the role's call.
+void CallSituationMachine::releaseByCallId(CallRole role, Then then)
+{
+    callIdOf(role, [this, then](int id) { holdCommand(id > 0 ? 10 + id : -1, then); });
 }
 
 void CallSituationMachine::sendHoldCommand(int code)
 {
+    if (!pressNow("a hold service", [this, code] { sendHoldCommand(code); }))
+        return;
+    beginStep(Step::Hold);
+    holdCommand(code, [this] { endStep(); });
+}
+
+void CallSituationMachine::holdCommand(int code, Then then)
+{
     host_.stopRinging();
-    if (code < 0 || library_.sendChld(code) != 0) {
+    if (code < 0) {
         host_.warn("PUB_MSG_STR_Fail", 2);
+        then();
         return;
     }
-    applyHold(code);
-    show(situation_);
-    if (code == 1 || code == 2)
-        learnCallIds();
+    library_.sendChld(code, [this, code, then](MecCode result) {
+        if (result != 0) {
+            host_.warn("PUB_MSG_STR_Fail", 2);
+            then();
+            return;
+        }
+        applyHold(code);
+        show(situation_);
+        if (code == 1 || code == 2)
+            learnCallIds(then);
+        else
+            then();
+    });
 }
 
 // The situation after the network accepted a hold service.
@@ -349,57 +415,61 @@ bool CallSituationMachine::releaseOne(int slot)
 // The card's call list gives the ids of calls that have none yet: the
 // last slot without an id takes the id of the last listed call that no
 // slot carries.
-void CallSituationMachine::learnCallIds()
+void CallSituationMachine::learnCallIds(Then then)
 {
-    if (cardState_ != Ready)
+    if (cardState_ != Ready) {
+        then();
         return;
-    int unnamed = -1;
-    for (int i = 0; i < CallSlots::Count; ++i)
-        if (slots_.inUse(i) && slots_.at(i).callId < 0)
-            unnamed = i;
-    MEC_CALL_LIST list{};
-    if (!readCallList(list) || unnamed < 0)
-        return;
-    int id = -1;
-    for (int i = 0; i < list.count; ++i)
-        if (slots_.withCallId(list.calls[i].index) < 0)
-            id = list.calls[i].index;
-    if (id > 0)
-        slots_.at(unnamed).callId = id;
+    }
+    readCallList([this, then](std::optional<MEC_CALL_LIST> list) {
+        int unnamed = -1;
+        for (int i = 0; i < CallSlots::Count; ++i)
+            if (slots_.inUse(i) && slots_.at(i).callId < 0)
+                unnamed = i;
+        if (list && unnamed >= 0) {
+            int id = -1;
+            for (int i = 0; i < list->count; ++i)
+                if (slots_.withCallId(list->calls[i].index) < 0)
+                    id = list->calls[i].index;
+            if (id > 0)
+                slots_.at(unnamed).callId = id;
+        }
+        then();
+    });
 }
 
 // Asks a few times; keeps only the entries whose ids +CHLD can name.
-bool CallSituationMachine::readCallList(MEC_CALL_LIST& list)
+void CallSituationMachine::readCallList(std::function<void(std::optional<MEC_CALL_LIST>)> then, int attempt)
 {
-    MecCode code = 0;
-    for (int attempt = 0; attempt < CallListAttempts; ++attempt) {
-        list = MEC_CALL_LIST{};
-        code = library_.callList(list);
-        if (code == 0)
-            break;
-    }
-    if (code != 0) {
-        qCWarning(callsLog) << "call list not read after" << CallListAttempts << "attempts, code" << code
-                            << "- call ids stay unknown";
-        return false;
-    }
-    constexpr int MaxCalls = static_cast<int>(sizeof(MEC_CALL_LIST::calls) / sizeof(MEC_CALL_INFO));
-    if (list.count < 0 || list.count > MaxCalls) {
-        qCWarning(callsLog) << "call list with" << list.count << "calls; reading" << MaxCalls << "at most";
-        list.count = std::clamp(list.count, 0, MaxCalls);
-    }
-    int kept = 0;
-    for (int i = 0; i < list.count; ++i) {
-        const MEC_CALL_INFO& call = list.calls[i];
-        if (!usableCallId(call.index)) {
-            qCWarning(callsLog) << "call list entry not understood: id" << call.index << "state" << call.state
-                                << "number"
-                                << QString::fromUtf8(call.number, static_cast<qsizetype>(
-                                                                      strnlen(call.number, sizeof call.number)));
-            continue;
+    library_.callList([this, then, attempt](MecCode code, MEC_CALL_LIST list) {
+        if (code != 0) {
+            if (attempt + 1 < CallListAttempts) {
+                readCallList(then, attempt + 1);
+                return;
+            }
+            qCWarning(callsLog) << "call list not read after" << CallListAttempts << "attempts, code" << code
+                                << "- call ids stay unknown";
+            then(std::nullopt);
+            return;
         }
-        list.calls[kept++] = call;
-    }
-    list.count = kept;
-    return true;
+        constexpr int MaxCalls = static_cast<int>(sizeof(MEC_CALL_LIST::calls) / sizeof(MEC_CALL_INFO));
+        if (list.count < 0 || list.count > MaxCalls) {
+            qCWarning(callsLog) << "call list with" << list.count << "calls; reading" << MaxCalls << "at most";
+            list.count = std::clamp(list.count, 0, MaxCalls);
+        }
+        int kept = 0;
+        for (int i = 0; i < list.count; ++i) {
+            const MEC_CALL_INFO& call = list.calls[i];
+            if (!usableCallId(call.index)) {
+                qCWarning(callsLog) << "call list entry not understood: id" << call.index << "state" << call.state
+                                    << "number"
+                                    << QString::fromUtf8(call.number, static_cast<qsizetype>(
+                                                                          strnlen(call.number, sizeof call.number)));
+                continue;
+            }
+            list.calls[kept++] = call;
+        }
+        list.count = kept;
+        then(list);
+    });
 }

@@ -72,33 +72,60 @@ void CallVolumes::atCreation()
     previousMicrophone_ = microphone_;
 }
 
-std::optional<bool> CallVolumes::setupOnReady()
+void CallVolumes::changed()
+{
+    if (changed_)
+        changed_();
+}
+
+void CallVolumes::setupOnReady(std::function<void(std::optional<bool>)> muted)
 {
     ensureFile();
     microphone_ = previousMicrophone_ = levels_[Microphone];
     earphone_ = previousEarphone_ = levels_[Earphone];
-    readEarphoneFromCard();
-    const MecCode mute = library_.micMuteState();
-    if (mute == MecMicMuted)
-        return true;
-    if (mute == MecMicNotMuted)
-        return false;
-    qCInfo(callsLog) << "the card's mute state not known, code" << mute;
-    return std::nullopt;
+    readEarphoneFromCard([this, muted] {
+        library_.micMuteState([muted](MecCode mute) {
+            if (mute == MecMicMuted)
+                muted(true);
+            else if (mute == MecMicNotMuted)
+                muted(false);
+            else {
+                qCInfo(callsLog) << "the card's mute state not known, code" << mute;
+                muted(std::nullopt);
+            }
+        });
+    });
 }
 
-void CallVolumes::readEarphoneFromCard()
+void CallVolumes::readEarphoneFromCard(std::function<void()> then)
 {
-    std::int32_t raw = 0;
-    if (library_.readEarphoneVolume(raw) != 0)
-        return;
-    bool haveFile = loadFile();
-    if (!haveFile) {
-        // Made afresh, then the card asked again.
-        haveFile = createFile();
-        if (library_.readEarphoneVolume(raw) != 0)
+    auto done = [this, then] {
+        changed();
+        if (then)
+            then();
+    };
+    library_.readEarphoneVolume([this, done](MecCode code, std::int32_t raw) {
+        if (code != 0) {
+            done();
             return;
-    }
+        }
+        if (loadFile()) {
+            takeEarphone(raw, true);
+            done();
+            return;
+        }
+        // Made afresh, then the card asked again.
+        const bool made = createFile();
+        library_.readEarphoneVolume([this, made, done](MecCode code, std::int32_t raw) {
+            if (code == 0)
+                takeEarphone(raw, made);
+            done();
+        });
+    });
+}
+
+void CallVolumes::takeEarphone(std::int32_t raw, bool haveFile)
+{
     earphone_ = previousEarphone_ = earphonePositionOf(raw);
     if (haveFile && levels_[Earphone] != earphone_) {
         levels_[Earphone] = earphone_;
@@ -106,24 +133,26 @@ void CallVolumes::readEarphoneFromCard()
     }
 }
 
-bool CallVolumes::setEarphoneLevel(int position)
+void CallVolumes::setEarphoneLevel(int position)
 {
-    if (library_.setEarphoneVolume(std::clamp(position, 0, EarphoneMax)) != 0) {
-        earphone_ = previousEarphone_;
-        host_.warn("CALL_MSG_STR_EARPHONEVOLFAILED", 2);
-        return false;
-    }
-    previousEarphone_ = earphone_;
-    if (!loadFile()) {
-        if (createFile())
-            readEarphoneFromCard();
-        return true;
-    }
-    if (levels_[Earphone] != earphone_) {
-        levels_[Earphone] = earphone_;
-        store();
-    }
-    return true;
+    library_.setEarphoneVolume(std::clamp(position, 0, EarphoneMax), [this](MecCode code) {
+        if (code != 0) {
+            earphone_ = previousEarphone_;
+            changed();
+            host_.warn("CALL_MSG_STR_EARPHONEVOLFAILED", 2);
+            return;
+        }
+        previousEarphone_ = earphone_;
+        if (!loadFile()) {
+            if (createFile())
+                readEarphoneFromCard();
+            return;
+        }
+        if (levels_[Earphone] != earphone_) {
+            levels_[Earphone] = earphone_;
+            store();
+        }
+    });
 }
 
 void CallVolumes::earphoneMoved(int position)
@@ -135,16 +164,19 @@ void CallVolumes::earphoneMoved(int position)
 void CallVolumes::microphoneMoved(int position)
 {
     microphone_ = std::clamp(position, 0, MicrophoneMax);
-    if (library_.setMicrophoneVolume(microphone_) != 0) {
-        microphone_ = previousMicrophone_;
-        host_.warn("CALL_MSG_STR_MICROPHONEVOLFAILED", 2);
-        return;
-    }
-    previousMicrophone_ = microphone_;
-    if (ensureFile() && levels_[Microphone] != microphone_) {
-        levels_[Microphone] = microphone_;
-        store();
-    }
+    library_.setMicrophoneVolume(microphone_, [this](MecCode code) {
+        if (code != 0) {
+            microphone_ = previousMicrophone_;
+            changed();
+            host_.warn("CALL_MSG_STR_MICROPHONEVOLFAILED", 2);
+            return;
+        }
+        previousMicrophone_ = microphone_;
+        if (ensureFile() && levels_[Microphone] != microphone_) {
+            levels_[Microphone] = microphone_;
+            store();
+        }
+    });
 }
 
 void CallVolumes::saveForDialling()
@@ -155,13 +187,18 @@ void CallVolumes::saveForDialling()
     } else if (createFile()) {
         readEarphoneFromCard();
     }
-    // The bar keeps its place: it says the level the call returns to.
+    // The bar keeps its place: it says the level the call returns to. The
+    // level sent does not depend on the read, so it goes right behind it,
+    // before the dial.
     setEarphoneLevel(DiallingEarphone);
 }
 
+// The card gets the bar's level back; a file made afresh takes the card's
+// level first, and that is the level set.
 void CallVolumes::restoreEarphone()
 {
     if (!loadFile() && createFile())
-        readEarphoneFromCard();
-    setEarphoneLevel(earphone_);
+        readEarphoneFromCard([this] { setEarphoneLevel(earphone_); });
+    else
+        setEarphoneLevel(earphone_);
 }

@@ -3,13 +3,19 @@
 // The call window's earphone and microphone levels: where the bars stand,
 // what the card is set to, and what the volume file keeps (microphone,
 // earphone, and the earphone level saved while a call is dialled). The
-// window shows the bars where this class says after each step.
+// window shows the bars where this class says after each step, and again
+// when the card's answer moved them (onChange).
+//
+// The card answers later: a step that depends on an answer (a read that
+// decides the level set next) goes on in the completion, so the card gets
+// its commands in the order they always had.
 
 #include "config/VolumeConfig.h"
 
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 class CallHost;
@@ -30,18 +36,23 @@ public:
     CallVolumes(CallLibrary& library, CallHost& host);
     CallVolumes(CallLibrary& library, CallHost& host, const QString& path);
 
+    // Called when an answer of the card moved a bar.
+    void onChange(std::function<void()> changed) { changed_ = std::move(changed); }
+
     // The window is made: the bars from the file (the saved earphone level
     // and the microphone level), or 3 and 2 when it had to be made.
     void atCreation();
     // The card is ready: the bars from the file, the earphone level from
-    // the card; the mute state the card reports (none when it cannot tell).
-    std::optional<bool> setupOnReady();
+    // the card; `muted` gets the mute state the card reports (none when it
+    // cannot tell).
+    void setupOnReady(std::function<void(std::optional<bool>)> muted);
     // The bar follows the card's loudspeaker level; the file keeps it.
-    void readEarphoneFromCard();
+    // `then` runs once the card answered.
+    void readEarphoneFromCard(std::function<void()> then = {});
     // The card's earphone level set; on failure the bar goes back to where
     // it was and "CALL_MSG_STR_EARPHONEVOLFAILED" is shown. The file keeps
     // the bar's position.
-    bool setEarphoneLevel(int position);
+    void setEarphoneLevel(int position);
     // The user moved a bar to `position` (from where it was pressed).
     void earphoneMoved(int position);
     void microphoneMoved(int position);
@@ -64,6 +75,8 @@ private:
     bool createFile();
     bool ensureFile() { return loadFile() || createFile(); }
     void store();
+    void takeEarphone(std::int32_t raw, bool haveFile);
+    void changed();
 
     CallLibrary& library_;
     CallHost& host_;
@@ -73,4 +86,5 @@ private:
     int microphone_ = 0;
     int previousEarphone_ = 0;
     int previousMicrophone_ = 0;
+    std::function<void()> changed_;
 };

@@ -1,21 +1,76 @@
 #include "calls/MecCallLibrary.h"
 
-MecCode MecCallLibrary::dial(const std::string& number)
+void MecCallLibrary::dial(const std::string& number, CardDone<> done)
 {
-    std::uint8_t unused = 0;
-    return MEC_Dial(number.c_str(), &unused);
+    askCard(&context_, [number] { return MEC_Dial(number.c_str(), nullptr); }, std::move(done));
 }
 
-MecCode MecCallLibrary::answer(std::uint8_t& result) { return MEC_Answer(&result); }
-MecCode MecCallLibrary::hangup() { return MEC_Hangup(); }
-MecCode MecCallLibrary::atdAbort() { return MEC_ATDAbort(); }
-MecCode MecCallLibrary::sendChld(std::int32_t code) { return MEC_SendCHLDCommand(code); }
-MecCode MecCallLibrary::callList(MEC_CALL_LIST& list) { return MEC_SendCLCCCmd(&list); }
-MecCode MecCallLibrary::checkEarphone(std::uint8_t& present) { return MEC_CheckEarPhone(&present); }
-MecCode MecCallLibrary::emergencyList(char* list) { return MEC_GetEmergencyCall(list); }
-MecCode MecCallLibrary::setDtmf(char tone) { return MEC_SetDTMF(tone); }
-MecCode MecCallLibrary::readEarphoneVolume(std::int32_t& raw) { return MEC_ReadEarPhoneVol(&raw); }
-MecCode MecCallLibrary::setEarphoneVolume(std::int32_t position) { return MEC_SetEarphoneVol(position); }
-MecCode MecCallLibrary::setMicrophoneVolume(std::int32_t position) { return MEC_SetMicrophoneVol(position); }
-MecCode MecCallLibrary::micMuteState() { return MEC_GetMicMuteState(); }
-MecCode MecCallLibrary::setMicMute(bool mute) { return MEC_SetMicMute(mute ? 1 : 0); }
+void MecCallLibrary::answer(CardDone<std::uint8_t> done)
+{
+    askCard(&context_, [] { std::uint8_t result = 0; return std::tuple{MEC_Answer(&result), result}; },
+            std::move(done));
+}
+
+void MecCallLibrary::hangup(CardDone<> done)
+{
+    askCard(&context_, [] { return MEC_Hangup(); }, std::move(done));
+}
+
+void MecCallLibrary::atdAbort(CardDone<> done)
+{
+    askCard(&context_, [] { return MEC_ATDAbort(); }, std::move(done));
+}
+
+void MecCallLibrary::sendChld(std::int32_t code, CardDone<> done)
+{
+    askCard(&context_, [code] { return MEC_SendCHLDCommand(code); }, std::move(done));
+}
+
+void MecCallLibrary::callList(CardDone<MEC_CALL_LIST> done)
+{
+    askCard(&context_, [] { MEC_CALL_LIST list{}; return std::tuple{MEC_SendCLCCCmd(&list), list}; },
+            std::move(done));
+}
+
+void MecCallLibrary::checkEarphone(CardDone<std::uint8_t> done)
+{
+    askCard(&context_, [] { std::uint8_t present = 1; return std::tuple{MEC_CheckEarPhone(&present), present}; },
+            std::move(done));
+}
+
+void MecCallLibrary::emergencyList(CardDone<EmergencyListBytes> done)
+{
+    askCard(&context_, [] { EmergencyListBytes list{}; return std::tuple{MEC_GetEmergencyCall(list.data()), list}; },
+            std::move(done));
+}
+
+void MecCallLibrary::setDtmf(char tone, CardDone<> done)
+{
+    askCard(&context_, [tone] { return MEC_SetDTMF(tone); }, std::move(done));
+}
+
+void MecCallLibrary::readEarphoneVolume(CardDone<std::int32_t> done)
+{
+    askCard(&context_, [] { std::int32_t raw = 0; return std::tuple{MEC_ReadEarPhoneVol(&raw), raw}; },
+            std::move(done));
+}
+
+void MecCallLibrary::setEarphoneVolume(std::int32_t position, CardDone<> done)
+{
+    askCard(&context_, [position] { return MEC_SetEarphoneVol(position); }, std::move(done));
+}
+
+void MecCallLibrary::setMicrophoneVolume(std::int32_t position, CardDone<> done)
+{
+    askCard(&context_, [position] { return MEC_SetMicrophoneVol(position); }, std::move(done));
+}
+
+void MecCallLibrary::micMuteState(CardDone<> done)
+{
+    askCard(&context_, [] { return MEC_GetMicMuteState(); }, std::move(done));
+}
+
+void MecCallLibrary::setMicMute(bool mute, CardDone<> done)
+{
+    askCard(&context_, [mute] { return MEC_SetMicMute(mute ? 1 : 0); }, std::move(done));
+}

@@ -2,21 +2,28 @@
 
 #include "calls/CallLibrary.h"
 
-// The call operations of the device-control library itself.
+#include <QObject>
+
+// The call operations of the device-control library through the card
+// client. Completions of a library that is gone are dropped, and its
+// requests not yet begun are not run: the call window owns it.
 class MecCallLibrary final : public CallLibrary {
 public:
-    MecCode dial(const std::string& number) override;
-    MecCode answer(std::uint8_t& result) override;
-    MecCode hangup() override;
-    MecCode atdAbort() override;
-    MecCode sendChld(std::int32_t code) override;
-    MecCode callList(MEC_CALL_LIST& list) override;
-    MecCode checkEarphone(std::uint8_t& present) override;
-    MecCode emergencyList(char* list) override;
-    MecCode setDtmf(char tone) override;
-    MecCode readEarphoneVolume(std::int32_t& raw) override;
-    MecCode setEarphoneVolume(std::int32_t position) override;
-    MecCode setMicrophoneVolume(std::int32_t position) override;
-    MecCode micMuteState() override;
-    MecCode setMicMute(bool mute) override;
+    void dial(const std::string& number, CardDone<> done) override;
+    void answer(CardDone<std::uint8_t> done) override;
+    void hangup(CardDone<> done) override;
+    void atdAbort(CardDone<> done) override;
+    void sendChld(std::int32_t code, CardDone<> done) override;
+    void callList(CardDone<MEC_CALL_LIST> done) override;
+    void checkEarphone(CardDone<std::uint8_t> done) override;
+    void emergencyList(CardDone<EmergencyListBytes> done) override;
+    void setDtmf(char tone, CardDone<> done) override;
+    void readEarphoneVolume(CardDone<std::int32_t> done) override;
+    void setEarphoneVolume(std::int32_t position, CardDone<> done) override;
+    void setMicrophoneVolume(std::int32_t position, CardDone<> done) override;
+    void micMuteState(CardDone<> done) override;
+    void setMicMute(bool mute, CardDone<> done) override;
+
+private:
+    QObject context_;  // the completions' receiver: gone with the library
 };

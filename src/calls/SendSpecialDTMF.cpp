@@ -15,6 +15,7 @@ void SendSpecialDTMF::start()
 {
     PauseTimer.stop();
     running_ = true;
+    toneOnItsWay_ = false;
     const std::uint64_t generation = ++generation_;
     QMetaObject::invokeMethod(
         &PauseTimer,
@@ -28,6 +29,7 @@ void SendSpecialDTMF::start()
 void SendSpecialDTMF::stop()
 {
     running_ = false;
+    toneOnItsWay_ = false;
     ++generation_;
     PauseTimer.stop();
 }
@@ -39,19 +41,21 @@ void SendSpecialDTMF::continueAfterWait()
     dial_.paused = false;
     PauseTimer.stop();
     running_ = true;
+    toneOnItsWay_ = false;
     ++generation_;
     runPass();
 }
 
 void SendSpecialDTMF::PauseTimerTimer()
 {
-    if (running_)
+    if (running_ && !toneOnItsWay_)
         runPass();
 }
 
 void SendSpecialDTMF::runPass()
 {
-    // Every round takes one character off the suffix, so the loop ends.
+    // Every round takes one character off the suffix, so the pass ends; a
+    // tone ends the round and the pass goes on with its answer.
     while (running_ && !dial_.suffix.isEmpty()) {
         const QChar c = dial_.suffix.front();
         dial_.suffix.remove(0, 1);
@@ -67,14 +71,28 @@ void SendSpecialDTMF::runPass()
             break;
         }
         if (isToneCharacter(c)) {
-            if (const MecCode code = library_.setDtmf(static_cast<char>(c.unicode())))
-                qCInfo(callsLog) << "tone" << c << "not sent, code" << code;
+            toneOnItsWay_ = true;
+            library_.setDtmf(static_cast<char>(c.unicode()), [this, c, generation = generation_](MecCode code) {
+                if (!running_ || generation != generation_)
+                    return;
+                toneOnItsWay_ = false;
+                if (code != 0)
+                    qCInfo(callsLog) << "tone" << c << "not sent, code" << code;
+                toneSent(c);
+                runPass();
+            });
+            return;
         }
-        dial_.dialPart += c;
-        display_.showDialled(dial_.dialPart);
-        display_.showSuffixRest(QString());
+        toneSent(c);
     }
     finishPass();
+}
+
+void SendSpecialDTMF::toneSent(QChar c)
+{
+    dial_.dialPart += c;
+    display_.showDialled(dial_.dialPart);
+    display_.showSuffixRest(QString());
 }
 
 void SendSpecialDTMF::finishPass()

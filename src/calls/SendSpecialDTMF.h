@@ -5,12 +5,14 @@
 // pauses three seconds, a W stops until the Dial button continues.
 //
 // It runs on the window thread, driven by the window's event loop rather
-// than by a thread of its own: a P starts the one-shot PauseTimer and the
-// rest follows when it fires, so stopping the sender (a call released, all
-// calls over) is stopping the timer, and the number field and the
-// SpicalDTMF label change in the order the tones go out, with no lock
-// between the sender and the call window. The suffix, the dialled part and
-// the paused flag are the machine's DialString.
+// than by a thread of its own: each tone goes to the card through the card
+// client and the next character follows its answer, a P starts the
+// one-shot PauseTimer and the rest follows when it fires. Stopping the
+// sender (a call released, all calls over) stops the timer and drops the
+// answer of a tone on its way, so nothing more goes out; the number field
+// and the SpicalDTMF label change in the order the tones go out, with no
+// lock between the sender and the call window. The suffix, the dialled part
+// and the paused flag are the machine's DialString.
 
 #include "calls/DialString.h"
 
@@ -48,8 +50,8 @@ public:
     // The Dial button while stopped at a W: the rest goes on from the
     // character after the W (a P or W there keeps its meaning).
     void continueAfterWait();
-    // Started and not yet through its stretch (queued, sending, or in a
-    // P's pause); stopped at a W it is not running.
+    // Started and not yet through its stretch (queued, waiting for a
+    // tone's answer, or in a P's pause); stopped at a W it is not running.
     bool running() const { return running_; }
 
     // PauseTimer: the P's pause is over.
@@ -58,12 +60,16 @@ public:
 
 private:
     void runPass();
+    void toneSent(QChar c);
     void finishPass();
 
     DialString& dial_;
     CallLibrary& library_;
     DtmfSuffixDisplay& display_;
     bool running_ = false;
-    // A queued start that a stop or a later start has overtaken is void.
+    // A tone waits for the card's answer: the pass goes on from there.
+    bool toneOnItsWay_ = false;
+    // A queued start, or a tone's answer, that a stop or a later start has
+    // overtaken is void.
     std::uint64_t generation_ = 0;
 };

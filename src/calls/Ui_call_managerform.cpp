@@ -70,6 +70,12 @@ constexpr int kBigButtonTop = kPadTop + 4 * kKeyStepY + 8;
 
 } // namespace
 
+TCall_managerform::TCall_managerform(std::unique_ptr<CallLibrary> library, CallWindowHost* host, QWidget* parent)
+    : TCall_managerform(*library, host, parent)
+{
+    ownedLibrary_ = std::move(library);
+}
+
 TCall_managerform::TCall_managerform(CallLibrary& library, CallWindowHost* host, QWidget* parent, CallState start)
     : QWidget(parent)
     , library_(library)
@@ -90,6 +96,7 @@ TCall_managerform::TCall_managerform(CallLibrary& library, CallWindowHost* host,
     applySkin();
     setTexts();
 
+    volumes_.onChange([this] { showVolumes(); });
     volumes_.atCreation();
     showVolumes();
     drawSituation(machine_.CallSituationNow());
@@ -318,7 +325,7 @@ void TCall_managerform::OnlinePauseTimer()
 void TCall_managerform::applyCardEffects(const CardStateEffects& effects)
 {
     if (effects.volumeSetup)
-        setMuteBox(volumes_.setupOnReady());
+        volumes_.setupOnReady([this](std::optional<bool> muted) { setMuteBox(muted); });
     if (effects.readEarphoneLevel)
         volumes_.readEarphoneFromCard();
     showVolumes();
@@ -350,13 +357,28 @@ bool TCall_managerform::ask(const QString& question)
     return Ask(this, question, MsgIcon::Question) == 1;
 }
 
-int TCall_managerform::choose(const QStringList& items)
+void TCall_managerform::choose(const QStringList& items, std::function<void(int)> chosen)
 {
-    TCallHangupMsgDfm dialog(items, this);
-    choice_ = &dialog;
-    dialog.run();
-    choice_ = nullptr;
-    return dialog.chosenIndex();
+    // The machine asks for no second choice while one is open.
+    auto* dialog = new TCallHangupMsgDfm(items, this);
+    choice_ = dialog;
+    // Told once, however often the dialog is finished.
+    connect(
+        dialog, &QDialog::finished, this,
+        [this, dialog, chosen = std::move(chosen)] {
+            if (choice_ == dialog)
+                choice_ = nullptr;
+            dialog->deleteLater();
+            if (chosen)
+                chosen(dialog->chosenIndex());
+        },
+        Qt::SingleShotConnection);
+    dialog->start();
+}
+
+TCallHangupMsgDfm* TCall_managerform::choiceDialog() const
+{
+    return choice_;
 }
 
 void TCall_managerform::showNoEarphoneBox()

@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QAction;
@@ -37,6 +38,11 @@ class TMessageBoxForm;
 // situation machine decides; this window draws what it shows, runs its
 // timers and the DTMF suffix sender, and does what it asks of a window.
 //
+// It never waits for the card: the machine, the volumes, the sender and the
+// keypad's tones ask through the CallLibrary and go on when it answers. The
+// window owns the library it is given by the main window, so a closed
+// window gets no answers and its requests not yet begun are not run.
+//
 // Ui_call_managerform.cpp builds it and passes the main window's call
 // messages on; _show.cpp draws the situations and the call time;
 // _keypad.cpp holds the keypad and the number field's filters; _audio.cpp
@@ -50,7 +56,10 @@ public:
     static constexpr int DelayMs = 1000;
 
     // host may be null. The window starts with no call; a test may start it
-    // in a situation with its calls.
+    // in a situation with its calls. The first form owns its library (the
+    // completions' receiver goes with the window); the second uses one that
+    // outlives the window.
+    TCall_managerform(std::unique_ptr<CallLibrary> library, CallWindowHost* host, QWidget* parent = nullptr);
     TCall_managerform(CallLibrary& library, CallWindowHost* host, QWidget* parent = nullptr, CallState start = {});
     ~TCall_managerform() override;
 
@@ -80,6 +89,8 @@ public:
     const StarKey& starKey() const { return star_; }
     // The open box that says no earphone is plugged in; null when none.
     TMessageBoxForm* earphoneBox() const;
+    // The open choice dialog; null when none.
+    TCallHangupMsgDfm* choiceDialog() const;
 
     // Test hooks: the millisecond tick clock (call time, star key) and the
     // date and time calls start at.
@@ -142,7 +153,7 @@ private:
     QString text(const char* key) const override;
     void warn(const char* key, int icon) override;
     bool ask(const QString& question) override;
-    int choose(const QStringList& items) override;
+    void choose(const QStringList& items, std::function<void(int)> chosen) override;
     void showNoEarphoneBox() override;
     void stopRinging() override;
     void showIncomingCall(const QString& text, bool repeated) override;
@@ -199,6 +210,7 @@ private:
     void showVolumes();
     void setMuteBox(std::optional<bool> muted);
 
+    std::unique_ptr<CallLibrary> ownedLibrary_;
     CallLibrary& library_;
     CallWindowHost* host_;
     CallSituationMachine machine_;

@@ -59,8 +59,10 @@ void TCall_managerform::MuteCheckBoxClick()
     // A box that says muted while the microphone is live would mislead:
     // when the card refuses, the box goes back.
     const bool mute = MuteCheckBox->isChecked();
-    if (library_.setMicMute(mute) != 0) {
-        MuteCheckBox->setChecked(!mute);
-        warn("PUB_MSG_STR_Fail", 2);
-    }
+    library_.setMicMute(mute, [this, mute](MecCode code) {
+        if (code != 0) {
+            MuteCheckBox->setChecked(!mute);
+            warn("PUB_MSG_STR_Fail", 2);
+        }
+    });
 }

@@ -148,8 +148,11 @@ bool TCall_managerform::numberFieldEvent(QEvent* event)
     switch (filterCharacter(field, c)) {
     case KeyVerdict::Pass: return false;
     case KeyVerdict::PassWithTone:
-        if (const MecCode code = library_.setDtmf(static_cast<char>(c.unicode())))
-            qCInfo(callsLog) << "tone" << c << "not sent, code" << code;
+        // The key shows at once; the tone goes out when the card gets to it.
+        library_.setDtmf(static_cast<char>(c.unicode()), [c](MecCode code) {
+            if (code != 0)
+                qCInfo(callsLog) << "tone" << c << "not sent, code" << code;
+        });
         return false;
     case KeyVerdict::Drop: return true;
     case KeyVerdict::DropTooLong: warn("CALL_MSG_STR_TOOLONGNUM", 2); return true;

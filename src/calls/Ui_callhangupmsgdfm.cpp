@@ -135,9 +135,12 @@ void TCallHangupMsgDfm::choose(const TImButton* button)
     accept();
 }
 
-int TCallHangupMsgDfm::run()
+void TCallHangupMsgDfm::start()
 {
+    // Modal as it always was, but without a loop of its own: the window
+    // thread goes on with the card's answers while the user reads.
+    setWindowModality(Qt::ApplicationModal);
+    show();
     if (runner())
-        return runner()(*this);
-    return exec();
+        runner()(*this);
 }

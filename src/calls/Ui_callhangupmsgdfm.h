@@ -14,7 +14,8 @@ class TYbBackImage;
 
 // The call choice dialog: one button per action the call window offers
 // (reject the waiting call, end the held call, end all calls, ...) above a
-// Cancel button; it reports which item was picked.
+// Cancel button; it reports which item was picked. It is shown without a
+// loop of its own: the pick comes through finished().
 class TCallHangupMsgDfm : public QDialog {
     Q_OBJECT
 public:
@@ -27,8 +28,9 @@ public:
 
     explicit TCallHangupMsgDfm(const QStringList& items, QWidget* owner = nullptr);
 
-    // Shown modally (or handed to the installed runner); the modal result.
-    int run();
+    // Shown modal to the application, and handed to the installed runner
+    // if there is one; returns at once.
+    void start();
     // The picked item's index; -1 when none was picked.
     int chosenIndex() const { return chosen_; }
     // The item buttons, "MyButton0" first.
@@ -50,7 +52,7 @@ private:
     int chosen_ = -1;
 };
 
-// Test hook: when set, the dialog is handed to the runner instead of its
-// modal loop; the runner clicks what it likes and returns the modal result.
-using CallChoiceRunner = std::function<int(TCallHangupMsgDfm& dialog)>;
+// Test hook: when set, each dialog is handed to the runner once it is
+// shown; the runner clicks what it likes, or leaves it open.
+using CallChoiceRunner = std::function<void(TCallHangupMsgDfm& dialog)>;
 void setCallChoiceRunner(CallChoiceRunner runner);

@@ -4,6 +4,9 @@
 
 #include "MainformCardFixture.h"
 
+#include "CardSettle.h"
+
+#include "business/CardClient.h"
 #include "business/PbForwarders.h"
 #include "calls/Ui_call_managerform.h"
 #include "calls/Ui_callhangupmsgdfm.h"
@@ -86,9 +89,9 @@ TEST_F(MainformCalls, DialAnsweredTonesHangUpAndOneDialledRecord)
     EXPECT_EQ(main->Label_Caption->text(), langText("Main_Calls_BTN_STR"));
     calls()->Memo1->setText(QStringLiteral("10086"));
     calls()->DialAction();
-    EXPECT_EQ(situation(), 1) << "dialling";
-    EXPECT_EQ(main->callState(), 0) << "WM_CALL_STATE arrives as a message";
-    ASSERT_TRUE(pumpUntil([&] { return main->callState() == 1; }));
+    EXPECT_EQ(situation(), 0) << "dialling once the card took the dial";
+    ASSERT_TRUE(pumpUntil([&] { return situation() == 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return main->callState() == 1; })) << "WM_CALL_STATE arrives as a message";
     EXPECT_FALSE(main->InternetButton->isEnabled()) << "the tools wait while a call is set up";
 
     ASSERT_EQ(control("call answer").rfind("OK", 0), 0u);
@@ -153,6 +156,7 @@ TEST_F(MainformCalls, APulledCardEndsTheCallAndKeepsItsRecord)
 {
     startReady();
     calls()->DialNumber(QStringLiteral("10010"));
+    ASSERT_TRUE(reachSituation(1)) << "the card took the dial";
     ASSERT_EQ(control("call answer").rfind("OK", 0), 0u);
     ASSERT_TRUE(reachSituation(3));
     ASSERT_EQ(control("unplug"), "OK");
@@ -228,6 +232,7 @@ TEST_F(MainformCalls, TheSuffixOfADialGoesOutAfterThePauseAndAfterDial)
 {
     startReady();
     calls()->DialNumber(QStringLiteral("10086P12W34"));
+    ASSERT_TRUE(reachSituation(1)) << "the card took the dial";
     ASSERT_EQ(control("call answer").rfind("OK", 0), 0u);
     ASSERT_TRUE(reachSituation(3));
     EXPECT_EQ(cardCalls(), "1:0:10086") << "the card dials only the number";
@@ -236,9 +241,11 @@ TEST_F(MainformCalls, TheSuffixOfADialGoesOutAfterThePauseAndAfterDial)
     EXPECT_EQ(cardDtmf(), "") << "nothing before the pause is over";
 
     sender.PauseTimerTimer();
-    ASSERT_TRUE(pumpUntil([&] { return cardDtmf() == "12"; })) << cardDtmf().toStdString();
+    // Each tone goes on from the card's answer to the one before.
+    ASSERT_TRUE(pumpUntil([&] { return calls()->machine().dialString().paused; }));
+    EXPECT_EQ(cardDtmf(), "12");
     EXPECT_EQ(calls()->SpicalDTMF->text().toStdString(), "34") << "the rest waits for Dial";
-    pumpUntil([] { return false; }, 100);
+    ASSERT_TRUE(settleCard());
     EXPECT_EQ(cardDtmf(), "12");
 
     calls()->DialAction();
@@ -248,11 +255,70 @@ TEST_F(MainformCalls, TheSuffixOfADialGoesOutAfterThePauseAndAfterDial)
     ASSERT_TRUE(reachSituation(0));
 }
 
+// Each AT command line waits a while on the card: the window's requests
+// queue behind one another on the card thread.
+TEST_F(MainformCalls, ASlowCardKeepsTheWindowAnsweringAndAHangUpGivesTheDialUp)
+{
+    startReady();
+    main->CallButton->click();
+    ASSERT_EQ(control("fault slow 300").rfind("OK", 0), 0u);
+    calls()->DialNumber(QStringLiteral("10086"));
+    EXPECT_EQ(calls()->machine().step(), CallSituationMachine::Step::Dial);
+
+    // The dial goes out (the number field shows it once the earphone was
+    // checked); a keypad click is typed while the card has not answered it.
+    ASSERT_TRUE(pumpUntil([&] { return calls()->machine().callSlots().inUseCount() == 1; }, 20000));
+    EXPECT_EQ(calls()->Memo1->text(), "10086");
+    calls()->ImButton[5]->click();
+    ASSERT_TRUE(pumpUntil([&] { return calls()->Memo1->text() == "100865"; }));
+    EXPECT_EQ(calls()->machine().step(), CallSituationMachine::Step::Dial) << "the card has not answered yet";
+    EXPECT_EQ(situation(), 0);
+
+    // Hang-up is pressed before the card answered the dial.
+    calls()->HangupAction();
+    EXPECT_EQ(situation(), 0);
+    ASSERT_TRUE(pumpUntil(
+        [&] { return calls()->machine().step() == CallSituationMachine::Step::None && situation() == 0
+                  && calls()->machine().callSlots().inUseCount() == 0; },
+        30000));
+    ASSERT_EQ(control("fault clear"), "OK");
+    EXPECT_EQ(cardCalls(), "") << "the dial was given up on the card";
+    const QStringList dialled = records(mecCall::Dialled);
+    ASSERT_EQ(dialled.size(), 1) << "dialled, then given up";
+    EXPECT_TRUE(dialled[0].startsWith("|10086|")) << dialled[0].toStdString();
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST_F(MainformCalls, AnAnswerThatComesAfterTheCallWindowIsGoneChangesNothing)
+{
+    startReady();
+    ASSERT_EQ(control("fault slow 400").rfind("OK", 0), 0u);
+    calls()->DialNumber(QStringLiteral("10086"));
+    ASSERT_EQ(calls()->machine().step(), CallSituationMachine::Step::Dial);
+    TCall_managerform* window = main->Call_managerform;
+    main->Call_managerform = nullptr;
+    delete window;
+
+    // A request of the test's own goes behind what the window asked: when
+    // it is answered, the window's answer has come and been dropped.
+    QObject probe;
+    bool through = false;
+    cardClient().request(&probe, [] { return 0; }, [&](int) { through = true; });
+    ASSERT_TRUE(pumpUntil([&] { return through; }, 20000));
+    ASSERT_EQ(control("fault clear"), "OK");
+    EXPECT_EQ(cardCalls(), "") << "the dial follows the earphone check's answer, which went with the window";
+    EXPECT_EQ(main->callState(), 0);
+    EXPECT_TRUE(records(mecCall::Dialled).isEmpty());
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
 TEST_F(MainformCalls, AnEmergencyNumberIsDialledWithoutASim)
 {
     startWith({{"sim", QJsonObject{{"present", false}}}});
     ASSERT_TRUE(reach(NoSim));
     main->Timer_StartTimer();
+    // The emergency numbers are read as the card goes on from online.
+    ASSERT_TRUE(pumpUntil([&] { return calls()->IsEmergencyNumber(QStringLiteral("112")); }));
     ASSERT_EQ(control("call plan manual").rfind("OK", 0), 0u);
     calls()->DialNumber(QStringLiteral("10086"));
     EXPECT_EQ(boxTexts().back(), langText("PUB_BTN_STR_SIMCARDUNINSET"));
@@ -270,6 +336,7 @@ TEST_F(MainformCalls, NeitherQuittingNorGoingOfflineDuringACall)
 {
     startReady();
     calls()->DialNumber(QStringLiteral("10086"));
+    ASSERT_TRUE(reachSituation(1)) << "the card took the dial";
     ASSERT_EQ(control("call answer").rfind("OK", 0), 0u);
     ASSERT_TRUE(reachSituation(3));
     ASSERT_TRUE(pumpUntil([&] { return main->callState() == 3; }));
@@ -302,6 +369,7 @@ TEST_F(MainformCalls, ACallBesideTheDataConnectionOfACardWithAModemPort)
     // The data goes over the modem port, so the AT port still places calls.
     main->CallButton->click();
     calls()->DialNumber(QStringLiteral("10086"));
+    ASSERT_TRUE(reachSituation(1)) << "the card took the dial";
     ASSERT_EQ(control("call answer").rfind("OK", 0), 0u);
     ASSERT_TRUE(reachSituation(3));
     calls()->HangupAction();

@@ -133,6 +133,37 @@ TEST(DtmfSuffix, AFurtherDialWaitsForItsOwnAnswer)
     EXPECT_EQ(b.field(), "2225");
 }
 
+TEST(DtmfSuffix, EachToneGoesOnFromTheCardsAnswerToTheOneBefore)
+{
+    CallWindowBench b;
+    TCall_managerform& w = b.open({}, NetworkCheck);
+    w.DialNumber(QStringLiteral("123P456"));
+    w.DialResult(mecDial::Answered);
+    b.deliver();
+    b.library.hold = true;
+    w.dtmfSender().PauseTimerTimer();
+    EXPECT_EQ(b.library.callsOf("dtmf"), std::vector<std::string>{"dtmf(4)"}) << "one tone at a time";
+    EXPECT_EQ(b.field(), "123");
+    w.dtmfSender().PauseTimerTimer();  // a stray tick while the tone is on its way
+    EXPECT_EQ(b.library.callsOf("dtmf").size(), 1u);
+
+    b.library.answerNext();
+    EXPECT_EQ(b.library.callsOf("dtmf"), (std::vector<std::string>{"dtmf(4)", "dtmf(5)"}));
+    EXPECT_EQ(b.field(), "1234");
+    EXPECT_EQ(w.SpicalDTMF->text(), "6");
+
+    // The far end hangs up while the 5 is on its way: its answer is
+    // dropped and the 6 never goes out.
+    w.CallReleased();
+    b.library.hold = false;
+    b.library.answerHeld();
+    b.deliver();
+    EXPECT_EQ(b.library.callsOf("dtmf"), (std::vector<std::string>{"dtmf(4)", "dtmf(5)"}));
+    EXPECT_FALSE(w.dtmfSender().running());
+    EXPECT_EQ(w.machine().CallSituationNow(), S::Idle);
+    EXPECT_TRUE(w.SpicalDTMF->text().isEmpty());
+}
+
 TEST(DtmfSuffix, APlusIsShownButNotSent)
 {
     CallWindowBench b;

@@ -10,13 +10,17 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <map>
+#include <tuple>
 #include <string>
 #include <utility>
 #include <vector>
 
-// Answers with scripted codes (0 unless told) and records every call.
+// Answers with scripted codes (0 unless told) and records every call. It
+// answers at once unless held: then each answer waits in `held` until the
+// test gives it (answerHeld, answerNext), as a slow card's would.
 struct RecordingLibrary final : CallLibrary {
     std::vector<std::string> calls;
     std::map<std::string, MecCode> codes;  // by operation: "dial", "answer", "hangup", "atdAbort", "chld", ...
@@ -32,97 +36,132 @@ struct RecordingLibrary final : CallLibrary {
     std::vector<std::string> emergency{"112", "911"};
     std::int32_t earphoneRaw = 111;  // the card's loudspeaker level: position 2
     MecCode muteState = MecMicNotMuted;
+    bool hold = false;
+    std::deque<std::function<void()>> held;
+
+    // Every answer held so far (those their completions ask for are held
+    // in turn while `hold` is set).
+    void answerHeld()
+    {
+        std::deque<std::function<void()>> now;
+        now.swap(held);
+        for (auto& answer : now)
+            answer();
+    }
+    // The oldest answer held.
+    void answerNext()
+    {
+        std::function<void()> answer = std::move(held.front());
+        held.pop_front();
+        answer();
+    }
 
     MecCode code(const std::string& operation) const
     {
         const auto it = codes.find(operation);
         return it == codes.end() ? 0 : it->second;
     }
-    MecCode dial(const std::string& number) override
+    // The answer is made when it is given: a test may change what the card
+    // says while an answer is held.
+    template <class... T, class Answer>
+    void reply(CardDone<T...>& done, Answer answer)
+    {
+        if (!done)
+            return;
+        auto give = [done, answer] { std::apply(done, answer()); };
+        if (hold)
+            held.push_back(give);
+        else
+            give();
+    }
+    void dial(const std::string& number, CardDone<> done) override
     {
         calls.push_back("dial(" + number + ")");
-        return code("dial");
+        reply(done, [this] { return std::tuple{code("dial")}; });
     }
-    MecCode answer(std::uint8_t& result) override
+    void answer(CardDone<std::uint8_t> done) override
     {
         calls.push_back("answer");
-        result = answerResult;
-        return code("answer");
+        reply(done, [this] { return std::tuple{code("answer"), answerResult}; });
     }
-    MecCode hangup() override
+    void hangup(CardDone<> done) override
     {
         calls.push_back("hangup");
-        return code("hangup");
+        reply(done, [this] { return std::tuple{code("hangup")}; });
     }
-    MecCode atdAbort() override
+    void atdAbort(CardDone<> done) override
     {
         calls.push_back("atdAbort");
-        return code("atdAbort");
+        reply(done, [this] { return std::tuple{code("atdAbort")}; });
     }
-    MecCode sendChld(std::int32_t c) override
+    void sendChld(std::int32_t c, CardDone<> done) override
     {
         calls.push_back("chld(" + std::to_string(c) + ")");
-        return code("chld");
+        reply(done, [this] { return std::tuple{code("chld")}; });
     }
-    MecCode callList(MEC_CALL_LIST& list) override
+    void callList(CardDone<MEC_CALL_LIST> done) override
     {
         calls.push_back("callList");
-        if (callListFailures > 0) {
-            --callListFailures;
-            return mec::Timeout;
-        }
-        int i = 0;
-        for (const Listed& l : callListed) {
-            list.calls[i].index = l.id;
-            list.calls[i].state = l.state;
-            ++i;
-        }
-        list.count = callListCount >= 0 ? callListCount : i;
-        return code("callList");
+        reply(done, [this] {
+            MEC_CALL_LIST list{};
+            if (callListFailures > 0) {
+                --callListFailures;
+                return std::tuple{mec::Timeout, list};
+            }
+            int i = 0;
+            for (const Listed& l : callListed) {
+                list.calls[i].index = l.id;
+                list.calls[i].state = l.state;
+                ++i;
+            }
+            list.count = callListCount >= 0 ? callListCount : i;
+            return std::tuple{code("callList"), list};
+        });
     }
-    MecCode checkEarphone(std::uint8_t& present) override
+    void checkEarphone(CardDone<std::uint8_t> done) override
     {
         calls.push_back("checkEarphone");
-        present = earphonePresent;
-        return code("checkEarphone");
+        reply(done, [this] { return std::tuple{code("checkEarphone"), earphonePresent}; });
     }
-    MecCode emergencyList(char* list) override
+    void emergencyList(CardDone<EmergencyListBytes> done) override
     {
         calls.push_back("emergencyList");
-        for (std::size_t i = 0; i < emergency.size(); ++i)
-            std::strncpy(list + i * MecEmergencyEntrySize, emergency[i].c_str(), MecEmergencyEntrySize);
-        return code("emergencyList");
+        reply(done, [this] {
+            EmergencyListBytes list{};
+            for (std::size_t i = 0; i < emergency.size(); ++i)
+                std::strncpy(list.data() + i * MecEmergencyEntrySize, emergency[i].c_str(), MecEmergencyEntrySize);
+            return std::tuple{code("emergencyList"), list};
+        });
     }
-    MecCode setDtmf(char tone) override
+    void setDtmf(char tone, CardDone<> done) override
     {
         calls.push_back(std::string("dtmf(") + tone + ")");
-        return code("dtmf");
+        reply(done, [this] { return std::tuple{code("dtmf")}; });
     }
-    MecCode readEarphoneVolume(std::int32_t& raw) override
+    void readEarphoneVolume(CardDone<std::int32_t> done) override
     {
         calls.push_back("readEarphone");
-        raw = earphoneRaw;
-        return code("readEarphone");
+        reply(done, [this] { return std::tuple{code("readEarphone"), earphoneRaw}; });
     }
-    MecCode setEarphoneVolume(std::int32_t position) override
+    void setEarphoneVolume(std::int32_t position, CardDone<> done) override
     {
         calls.push_back("earphone(" + std::to_string(position) + ")");
-        return code("earphone");
+        reply(done, [this] { return std::tuple{code("earphone")}; });
     }
-    MecCode setMicrophoneVolume(std::int32_t position) override
+    void setMicrophoneVolume(std::int32_t position, CardDone<> done) override
     {
         calls.push_back("microphone(" + std::to_string(position) + ")");
-        return code("microphone");
+        reply(done, [this] { return std::tuple{code("microphone")}; });
     }
-    MecCode micMuteState() override
+    void micMuteState(CardDone<> done) override
     {
         calls.push_back("muteState");
-        return muteState;
+        reply(done, [this] { return std::tuple{muteState}; });
     }
-    MecCode setMicMute(bool mute) override
+    void setMicMute(bool mute, CardDone<> done) override
     {
         calls.push_back(mute ? "mute(1)" : "mute(0)");
-        return code("mute");
+        reply(done, [this] { return std::tuple{code("mute")}; });
     }
     // The calls whose text starts with this.
     std::vector<std::string> callsOf(const std::string& prefix) const
@@ -152,6 +191,9 @@ struct RecordingHost final : CallHost {
     QString field;
     bool askAnswer = true;
     int chooseAnswer = -1;
+    // The choice stays open until the test picks (pick) when set.
+    bool holdChoice = false;
+    std::function<void(int)> openChoice;
     std::function<void()> whileOpen;  // a call event while a box is open
     std::map<QString, QString> contacts;
     int data = 0;
@@ -165,12 +207,16 @@ struct RecordingHost final : CallHost {
         runWhileOpen();
         return askAnswer;
     }
-    int choose(const QStringList& items) override
+    void choose(const QStringList& items, std::function<void(int)> chosen) override
     {
         choices.push_back(items);
         runWhileOpen();
-        return chooseAnswer;
+        if (holdChoice)
+            openChoice = std::move(chosen);
+        else
+            chosen(chooseAnswer);
     }
+    void pick(int item) { std::exchange(openChoice, nullptr)(item); }
     void showNoEarphoneBox() override { actions.push_back("noEarphoneBox"); }
     void stopRinging() override { actions.push_back("stopRinging"); }
     void showIncomingCall(const QString& t, bool repeated) override

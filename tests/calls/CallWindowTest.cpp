@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QSlider>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -345,6 +346,79 @@ TEST(CallWindowChoice, TheChoiceActsOnThePickedItemUnlessACallEventCameFirst)
     EXPECT_TRUE(closedByTheEvent);
     EXPECT_TRUE(c.library.callsOf("chld").empty()) << "the pick came too late";
     EXPECT_EQ(describe(late.machine()), "Incoming: incoming=333");
+}
+
+TEST(CallWindowChoice, TheDialogIsShownWithoutWaitingAndACallEventClosesIt)
+{
+    CallWindowBench b;
+    TCall_managerform& w = b.open(typicalState(S::ActiveWaiting), std::nullopt);
+    w.DialAction();
+    QPointer<TCallHangupMsgDfm> dialog = w.choiceDialog();
+    ASSERT_NE(dialog, nullptr) << "DialAction returned with the dialog open";
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->windowModality(), Qt::ApplicationModal);
+    w.HangupAction();  // not taken while the choice is open
+    EXPECT_EQ(w.choiceDialog(), dialog.data());
+    dialog->itemButtons()[0]->click();
+    EXPECT_EQ(b.library.callsOf("chld"), std::vector<std::string>{"chld(2)"});
+    EXPECT_EQ(describe(w.machine()), "HeldActive: current=333 held=111");
+    EXPECT_EQ(w.choiceDialog(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(dialog.isNull()) << "the dialog goes once it answered";
+
+    // The waiting caller gives up while the user reads: the dialog closes
+    // and a pick can no longer reach it.
+    CallWindowBench c;
+    TCall_managerform& late = c.open(typicalState(S::ActiveWaiting), std::nullopt);
+    late.HangupAction();
+    QPointer<TCallHangupMsgDfm> open = late.choiceDialog();
+    ASSERT_NE(open, nullptr);
+    late.IncomingEnded();
+    EXPECT_EQ(late.choiceDialog(), nullptr);
+    EXPECT_FALSE(open->isVisible());
+    open->itemButtons()[0]->click();
+    EXPECT_TRUE(c.library.callsOf("chld").empty());
+    EXPECT_EQ(describe(late.machine()), "Active: current=111");
+    // The next press is taken again.
+    late.HangupAction();
+    EXPECT_EQ(c.library.callsOf("hangup"), std::vector<std::string>{"hangup"});
+}
+
+TEST(CallWindowWaits, TheWindowAnswersClicksWhileTheCardHasNotAnswered)
+{
+    CallWindowBench b;
+    TCall_managerform& w = b.open({}, Ready);
+    w.DialNumber(QStringLiteral("111"));
+    w.DialResult(mecDial::Answered);
+    b.forget();
+    b.library.hold = true;
+    w.machine().sendHoldCommand(2);
+    ASSERT_EQ(b.library.callsOf("chld"), std::vector<std::string>{"chld(2)"});
+
+    // The keypad types (and its tone is asked for), the mute box and the
+    // volume bar take their clicks.
+    w.ImButton[5]->click();
+    b.deliver();
+    EXPECT_EQ(b.field(), "1115");
+    w.MuteCheckBox->click();
+    EXPECT_TRUE(w.MuteCheckBox->isChecked());
+    QTest::keyClick(w.EarphoneTrackBar, Qt::Key_Right);
+    EXPECT_EQ(w.EarphoneTrackBar->value(), 3);
+    EXPECT_EQ(b.library.calls, (std::vector<std::string>{"chld(2)", "dtmf(5)", "mute(1)", "earphone(3)"}));
+    EXPECT_EQ(w.CallStateLabel->text(), langText("CALL_LAB_STR_IN_USE")) << "the call is as the card left it";
+
+    // The card refuses the mute and the level: the box and the bar go back
+    // when it says so.
+    b.library.codes["mute"] = mec::Timeout;
+    b.library.codes["earphone"] = mec::Timeout;
+    b.library.hold = false;
+    b.library.answerHeld();
+    EXPECT_EQ(describe(w.machine()), "Held: held=111");
+    EXPECT_EQ(w.CallStateLabel->text(), langText("CALL_MSG_STR_HOLDING"));
+    EXPECT_FALSE(w.MuteCheckBox->isChecked());
+    EXPECT_EQ(w.EarphoneTrackBar->value(), 2);
+    EXPECT_EQ(b.boxTexts(), (std::vector<QString>{langText("PUB_MSG_STR_Fail"),
+                                                  langText("CALL_MSG_STR_EARPHONEVOLFAILED")}));
 }
 
 TEST(CallWindowBoxes, NoEarphoneOpensOneBoxThatItsButtonCloses)

@@ -5,6 +5,7 @@
 #include "app/Ui_mainfrm.h"
 #include "app/Ui_messagebox.h"
 #include "app/Ui_startfrm.h"
+#include "business/CardClient.h"
 #include "config/RecordFileNames.h"
 #include "config/ResStringManager.h"
 #include "platform/DataPaths.h"
@@ -69,7 +70,11 @@ int runWindows(QApplication& app, const QString& caption)
     // The main window has loaded the settings; a damaged file it found is
     // told once the loop runs.
     QTimer::singleShot(0, main, [] { reportDamagedRecordFiles(nullptr); });
-    return app.exec();
+    const int code = app.exec();
+    // The main window has ended the session: the card thread gets the
+    // exit's time to tell the card to stop, and no more.
+    endCardClient(std::chrono::milliseconds(TMainform::ExitCardTimeMs + 500));
+    return code;
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "app/Ui_messagebox.h"
 #include "business/DeviceCallbacks.h"
 #include "business/MessageSettings.h"
+#include "business/CardClient.h"
 #include "business/TBL_base.h"
 #include "config/ResStringManager.h"
 #include "device/MecApi.h"
@@ -344,6 +345,9 @@ void TMainform::FormCreate()
     connect(sleep_, &SleepInhibitor::aboutToSleep, this, [this] { monitor_.suspending(); render(); });
     connect(sleep_, &SleepInhibitor::wokeUp, this, [this] { monitor_.resumed(); render(); });
     startCard();
+    // However the loop ends (the close button, the tray's Exit, a signal),
+    // the card session ends first.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &TMainform::endSession);
     buildRecordPages();
     buildServicePages();
     buildMessagePages();
@@ -361,6 +365,28 @@ void TMainform::startCard()
     RegisterAppWindow(this, 0);
     MEC_SetCallBackZdonNotify(onZdonNotify, 0);
     monitor_.start((started & 0xFFFF) == 0);
+}
+
+void TMainform::endSession()
+{
+    if (sessionEnded_)
+        return;
+    sessionEnded_ = true;
+    // First: nothing that follows may keep the settings from the disk.
+    // A save that fails here cannot be reported any more; the previous file
+    // stays whole.
+    generalSettings().save();
+    // What the windows still wait for is dropped; the card is told to stop,
+    // as far as it answers within the exit's time (which bounds a command
+    // it already has too).
+    cardClient().abandon();
+    if (cardState() != NotDetected) {
+        MEC_LimitExitTime(ExitCardTimeMs);
+        cardClient().run(nullptr, [] {
+            MEC_NetcardStop();
+            MEC_SetOperationMode(6);
+        });
+    }
 }
 
 TMainform::~TMainform()
@@ -449,13 +475,6 @@ void TMainform::closeEvent(QCloseEvent* event)
         event->ignore();
         restoreFromTray();
         return;
-    }
-    // Results are ignored: nothing may keep the program from ending now,
-    // and a card that does not answer gets a bounded time to say nothing.
-    if (cardState() != NotDetected) {
-        MEC_LimitExitTime(ExitCardTimeMs);
-        MEC_NetcardStop();
-        MEC_SetOperationMode(6);
     }
     event->accept();
     // Closing the main window ends the program even while the tray icon

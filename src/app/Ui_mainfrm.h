@@ -78,6 +78,8 @@ public:
     static constexpr int StartScreenMs = 10000;
     // What the card's shut-down commands may take in all when the program
     // closes; the library's own shut-down follows within a second.
+    // What the card is given to stop at the program's end; the end takes
+    // at most this and a little more, whatever the card does.
     static constexpr int ExitCardTimeMs = 2000;
     static constexpr int FlashMs = 800;
     static constexpr int TrayHintMs = 1000;
@@ -86,6 +88,10 @@ public:
     static constexpr int PopupBottomGap = 60;
 
     explicit TMainform(QWidget* parent = nullptr, std::unique_ptr<CardDevice> device = nullptr);
+    // The program ends: the settings are saved, what waits for the card is
+    // dropped and the card is told to stop within ExitCardTimeMs. Runs once,
+    // when the event loop ends however it ends.
+    void endSession();
     ~TMainform() override;
 
     CardState cardState() const { return monitor_.cardState(); }
@@ -401,6 +407,7 @@ private:
     SleepInhibitor* sleep_ = nullptr;
 
     bool MultiDeleteBusy = false;
+    bool sessionEnded_ = false;
     bool ringing_ = false;
     bool firstShown_ = false;
     bool detailMode_ = false; // the about box's internal versions, for one opening

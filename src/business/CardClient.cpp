@@ -189,3 +189,8 @@ bool endCardClient(std::chrono::milliseconds limit)
     programClient = nullptr;
     return ended;
 }
+
+bool drainCardClient(std::chrono::milliseconds limit)
+{
+    return !programClient || programClient->drain(limit);
+}

@@ -123,3 +123,5 @@ CardClient& cardClient();
 // Stops the program's card client (see CardClient::stop()); true when its
 // thread ended. Later requests get a new client.
 bool endCardClient(std::chrono::milliseconds limit);
+// CardClient::drain() of the program's client, if there is one.
+bool drainCardClient(std::chrono::milliseconds limit);

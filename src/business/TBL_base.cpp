@@ -112,9 +112,9 @@ std::uint16_t ShutdownBusinessLayer()
     // The card thread's work uses the business objects: none may run when
     // they go. A card stuck in a command is cut off by the shutdown (the
     // port closes), and its work ends then.
-    const bool drained = cardClient().drain(kDrainLimit);
+    const bool drained = drainCardClient(kDrainLimit);
     const std::uint16_t result = MEC_Shutdown();
-    if (!drained && !cardClient().drain(kDrainLimit)) {
+    if (!drained && !drainCardClient(kDrainLimit)) {
         qCWarning(rootLog) << "the card thread is still at work; the business objects stay until the program ends";
         root().release();
         return result;

@@ -114,6 +114,7 @@ MecCode DeviceLibrary::startup()
         std::lock_guard guard(lock_);
         exitDeadline_.reset();
     }
+    engine_.limitWaits(std::nullopt);
     engine_.setTrace(atTraceFromEnvironment());
     reportProbes_ = true;
     silentReported_ = false;
@@ -430,6 +431,8 @@ void DeviceLibrary::limitTimeLeft(std::chrono::milliseconds budget)
     std::lock_guard guard(lock_);
     const auto deadline = Clock::now() + budget;
     exitDeadline_ = exitDeadline_ ? std::min(*exitDeadline_, deadline) : deadline;
+    // A command already waiting for the card is bounded too.
+    engine_.limitWaits(exitDeadline_);
 }
 
 void DeviceLibrary::setAppWindow(QObject* window)

@@ -99,8 +99,8 @@ void NetworkChoice::setCardState(int state)
 void NetworkChoice::readCard(std::function<void()> read)
 {
     const std::uint64_t epoch = cardEpoch_;
-    device_.getSelectMode([this, epoch](MecCode code, std::uint8_t mode) {
-        if (epoch != cardEpoch_ || code != mec::Ok)
+    device_.getSelectMode([this, epoch, choices = choiceEpoch_](MecCode code, std::uint8_t mode) {
+        if (epoch != cardEpoch_ || choices != choiceEpoch_ || code != mec::Ok)
             return;
         if (mode != ModeManualReported) {
             record_.netSelectOption = Automatic;
@@ -156,6 +156,7 @@ bool NetworkChoice::apply(BandPause bandPause, std::function<void(ApplyOutcome)>
     if (applying_)
         return false;
     applying_ = true;
+    ++choiceEpoch_;
     bandResult_ = 0;
     auto finish = [this, done = std::move(done)](ApplyOutcome outcome) {
         applying_ = false;
@@ -247,11 +248,13 @@ int NetworkChoice::automaticModeToRestore() const
 
 void NetworkChoice::markManualStored()
 {
+    ++choiceEpoch_;
     record_.netSelectOption = Manual;
 }
 
 void NetworkChoice::restoreAutomatic(std::function<void(bool)> done)
 {
+    ++choiceEpoch_;
     const int mode = automaticModeToRestore();
     device_.setSelectMode(static_cast<std::uint8_t>(mode), [this, mode, done = std::move(done)](MecCode code) {
         if (code == mec::Ok) {

@@ -156,6 +156,9 @@ private:
     NetworkSelectDevice& device_;
     // Counts the card states set: what a reading was asked under.
     std::uint64_t cardEpoch_ = 0;
+    // Counts the user's choices applied: a reading of the card asked before
+    // one must not overwrite it when its answer comes later.
+    std::uint64_t choiceEpoch_ = 0;
     bool applying_ = false;
     int lastAppliedMode_ = None;
     int bandChosen_ = None;

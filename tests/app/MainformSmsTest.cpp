@@ -101,6 +101,8 @@ TEST_F(MainformSms, AnArrivingMessageIsShownUnreadWithItsSenderAndReadFromTheInd
     list()->ListViewSms->selectionModel()->select(current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     list()->btnEditSmsClick();
     ASSERT_TRUE(main->FrmSmsRead->isVisible());
+    // The card marks it read on its thread.
+    ASSERT_TRUE(settleCard());
     EXPECT_EQ(main->FrmSmsRead->lblSendOrRecvName->text(), "Alice");
     EXPECT_EQ(main->Label_Caption->text(), langText("SMS_CAP_STR_READSMS"));
     const SMS_RECORD read = *main->FrmSmsRead->record();

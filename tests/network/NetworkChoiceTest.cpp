@@ -327,6 +327,22 @@ TEST_F(NetworkChoiceTest, AReadingOfACardStateLeftBehindIsDropped)
     EXPECT_EQ(choice.bandApplied(), 1);
 }
 
+// The page read the card when it showed; the user chose manual selection
+// before the slow card answered: the late answer does not undo the choice.
+TEST_F(NetworkChoiceTest, AReadingThatAnswersAfterAChoiceLeavesTheChoice)
+{
+    record.netSelectOption = 0;
+    library.mode = 2;  // automatic, as the card had it
+    library.hold = true;
+    choice.setCardState(12);
+    bool read = false;
+    choice.readCard([&] { read = true; });
+    choice.markManualStored();
+    library.answerHeld();
+    EXPECT_TRUE(read) << "the band still comes in";
+    EXPECT_EQ(record.netSelectOption, 1) << "the choice made meanwhile stays";
+}
+
 TEST_F(NetworkChoiceTest, ManualRegistrationLeavingAndFactoryReset)
 {
     readCard();

@@ -38,6 +38,12 @@ protected:
         ASSERT_TRUE(reach(Ready));
         main->Timer_StartTimer();
         ASSERT_NE(page(), nullptr);
+        // The status row's polls stay quiet, so that what the card is asked
+        // here is what the page asks.
+        // (A tick of a poll that does not run asks nothing.)
+        for (MonitorTimer poll : {MonitorTimer::Rssi, MonitorTimer::Power, MonitorTimer::Spn})
+            main->monitor().runTimer(poll, false);
+        ASSERT_TRUE(drainCard());
     }
     TSet_SS* page() const { return main->Set_SS; }
     // The page shown, its reading (if any) done.
@@ -277,7 +283,9 @@ TEST_F(MainformServices, ACardStateOtherThanReadyHandsOverToTheSecurityPage)
     for (QCheckBox* box : page()->barringBoxes)
         EXPECT_FALSE(box->isEnabled());
     EXPECT_EQ(page()->settings().forwardingReadMask(), SupplementarySettings::AllReasons);
-    // Shown without a ready card: nothing is asked of the network.
+    // Shown without a ready card: nothing is asked of the network. (The
+    // security page's own reading, when it showed, goes first.)
+    ASSERT_TRUE(drainCard());
     const double before = commandLines();
     main->SetMenuForm->ShowPage(TSetMenuForm::Services);
     EXPECT_TRUE(page()->isVisible());
@@ -354,7 +362,15 @@ protected:
     // The barring of the page; the security page asks "SC" of its own.
     static int barringAsked() { return sent(QStringLiteral("+CLCK=\"(AO|OI|OX|AI|IR)\",2$")); }
     static int othersAsked() { return sent(QStringLiteral("+CLIR\\?$")) + sent(QStringLiteral("+CCWA=1,2$")); }
-    TProgressBoxForm* progressBox() const { return main ? main->findChild<TProgressBoxForm*>() : nullptr; }
+    // The box that shows; one that went is hidden at once and deleted later.
+    TProgressBoxForm* progressBox() const
+    {
+        if (main)
+            for (TProgressBoxForm* box : main->findChildren<TProgressBoxForm*>())
+                if (!box->isHidden())
+                    return box;
+        return nullptr;
+    }
     // Everything asked of the card so far has run and come back: a probe
     // queued behind it has.
     static bool cardQuiet()

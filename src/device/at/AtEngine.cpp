@@ -131,6 +131,9 @@ struct AtEngine::Impl {
     bool awaitingPdu = false;
     bool payloadSent = false;
     Clock::time_point deadline;
+    // No command waits for the card past this (the program is ending).
+    std::optional<Clock::time_point> latest;
+    Clock::time_point capped(Clock::time_point t) const { return latest ? std::min(t, *latest) : t; }
     std::optional<std::string> pendingUrc;  // a +CMT/+CDS header waiting for its PDU line
     std::optional<std::string> openQuote;   // a report whose quoted text goes on
     std::size_t openQuoteLines = 0;
@@ -237,7 +240,7 @@ struct AtEngine::Impl {
                 resyncing = true;
                 resyncMarker = false;
                 resyncSettling = false;
-                deadline = Clock::now() + std::min(kResyncTimeout, inflight->command.timeout);
+                deadline = capped(Clock::now() + std::min(kResyncTimeout, inflight->command.timeout));
                 live->discardPartialLine();
                 if (!send(std::string(kResyncCommand)))
                     return;
@@ -266,7 +269,7 @@ struct AtEngine::Impl {
         resyncing = false;
         resyncSettling = false;
         echoSeen = false;
-        deadline = Clock::now() + inflight->command.timeout;
+        deadline = capped(Clock::now() + inflight->command.timeout);
         // Set before the command goes out: the prompt may come at once.
         live->setPromptExpected(inflight->command.promptPayload.has_value());
         ++stats.commands;
@@ -303,6 +306,8 @@ struct AtEngine::Impl {
     void onWake()
     {
         std::lock_guard lock(mutex);
+        if (inflight)
+            deadline = capped(deadline);
         const auto now = Clock::now();
         if (inflight && resyncSettling && quietUntil <= deadline && now >= quietUntil) {
             // Quiet in time after the card's error: whatever it had still to
@@ -468,7 +473,7 @@ struct AtEngine::Impl {
             quietUntil = Clock::now() + kResyncSettle;
             // The card answered: it gets one whole quiet time, whatever is
             // left of the resync's own.
-            deadline = std::max(deadline, quietUntil);
+            deadline = capped(std::max(deadline, quietUntil));
         }
         return true;
     }
@@ -618,6 +623,15 @@ void AtEngine::close()
     impl_->pendingUrc.reset();
     impl_->openQuote.reset();
     impl_->channel.reset();
+}
+
+void AtEngine::limitWaits(std::optional<std::chrono::steady_clock::time_point> latest)
+{
+    std::lock_guard lock(impl_->mutex);
+    impl_->latest = latest;
+    // The channel thread takes the new limit to the command in flight.
+    if (impl_->live)
+        impl_->live->wake();
 }
 
 bool AtEngine::isOpen() const

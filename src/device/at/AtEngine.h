@@ -47,6 +47,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -86,6 +87,11 @@ public:
     // listener is not told (it is for ports that vanish).
     void close();
     bool isOpen() const;
+
+    // No command, the one in flight included, waits for the card past
+    // `latest`: it ends with Timeout then (the program is ending and gives
+    // the card a bounded time). std::nullopt lifts the limit.
+    void limitWaits(std::optional<std::chrono::steady_clock::time_point> latest);
 
     // Queues the command; `done` runs once on the event thread.
     Ticket submit(AtCommand command, Completion done);

@@ -156,6 +156,23 @@ TEST_F(EngineTest, TimeoutThenTheNextCommandGoesOut)
     EXPECT_EQ(engine.stats().timeouts, 1u);
 }
 
+// The program ends: the card gets a bounded time, the command it has and
+// those behind it included, whatever their own timeouts say.
+TEST_F(EngineTest, ALimitOnWaitsEndsTheCommandInFlightAndThoseBehindIt)
+{
+    auto scan = start({.text = "AT+COPS=?", .prefixes = {"+COPS:"}, .timeout = 600000ms});
+    auto next = start({.text = "AT+CFUN=4", .timeout = 600000ms});
+    EXPECT_EQ(modem.command(), "AT+COPS=?");
+    engine.limitWaits(Clock::now() + 200ms);
+    // Far below the commands' own ten minutes: only the limit can end them.
+    ASSERT_EQ(scan.wait_for(30s), std::future_status::ready);
+    EXPECT_EQ(scan.get().outcome, Outcome::Timeout);
+    ASSERT_EQ(next.wait_for(30s), std::future_status::ready);
+    EXPECT_EQ(next.get().outcome, Outcome::Timeout);
+
+    EXPECT_EQ(modem.command(50ms).value_or("ATS3?"), "ATS3?") << "nothing but a resync was written";
+}
+
 TEST_F(EngineTest, PromptPayloadAndCtrlZ)
 {
     auto f = start({.text = "AT+CMGS=23", .prefixes = {"+CMGS:"}, .promptPayload = kPdu});

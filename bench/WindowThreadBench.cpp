@@ -31,6 +31,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -136,16 +137,20 @@ private:
     qint64 longest_ = 0;
 };
 
-// Lets the event loop run until `done` or the time is up.
+// Runs the event loop as the program does (waiting in poll when there is
+// nothing to do) until `done` or the time is up.
 bool runFor(int ms, const std::function<bool()>& done = {})
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms) {
+    QEventLoop loop;
+    QTimer check;
+    check.setInterval(20);
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
         if (done && done())
-            return true;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
+            loop.quit();
+    });
+    check.start();
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
     return !done || done();
 }
 

@@ -162,7 +162,12 @@ void MecCardDevice::readFieldSizes(CardDone<> done)
     // Asked on the card thread, taken into the limits here: the windows
     // read the limits at any time.
     cardClient().request(
-        &context_, [query = root->settings().query()] { return TBLSet::readSizes(query, TBLSet::kAllStorages); },
+        &context_,
+        [query = root->settings().query(), asked = root->settings().stamp()] {
+            TBLSet::Sizes read = TBLSet::readSizes(query, TBLSet::kAllStorages);
+            read.asked = asked;
+            return read;
+        },
         [done = std::move(done)](const TBLSet::Sizes& read) {
             TBL_base* root = businessRoot();
             const MecCode code = root ? root->settings().takeSizes(read) : bl::RootNotCreated;

@@ -6,6 +6,7 @@
 #include "app/Ui_messagebox.h"
 #include "app/Ui_startfrm.h"
 #include "business/CardClient.h"
+#include "business/TBL_base.h"
 #include "config/RecordFileNames.h"
 #include "config/ResStringManager.h"
 #include "platform/DataPaths.h"
@@ -23,6 +24,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 
 const char* const SingleInstanceName = "DaciIxrcxw,0x94,0xdj,0x8n,0x93,0xoe,0x5i,0x6f,0x8d,0x9b,0x1d,0x66";
@@ -51,6 +53,28 @@ public:
     LongLivedWindowsScope& operator=(const LongLivedWindowsScope&) = delete;
 };
 
+// Set while the event loop runs: an exit() from inside it (Qt's own, when
+// the connection to the display breaks) finds it set.
+bool loopRunning = false;
+
+// Qt ends the process with exit() when the display goes away, in the middle
+// of the event loop: the windows, the business layer and the card thread
+// are still there, and the static objects' destructors that exit() runs
+// would meet them half torn down. Handled here first: the session ends as
+// it does on a signal, and the process ends without those destructors.
+void endAfterDisplayLoss()
+{
+    if (!loopRunning)
+        return;
+    loopRunning = false;
+    std::fprintf(stderr, "datacard: the display went away; the program ends\n");
+    if (TMainform* main = Windows().Mainform.get())
+        main->endSession();
+    endCardClient(std::chrono::milliseconds(TMainform::ExitCardTimeMs + 500));
+    ShutdownBusinessLayer();
+    std::_Exit(EXIT_FAILURE);
+}
+
 int runWindows(QApplication& app, const QString& caption)
 {
     // The start screen shows only with a skin; without one the main window
@@ -70,7 +94,13 @@ int runWindows(QApplication& app, const QString& caption)
     // The main window has loaded the settings; a damaged file it found is
     // told once the loop runs.
     QTimer::singleShot(0, main, [] { reportDamagedRecordFiles(nullptr); });
+    // Registered after every object it uses was made: it runs before their
+    // destructors.
+    static const bool handlerAdded = std::atexit(endAfterDisplayLoss) == 0;
+    (void)handlerAdded;
+    loopRunning = true;
     const int code = app.exec();
+    loopRunning = false;
     // The main window has ended the session: the card thread gets the
     // exit's time to tell the card to stop, and no more.
     endCardClient(std::chrono::milliseconds(TMainform::ExitCardTimeMs + 500));

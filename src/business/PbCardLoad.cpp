@@ -54,6 +54,8 @@ void PbCardLoad::askSizes(std::size_t next)
     // One storage a request, in the order the library always asked them,
     // so that a cancel is heard between two of them.
     const std::uint8_t storage = TBLSet::kAllStorages[next];
+    if (next == 0)
+        sizes_.asked = limits_.stamp();
     ticket_ = cardClient().request(
         &context_,
         [query = limits_.query(), storage] { return TBLSet::readSizes(query, std::array<std::uint8_t, 1>{storage}); },

@@ -98,8 +98,9 @@ void TBLSet::readOne(const SizesQuery& query, std::uint8_t storage, Sizes& read)
 std::uint16_t TBLSet::takeSizes(const Sizes& read)
 {
     for (std::uint8_t storage = 0; storage < pbstorage::Count; ++storage) {
-        if (!read.sizes[storage])
+        if (!read.sizes[storage] || (read.asked != 0 && read.asked < takenAt_[storage]))
             continue;
+        takenAt_[storage] = read.asked;
         MEC_FIELD_SIZES sizes = *read.sizes[storage];
         if (read.codes[storage] != 0) {
             qCWarning(pbLog) << "the field sizes of storage" << storage << "are not known, code" << read.codes[storage];

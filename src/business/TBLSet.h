@@ -23,6 +23,9 @@ public:
     struct Sizes {
         std::array<std::optional<MEC_FIELD_SIZES>, pbstorage::Count> sizes{};
         std::array<MecCode, pbstorage::Count> codes{};
+        // When it was asked (stamp()): a read asked earlier that answers
+        // later does not undo a newer one. 0: taken whatever came before.
+        std::uint64_t asked = 0;
     };
 
     // Asks the library at once for the PC's sizes, which need no card; the
@@ -32,7 +35,12 @@ public:
     // Asks again for the PC, the SIM and the card; the SIM's code if it
     // failed, else the card's, else the PC's. A storage that could not
     // tell keeps zero limits (its capacity and message entries 0).
-    std::uint16_t ReadFieldSizes() { return takeSizes(readSizes(query_, kAllStorages)); }
+    std::uint16_t ReadFieldSizes()
+    {
+        Sizes read = readSizes(query_, kAllStorages);
+        read.asked = stamp();
+        return takeSizes(read);
+    }
     // The two halves of ReadFieldSizes: the asking, which waits for the
     // card (the card thread), and the taking, which changes the limits
     // (the window thread).
@@ -47,6 +55,8 @@ public:
     }
     std::uint16_t takeSizes(const Sizes& read);
     const SizesQuery& query() const { return query_; }
+    // Numbers a read as it is asked (the window thread).
+    std::uint64_t stamp() { return ++stamps_; }
     // A copy; all zero for an unknown storage or kind.
     FieldLimits FieldLimitsFor(std::uint8_t storage, int kind) const;
     // Asks the PC's sizes and copies the characters a number may hold into
@@ -60,6 +70,8 @@ private:
     static void readOne(const SizesQuery& query, std::uint8_t storage, Sizes& read);
 
     SizesQuery query_;
+    std::uint64_t stamps_ = 0;
+    std::array<std::uint64_t, pbstorage::Count> takenAt_{};
     std::array<FieldLimits, pbstorage::Count> single_{};
     std::array<FieldLimits, pbstorage::Count> ucs2_{};
     char numberCharacters_[32] = {};

@@ -50,13 +50,23 @@ std::string contactNameOf(const TBL_pb& pb, const std::string& number)
 // USSD, files, toolkit, engineering; destroyed messages, phonebook, call
 // records, USSD, field limits, files, toolkit, engineering.
 TBL_base::TBL_base()
-    : settings_(std::make_unique<TBLSet>(&MEC_GetFieldSizes)),
+    : context_(std::make_unique<QObject>()), settings_(std::make_unique<TBLSet>(&MEC_GetFieldSizes)),
       sms_(std::make_unique<TBL_sms>([this] { return appWindow(); })),
       pb_(std::make_unique<TBL_pb>(*settings_, mecPbLibrary())), cr_(std::make_unique<TBL_Cr>()),
       ussd_(std::make_unique<TBL_Ussd>([this] { return appWindow(); })), file_(std::make_unique<TBL_File>()),
       stk_(std::make_unique<TBL_Stk>()), engineering_(std::make_unique<TBL_NorvEng>())
 {
     TBLSet* settings = settings_.get();
+    // The SIM's and the card's field sizes wait for the card: asked on its
+    // thread, taken in when they answer.
+    cardClient().request(
+        context_.get(),
+        [query = settings->query(), asked = settings->stamp()] {
+            TBLSet::Sizes read = TBLSet::readSizes(query, std::array<std::uint8_t, 2>{pbstorage::Sim, pbstorage::Card});
+            read.asked = asked;
+            return read;
+        },
+        [settings](const TBLSet::Sizes& read) { settings->takeSizes(read); });
     TBL_pb* pb = pb_.get();
     sms_->setLimits([settings](std::uint8_t storage, int kind) { return messageLimits(*settings, storage, kind); });
     sms_->setContactLookup([pb](const std::string& number) { return contactNameOf(*pb, number); });

@@ -38,6 +38,8 @@ public:
 
 private:
     QPointer<QObject> appWindow_;
+    // The receiver of what the root asks the card: gone with the root.
+    std::unique_ptr<QObject> context_;
     std::unique_ptr<TBLSet> settings_;
     std::unique_ptr<TBL_sms> sms_;
     std::unique_ptr<TBL_pb> pb_;

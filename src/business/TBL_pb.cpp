@@ -1,6 +1,8 @@
 #include "business/TBL_pb.h"
 
 #include "business/BusinessLog.h"
+#include "business/CardClient.h"
+#include "device/MecCodes.h"
 
 #include <QObject>
 
@@ -29,11 +31,24 @@ TBL_pb::TBL_pb(TBLSet& settings, PbLibrary library)
     for (Contacts& c : contacts_)
         c.cursor = c.list.end();
     loadList(pbstorage::Pc);
-    for (std::uint8_t storage : {pbstorage::Pc, pbstorage::Card, pbstorage::Sim}) {
-        std::uint32_t count = 0;
-        if (library_.getContactCount(storage, &count) == 0)
-            contacts_[storage].count = static_cast<int>(std::min<std::uint32_t>(count, 0x7FFFFFFF));
-    }
+    std::uint32_t count = 0;
+    if (library_.getContactCount(pbstorage::Pc, &count) == 0)
+        contacts_[pbstorage::Pc].count = static_cast<int>(std::min<std::uint32_t>(count, 0x7FFFFFFF));
+    // The card's storages are counted on the card thread (the program's
+    // start does not wait for the card) and taken in when they answer,
+    // before any load asked later.
+    for (std::uint8_t storage : {pbstorage::Card, pbstorage::Sim})
+        cardClient().request(
+            context_.get(),
+            [counted = library_.getContactCount, storage] {
+                std::uint32_t n = 0;
+                const MecCode code = counted ? counted(storage, &n) : MecCode{mec::Failed};
+                return std::pair{code, n};
+            },
+            [this, storage](std::pair<MecCode, std::uint32_t> result) {
+                if (result.first == 0)
+                    contacts_[storage].count = static_cast<int>(std::min<std::uint32_t>(result.second, 0x7FFFFFFF));
+            });
     loadGroups(pbstorage::Pc);
     simGroup_.groupId = pbgroup::SimGroupId;
     simGroup_.storage = pbstorage::Sim;

@@ -10,11 +10,19 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -174,6 +182,141 @@ TEST(Startup, DamagedSettingsAreToldOnceInOneBox)
 
     reportDamagedRecordFiles(nullptr);
     EXPECT_EQ(recording.boxes.size(), 1u) << "told once";
+}
+
+// A started copy on the virtual card with the PIN request off, so that the
+// status row reads the card all the time; its control socket answers.
+class RunningOnVirtualCard {
+public:
+    explicit RunningOnVirtualCard(const QProcessEnvironment& env)
+    {
+        const QString exe = installProgram(dir);
+        QFile shipped(QStringLiteral(DATACARD_SOURCE_DIR "/resources/virtualcard-scenarios/default.json"));
+        shipped.open(QIODevice::ReadOnly);
+        QJsonObject scenario = QJsonDocument::fromJson(shipped.readAll()).object();
+        QJsonObject sim = scenario["sim"].toObject();
+        sim["pinEnabled"] = false;
+        scenario["sim"] = sim;
+        dir.write("app/nopin.json", QJsonDocument(scenario).toJson());
+        dir.write("app/card.ini", "[Card]\nPort=virtual\nScenario=./nopin.json\n");
+        QProcessEnvironment withRuntime = env;
+        withRuntime.insert("XDG_RUNTIME_DIR", dir.file("runtime"));
+        QDir().mkpath(dir.file("runtime"));
+        ::chmod(QFile::encodeName(dir.file("runtime")).constData(), 0700);
+        program.setProcessEnvironment(withRuntime);
+        program.start(exe);
+    }
+    ~RunningOnVirtualCard()
+    {
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished(5000);
+        }
+    }
+    // One line to the card's control socket; its reply, empty without one.
+    std::string control(const std::string& line)
+    {
+        const QStringList found = QDir(dir.file("runtime")).entryList({"virtualcard-*"}, QDir::Dirs);
+        if (found.isEmpty())
+            return {};
+        const std::string path = (dir.file("runtime") + "/" + found.front() + "/control").toStdString();
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+        std::string reply;
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+            const std::string sent = line + "\n";
+            if (::write(fd, sent.data(), sent.size()) == static_cast<ssize_t>(sent.size())) {
+                char buffer[4096];
+                const ssize_t n = ::read(fd, buffer, sizeof buffer);
+                if (n > 0)
+                    reply.assign(buffer, static_cast<std::size_t>(n));
+            }
+        }
+        ::close(fd);
+        return reply;
+    }
+    double commandLines()
+    {
+        const std::string reply = control("state");
+        const std::size_t start = reply.find('{');
+        if (start == std::string::npos)
+            return -1;
+        return QJsonDocument::fromJson(QByteArray::fromStdString(reply.substr(start))).object()["commandLines"].toDouble();
+    }
+    // The card answers nothing for ten minutes from now on, and has been
+    // asked something since: a command of the program waits for it (the
+    // card is still being brought up, or the status row reads it).
+    bool cardHoldsACommand()
+    {
+        if (!waitFor([&] { return commandLines() >= 0 || program.state() == QProcess::NotRunning; }, 20000)
+            || program.state() == QProcess::NotRunning)
+            return false;
+        if (control("fault slow 600000").rfind("OK", 0) != 0)
+            return false;
+        const double before = commandLines();
+        return waitFor([&] { return commandLines() > before; }, 20000);
+    }
+
+    TempFolder dir;
+    QProcess program;
+};
+
+// However late the card answers, the program's end waits only its own
+// short time for it: a signal ends it with 0 and the settings written.
+TEST(Startup, ASignalEndsTheProgramWhileTheCardHoldsACommand)
+{
+    TempFolder settingsDir;
+    RunningOnVirtualCard running(programEnvironment(settingsDir));
+    ASSERT_TRUE(running.program.waitForStarted());
+    ASSERT_TRUE(running.cardHoldsACommand());
+    QFile::remove(running.dir.file("app/allconfig.ran"));
+
+    running.program.terminate();
+    // Far less than the ten minutes the card would take.
+    ASSERT_TRUE(running.program.waitForFinished(60000));
+    EXPECT_EQ(running.program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(running.program.exitCode(), 0);
+    EXPECT_EQ(QFileInfo(running.dir.file("app/allconfig.ran")).size(), 4056) << "written on the way out";
+}
+
+// The X server goes away while the card holds a command: the program ends
+// by itself, without a crash, and saves its settings first.
+TEST(Startup, LosingTheDisplayEndsTheProgramCleanly)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+        GTEST_SKIP() << "no Xvfb on this machine";
+    // A display nobody has: no socket, no lock of an X server.
+    int display = 90 + static_cast<int>(::getpid() % 100);
+    while (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display))
+           || QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(display)))
+        ++display;
+    QProcess server;
+    server.start(QStringLiteral("Xvfb"), {QStringLiteral(":%1").arg(display), QStringLiteral("-nolisten"),
+                                          QStringLiteral("tcp")});
+    ASSERT_TRUE(server.waitForStarted());
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)); }, 10000));
+
+    TempFolder settingsDir;
+    QProcessEnvironment env = programEnvironment(settingsDir);
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("DISPLAY", QStringLiteral(":%1").arg(display));
+    // No session bus to be found: without one, a bus would be launched on
+    // this display (not what is tested here).
+    env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + settingsDir.file("no-bus"));
+    RunningOnVirtualCard running(env);
+    ASSERT_TRUE(running.program.waitForStarted());
+    ASSERT_TRUE(running.cardHoldsACommand()) << running.program.readAllStandardError().toStdString();
+    QFile::remove(running.dir.file("app/allconfig.ran"));
+
+    // Ended as a session's X server ends, cleaning up after itself.
+    server.terminate();
+    server.waitForFinished(5000);
+    ASSERT_TRUE(running.program.waitForFinished(60000));
+    EXPECT_EQ(running.program.exitStatus(), QProcess::NormalExit) << "no crash";
+    EXPECT_EQ(running.program.exitCode(), 1) << "ended for the lost display";
+    EXPECT_EQ(QFileInfo(running.dir.file("app/allconfig.ran")).size(), 4056) << "written on the way out";
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // The contact store over a phonebook kept in memory behind the library's
 // operations (FakePhonebook), with field limits of its own per storage.
 
+#include "CardSettle.h"
 #include "PbFakeLibrary.h"
 #include "PbSettled.h"
 #include "business/TBLSet.h"
@@ -46,6 +47,8 @@ protected:
     {
         settings.ReadFieldSizes();
         store = std::make_unique<TBL_pb>(settings, book.library());
+        // The card's counts come from the card thread.
+        EXPECT_TRUE(settleCard());
         return *store;
     }
 

@@ -6,11 +6,3 @@ MecCode ScriptedDevice::call(const std::string& name, const std::string& argumen
     const auto it = codes.find(name);
     return it == codes.end() ? 0 : it->second;
 }
-
-void ScriptedDevice::answerHeld()
-{
-    std::vector<std::function<void()>> now;
-    now.swap(held);
-    for (auto& answer : now)
-        answer();
-}

@@ -4,6 +4,7 @@
 // the card answers each operation as scripted and records the calls; the
 // window records what it was asked.
 
+#include "HeldAnswers.h"
 #include "app/CardDevice.h"
 #include "app/CardStatusHost.h"
 
@@ -12,7 +13,7 @@
 #include <string>
 #include <vector>
 
-struct ScriptedDevice : CardDevice {
+struct ScriptedDevice : CardDevice, HeldAnswers {
     // Result codes by operation name ("echo", "getPinState", ...); 0 when
     // not given. Outputs below.
     std::map<std::string, MecCode> codes;
@@ -28,23 +29,12 @@ struct ScriptedDevice : CardDevice {
     OperatorParameters op{"China Unicom", "ROAM_OFF"};
     std::string spn;
     std::vector<std::string> calls;
-    // Answers at once unless held: then each answer waits in `held` until
-    // the test gives it (answerHeld), as a slow card's would.
-    bool hold = false;
-    std::vector<std::function<void()>> held;
-    void answerHeld();
-
+    // Answers at once unless held (HeldAnswers).
     MecCode call(const std::string& name, const std::string& argument = {});
     template <class... T>
     void answer(const std::string& name, const std::string& argument, CardDone<T...>& done, T... outputs)
     {
-        const MecCode code = call(name, argument);
-        if (!done)
-            return;
-        if (hold)
-            held.push_back([done, code, outputs...] { done(code, outputs...); });
-        else
-            done(code, outputs...);
+        HeldAnswers::answer(done, call(name, argument), outputs...);
     }
 
     void echo(CardDone<> done) override { answer("echo", {}, done); }

@@ -204,6 +204,8 @@ public:
         QDir().mkpath(dir.file("runtime"));
         ::chmod(QFile::encodeName(dir.file("runtime")).constData(), 0700);
         program.setProcessEnvironment(withRuntime);
+        // What it says goes to the test's own output, where a failure shows it.
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         program.start(exe);
     }
     ~RunningOnVirtualCard()
@@ -253,9 +255,11 @@ public:
         if (!waitFor([&] { return commandLines() >= 0 || program.state() == QProcess::NotRunning; }, 20000)
             || program.state() == QProcess::NotRunning)
             return false;
+        // Counted before the fault: once the card holds a line it counts no
+        // other until it answers (they wait in its receive buffer).
+        const double before = commandLines();
         if (control("fault slow 600000").rfind("OK", 0) != 0)
             return false;
-        const double before = commandLines();
         return waitFor([&] { return commandLines() > before; }, 20000);
     }
 
@@ -307,7 +311,7 @@ TEST(Startup, LosingTheDisplayEndsTheProgramCleanly)
     env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + settingsDir.file("no-bus"));
     RunningOnVirtualCard running(env);
     ASSERT_TRUE(running.program.waitForStarted());
-    ASSERT_TRUE(running.cardHoldsACommand()) << running.program.readAllStandardError().toStdString();
+    ASSERT_TRUE(running.cardHoldsACommand());
     QFile::remove(running.dir.file("app/allconfig.ran"));
 
     // Ended as a session's X server ends, cleaning up after itself.

@@ -5,6 +5,7 @@
 #include "business/CardState.h"
 #include "config/AllConfig.h"
 #include "device/MecCodes.h"
+#include "HeldAnswers.h"
 #include "network/NetworkChoice.h"
 #include "network/OperatorRows.h"
 #include "network/Ui_setnetfrm.h"
@@ -23,7 +24,7 @@ namespace {
 
 // Answers each operation as set, at once, or holds the answers until the
 // test gives them (answerHeld), as a slow card would.
-struct RecordingDevice : NetworkSelectDevice {
+struct RecordingDevice : NetworkSelectDevice, HeldAnswers {
     std::vector<std::string> calls;
     MecCode getModeResult = mec::Ok;
     std::uint8_t mode = 5;
@@ -31,26 +32,6 @@ struct RecordingDevice : NetworkSelectDevice {
     std::uint8_t band = 0;
     MecCode setModeResult = mec::Ok;
     MecCode setBandResult = mec::Ok;
-    bool hold = false;
-    std::vector<std::function<void()>> held;
-
-    template <class... T>
-    void answer(CardDone<T...>& done, MecCode code, T... outputs)
-    {
-        if (!done)
-            return;
-        if (hold)
-            held.push_back([done, code, outputs...] { done(code, outputs...); });
-        else
-            done(code, outputs...);
-    }
-    void answerHeld()
-    {
-        std::vector<std::function<void()>> now;
-        now.swap(held);
-        for (auto& give : now)
-            give();
-    }
 
     void getSelectMode(CardDone<std::uint8_t> done) override
     {

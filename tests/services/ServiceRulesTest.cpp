@@ -3,6 +3,7 @@
 // boxes pull each other while the user edits.
 
 #include "config/AllConfig.h"
+#include "HeldAnswers.h"
 #include "services/ServiceRules.h"
 #include "services/SupplementarySettings.h"
 
@@ -23,7 +24,7 @@ using servicerules::ReasonViews;
 // The network as the page's reads and writes meet it, by reason and
 // facility; every call is noted. It answers at once, or, with `hold`, keeps
 // each answer until the test gives it, as a slow network would.
-class NetworkTable : public ServicesLibrary {
+class NetworkTable : public ServicesLibrary, public HeldAnswers {
 public:
     struct Reason {
         MecCode code = 0;
@@ -35,19 +36,7 @@ public:
     std::map<std::string, std::pair<MecCode, std::uint32_t>> facilities;  // code, status
     MecCode writeCode = 0;
     std::vector<std::string> calls;
-    bool hold = false;
-    std::vector<std::function<void()>> held;
     int drops = 0;
-
-    // The answers kept so far, in order; false when there were none.
-    bool answerHeld()
-    {
-        std::vector<std::function<void()>> now;
-        now.swap(held);
-        for (auto& answer : now)
-            answer();
-        return !now.empty();
-    }
 
     void getCallForwarding(std::uint32_t reason, CardDone<MEC_CALL_FORWARD_INFO> done) override
     {
@@ -102,17 +91,6 @@ public:
         held.clear();
     }
 
-private:
-    template <class... T>
-    void answer(CardDone<T...>& done, MecCode code, T... outputs)
-    {
-        if (!done)
-            return;
-        if (hold)
-            held.push_back([done, code, outputs...] { done(code, outputs...); });
-        else
-            done(code, outputs...);
-    }
 };
 
 // A read's failures, with the network answering at once; -1 when the read

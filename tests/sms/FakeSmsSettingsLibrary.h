@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HeldAnswers.h"
 #include "device/MecCodes.h"
 #include "sms/SmsSettings.h"
 
@@ -14,7 +15,7 @@
 // "SetSmsSaveLocation 2", "SetSmsConfig"), every configuration kept. The
 // card answers at once, or holds its answers until answerHeld() when
 // `hold` is set, as a slow card would.
-struct FakeSmsSettingsLibrary : SmsSettingsDevice {
+struct FakeSmsSettingsLibrary : SmsSettingsDevice, HeldAnswers {
     std::string centre = "+8613010112500";
     std::uint32_t location = 0;
     MecCode getCentreCode = mec::Ok;
@@ -23,26 +24,6 @@ struct FakeSmsSettingsLibrary : SmsSettingsDevice {
     MecCode setLocationCode = mec::Ok;
     std::vector<std::string> calls;
     std::vector<MecSmsConfig> configs;
-    bool hold = false;
-    std::vector<std::function<void()>> held;
-
-    void answerHeld()
-    {
-        std::vector<std::function<void()>> now;
-        now.swap(held);
-        for (auto& give : now)
-            give();
-    }
-    template <class... T>
-    void answer(CardDone<T...>& done, MecCode code, T... outputs)
-    {
-        if (!done)
-            return;
-        if (hold)
-            held.push_back([done, code, outputs...] { done(code, outputs...); });
-        else
-            done(code, outputs...);
-    }
 
     void getCentre(CardDone<std::string> done) override
     {

@@ -22,8 +22,8 @@
 // Work that has begun always runs to its end (an operation cannot be cut
 // between two AT commands from outside); its result is then dropped.
 //
-// Nothing here waits for the card but stop(), which the program calls once
-// at its end, with a limit.
+// Nothing here waits for the card but drain() and stop(), which the program
+// calls at its end (and when the business layer goes), each with a limit.
 
 #include <QObject>
 #include <QPointer>

@@ -19,10 +19,13 @@ class QObject;
 
 // The short-message store: every message the library reports for the SIM,
 // the card memory and the PC, one list per storage, long messages joined
-// into one entry each, counted per folder. The screens call it on the
-// window thread; the library's new-message callback calls MessageArrived on
-// the library's event thread, so the lists are guarded by one lock, never
-// held across a call into the library.
+// into one entry each, counted per folder. The screens read it on the
+// window thread; what waits for the card (loading a storage, deleting,
+// marking, saving to the SIM) the card client runs on the card thread; the
+// library's new-message callback calls MessageArrived on the library's
+// event thread. So the lists are guarded by one lock, never held across a
+// call into the library; the settings record (the reference counter) is
+// touched on the window thread only (the Prepare and Finish steps).
 class TBL_sms {
 public:
     // The message limits of a storage and text kind (2: 7-bit, 4: UCS-2).

@@ -175,6 +175,8 @@ TEST_F(MainformInternet, TheDefaultProfileReachesTheCard)
         ASSERT_EQ(store.appendProfile(corporate), ProfileResult::Ok);
     }
     startReady();
+    // Ready gives the card the default profile: its answer comes back first.
+    ASSERT_TRUE(settleCard());
     const auto context = [&] { return cardStateJson().value("contexts").toObject().value("1").toArray(); };
     EXPECT_EQ(context(), (QJsonArray{"IP", "", ""})) << "the shipped default: the network's APN";
 
@@ -200,6 +202,7 @@ TEST_F(MainformInternet, TheDefaultProfileReachesTheCard)
     main.reset();
     main = std::make_unique<TMainform>();
     ASSERT_TRUE(reach(Ready));
+    ASSERT_TRUE(settleCard());
     EXPECT_EQ(cardStateJson().value("auth").toObject().value("1").toArray(), (QJsonArray{2, "staff", "s3cret"}));
 }
 

@@ -107,6 +107,15 @@ int runWindows(QApplication& app, const QString& caption)
     return code;
 }
 
+// The windows' loop is over (or never ran): the box gets a loop of its own,
+// which ends when the box is closed.
+void showStartError(QApplication& app, const QString& text)
+{
+    std::fprintf(stderr, "datacard: %s\n", qPrintable(text));
+    ShowMessage(nullptr, text, MsgIcon::Warning, [&app] { app.quit(); });
+    app.exec();
+}
+
 } // namespace
 
 void reportDamagedRecordFiles(QWidget* owner)
@@ -168,9 +177,9 @@ int runDatacard(int argc, char** argv)
     try {
         runWindows(app, caption);
     } catch (const std::exception& error) {
-        ShowMessage(nullptr, QString::fromLocal8Bit(error.what()), MsgIcon::Warning);
+        showStartError(app, QString::fromLocal8Bit(error.what()));
     } catch (...) {
-        ShowMessage(nullptr, QStringLiteral("Unknown error"), MsgIcon::Warning);
+        showStartError(app, QStringLiteral("Unknown error"));
     }
     return 0;
 }

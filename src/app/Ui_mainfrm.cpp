@@ -457,26 +457,38 @@ bool TMainform::refuseWhenBusy()
 
 void TMainform::closeEvent(QCloseEvent* event)
 {
+    // The window stays until the user confirmed; the program's end is then
+    // run from the answer.
+    event->ignore();
+    if (closeAsked_)
+        return;
     if (refuseWhenBusy()) {
-        event->ignore();
         restoreFromTray();
         return;
     }
     setCodeDialogsStayOnTop(false);
-    if (Ask(this, langText("Main_CloseAsk_CAP_STR"), MsgIcon::NoPicture) != 1) {
-        event->ignore();
+    closeAsked_ = true;
+    Ask(this, langText("Main_CloseAsk_CAP_STR"), MsgIcon::NoPicture, [window = QPointer<TMainform>(this)](bool confirmed) {
+        if (window)
+            window->closeAnswered(confirmed);
+    });
+}
+
+void TMainform::closeAnswered(bool confirmed)
+{
+    closeAsked_ = false;
+    if (!confirmed) {
         restoreFromTray();
         setCodeDialogsStayOnTop(true);
         return;
     }
     // A call may have come in while the question was open.
-    if (busySources().callActive) {
-        ShowMessage(this, langText("Main_CallIsBusy_STR"), MsgIcon::Warning);
-        event->ignore();
+    if (refuseWhenBusy()) {
         restoreFromTray();
+        setCodeDialogsStayOnTop(true);
         return;
     }
-    event->accept();
+    hide();
     // Closing the main window ends the program even while the tray icon
     // is still there.
     QCoreApplication::quit();

@@ -30,6 +30,7 @@
 
 class CallWindowLink;
 class SmsScreensLink;
+class TSetDownloadForm;
 class TSetMenuForm;
 class TSet_msgform;
 class TSet_securityform;
@@ -365,7 +366,6 @@ private:
     void onCallState(int state);
     void onDataState(int state);
     void onClassZero(const QString& number, const QString& text);
-    void showClassZeroQueue();
     void setCodeDialogsStayOnTop(bool onTop);
 
     // Drawing (Ui_mainfrm_status.cpp).
@@ -391,6 +391,8 @@ private:
     void FormCreate();
     BusySources busySources() const;
     bool refuseWhenBusy();
+    // The user's answer to the question before the program ends.
+    void closeAnswered(bool confirmed);
 
     std::unique_ptr<CardDevice> device_;
     std::unique_ptr<ProfileStore> profiles_;
@@ -408,6 +410,7 @@ private:
 
     bool MultiDeleteBusy = false;
     bool sessionEnded_ = false;
+    bool closeAsked_ = false; // the question before the end is up
     bool ringing_ = false;
     bool firstShown_ = false;
     bool detailMode_ = false; // the about box's internal versions, for one opening
@@ -423,8 +426,7 @@ private:
     QPointer<TPasswordDlg> pukDialog_;
     QPointer<TPasswordDlg> newPinDialog_;
     QPointer<TUI_UnlockNetFrm> unlockDialog_;
+    QPointer<TSetDownloadForm> updateDialog_;
     // The newest new message, kept while its indicator shows.
     std::unique_ptr<SMS_RECORD> newSmsRecord_;
-    QStringList classZeroQueue_;
-    bool classZeroShowing_ = false;
 };

@@ -388,24 +388,8 @@ void TMainform::onDataState(int d)
 
 void TMainform::onClassZero(const QString& number, const QString& text)
 {
-    classZeroQueue_.append(number + QStringLiteral(":\n") + text + QLatin1Char('\n'));
-    showClassZeroQueue();
-}
-
-void TMainform::showClassZeroQueue()
-{
-    // Texts that come while a box shows wait their turn: the box's own loop
-    // lets their messages in.
-    if (classZeroShowing_)
-        return;
-    classZeroShowing_ = true;
-    while (!classZeroQueue_.isEmpty()) {
-        TMessageBoxForm box(this, MsgIcon::Information, MsgButtonMode::MSG_BUTTON_SINGLE);
-        box.setText(classZeroQueue_.front());
-        box.runModal();
-        classZeroQueue_.removeFirst();
-    }
-    classZeroShowing_ = false;
+    // Texts that come while a box shows wait their turn in the box queue.
+    ShowMessage(this, number + QStringLiteral(":\n") + text + QLatin1Char('\n'), MsgIcon::Information);
 }
 
 // ---------------------------------------------------------------- popups

@@ -122,6 +122,13 @@ void TMainform::Menu_FSettingsClick()
 
 void TMainform::UpdateClick()
 {
-    TSetDownloadForm dialog(this);
-    dialog.exec();
+    // One dialog: the tray's item stays reachable while it is open.
+    if (updateDialog_) {
+        updateDialog_->raise();
+        updateDialog_->activateWindow();
+        return;
+    }
+    updateDialog_ = new TSetDownloadForm(this);
+    updateDialog_->setAttribute(Qt::WA_DeleteOnClose);
+    updateDialog_->open();
 }

@@ -12,12 +12,6 @@
 #include <QTextEdit>
 
 namespace {
-MessageBoxRecorder& recorder()
-{
-    static MessageBoxRecorder r;
-    return r;
-}
-
 QStyle::StandardPixmap iconPicture(int icon)
 {
     switch (icon) {
@@ -132,32 +126,6 @@ void TMessageBoxForm::buttonPressed(int result)
     default:
         done(result);
     }
-}
-
-int TMessageBoxForm::runModal()
-{
-    if (recorder())
-        return recorder()(*this);
-    return exec();
-}
-
-void setMessageBoxRecorder(MessageBoxRecorder r)
-{
-    recorder() = std::move(r);
-}
-
-void ShowMessage(QWidget* owner, const QString& text, int icon)
-{
-    TMessageBoxForm box(owner, icon, MsgButtonMode::MSG_BUTTON_SINGLE);
-    box.setText(text);
-    box.runModal();
-}
-
-int Ask(QWidget* owner, const QString& text, int icon)
-{
-    TMessageBoxForm box(owner, icon, MsgButtonMode::MSG_BUTTON_DOUBLE);
-    box.setText(text);
-    return box.runModal() == 1 ? 1 : 2;
 }
 
 TMessageBoxForm* createBox(QWidget* owner, int icon, MsgButtonMode mode)

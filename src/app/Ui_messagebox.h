@@ -53,10 +53,6 @@ public:
     int icon() const { return icon_; }
     MsgButtonMode mode() const { return mode_; }
 
-    // Runs the box modally (or through the installed recorder): 1 for the
-    // first button, 2 for the second button or the close image.
-    int runModal();
-
     TYbBackImage* BgImage;
     TYbBackImage* CaptionImage;
     QLabel* LogoImage;
@@ -83,14 +79,32 @@ private:
     MsgButtonMode mode_;
 };
 
-// Test hook: when set, modal runs are handed to the recorder, which sees the
-// filled box and returns the modal result, so no test ever blocks.
+// Test hook: when set, every box ShowMessage or Ask would show is handed
+// to the recorder the moment it is asked for instead; the recorder sees the
+// filled box and returns the button pressed (1 the first, 2 the second or
+// the close image). The box is answered at once, before ShowMessage or Ask
+// returns, so a test goes on as if the user had clicked straight away.
 using MessageBoxRecorder = std::function<int(TMessageBoxForm& box)>;
 void setMessageBoxRecorder(MessageBoxRecorder recorder);
 
-// Show message: one button; returns when it or the close image is pressed.
-void ShowMessage(QWidget* owner, const QString& text, int icon);
-// Ask: two buttons; 1 when confirmed, 2 otherwise.
-int Ask(QWidget* owner, const QString& text, int icon);
+// ShowMessage and Ask never wait for the user: they return at once. The box
+// shows modal to the application (the other windows take no input while it
+// is up) and goes when it is closed. One box shows at a time: boxes asked
+// for while one is up wait their turn and come in the order asked. A box
+// whose owner went before it was shown or answered goes quietly: nothing is
+// told about it. A null owner never goes.
+
+// Show message: one button. `closed`, when given, runs once the box was
+// closed (for what must wait until the user read it).
+void ShowMessage(QWidget* owner, const QString& text, int icon, std::function<void()> closed = {});
+// Ask: two buttons. `answered` runs once the user answered: true for the
+// first button, false for the second or the close image. The state the
+// question was about may have changed meanwhile: it is checked again there.
+using Answered = std::function<void(bool confirmed)>;
+void Ask(QWidget* owner, const QString& text, int icon, Answered answered);
+// The box up now (nullptr when none) and the number waiting behind it: for
+// tests, which press its buttons.
+TMessageBoxForm* shownMessageBox();
+int waitingMessageBoxes();
 // Create box: a non-modal box that the caller shows, fills and closes.
 TMessageBoxForm* createBox(QWidget* owner, int icon, MsgButtonMode mode);

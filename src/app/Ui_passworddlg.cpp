@@ -14,6 +14,7 @@
 
 #include <QEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QWindow>
 
 namespace {
@@ -188,12 +189,16 @@ void TPasswordDlg::ImButton_OKClick()
     const bool wasOnTop = isStayOnTop();
     setStayOnTop(false);
     const std::vector<const char*> failures = codeFailures(mode_, firstCode(), secondCode());
-    for (const char* key : failures)
-        ShowMessage(this, langText(key), MsgIcon::Warning);
     if (!failures.empty()) {
-        // The dialog stays open; it goes back on top so that it cannot hide
-        // behind the disabled main window.
-        setStayOnTop(wasOnTop);
+        // The dialog stays open; once the last message was read it goes back
+        // on top so that it cannot hide behind the disabled main window.
+        const auto backOnTop = [dialog = QPointer<TPasswordDlg>(this), wasOnTop] {
+            if (dialog)
+                dialog->setStayOnTop(wasOnTop);
+        };
+        for (std::size_t i = 0; i < failures.size(); ++i)
+            ShowMessage(this, langText(failures[i]), MsgIcon::Warning,
+                        i + 1 == failures.size() ? std::function<void()>(backOnTop) : nullptr);
         return;
     }
     if (const auto answer = enteredAnswer(mode_))

@@ -23,8 +23,10 @@ public:
     virtual QString text(const char* key) const = 0;
     // A message box with the key's text; icon 1 information, 2 warning.
     virtual void warn(const char* key, int icon) = 0;
-    // A question with two buttons; true when confirmed.
-    virtual bool ask(const QString& question) = 0;
+    // A question with two buttons, shown without waiting: `answered` gets
+    // true once confirmed, false when refused. Call events may arrive
+    // while it is open.
+    virtual void ask(const QString& question, std::function<void(bool)> answered) = 0;
     // The choice dialog with one button per item, shown without waiting:
     // `chosen` gets the chosen index once, or -1 when it was closed without
     // a choice. Call events may arrive while it is open; showing a

@@ -177,7 +177,9 @@ private:
     void hangUpAll(Then then);
 
     // Hold services (CallSituationMachine_hold.cpp).
-    bool confirm(const QString& question);
+    // `confirmed` runs when the user said yes and no call event showed
+    // another situation meanwhile.
+    void confirm(const QString& question, Then confirmed);
     void runMenu(const std::vector<CallMenuItem>& items);
     void menuChosen(const CallMenuItem& item);
     void callIdOf(CallRole role, std::function<void(int)> then);

@@ -50,12 +50,10 @@ void CallSituationMachine::DialAction()
         placeFurtherCall(host_.numberFieldText(), [this] { endStep(); });
         break;
     case S::HeldActive:
-        if (confirm(host_.text("CALL_MSG_STR_QUERY_MULTIPARTY")))
-            sendHoldCommand(3);
+        confirm(host_.text("CALL_MSG_STR_QUERY_MULTIPARTY"), [this] { sendHoldCommand(3); });
         break;
     case S::HeldActiveWaiting:
-        if (confirm(host_.text("CALL_MSG_STR_QUERY_DAIL_HANGUP")))
-            sendHoldCommand(1);
+        confirm(host_.text("CALL_MSG_STR_QUERY_DAIL_HANGUP"), [this] { sendHoldCommand(1); });
         break;
     default: break;
     }
@@ -85,10 +83,11 @@ void CallSituationMachine::HangupAction()
     case S::Incoming:
     case S::Active: hangUpAllStep(); break;
     case S::Held:
-        // The question lets events through: a step may have begun meanwhile.
-        if (confirm(host_.text("CALL_MSG_STR_HANGUP_HOLD_CALL") + QLatin1Char('?'))
-            && pressNow("the hang-up button", [this] { hangUpAllStep(); }))
-            hangUpAllStep();
+        // Events come while the question is up: a step may have begun meanwhile.
+        confirm(host_.text("CALL_MSG_STR_HANGUP_HOLD_CALL") + QLatin1Char('?'), [this] {
+            if (pressNow("the hang-up button", [this] { hangUpAllStep(); }))
+                hangUpAllStep();
+        });
         break;
     default: runMenu(hangupMenu(situation_)); break;
     }
@@ -118,10 +117,12 @@ void CallSituationMachine::PrivateWithMember(int position)
 }
 
 // A box answered after a call event showed another situation is stale.
-bool CallSituationMachine::confirm(const QString& question)
+void CallSituationMachine::confirm(const QString& question, Then confirmed)
 {
-    const std::uint64_t before = shows_;
-    return host_.ask(question) && shows_ == before;
+    host_.ask(question, [this, before = shows_, confirmed = std::move(confirmed)](bool yes) {
+        if (yes && shows_ == before)
+            confirmed();
+    });
 }
 
 // The choice comes later; call events may come first and make it stale.

@@ -352,9 +352,10 @@ void TCall_managerform::warn(const char* key, int icon)
     ShowMessage(this, langText(key), icon);
 }
 
-bool TCall_managerform::ask(const QString& question)
+void TCall_managerform::ask(const QString& question, std::function<void(bool)> answered)
 {
-    return Ask(this, question, MsgIcon::Question) == 1;
+    // The window owns the machine: a question that outlives it is not answered.
+    Ask(this, question, MsgIcon::Question, std::move(answered));
 }
 
 void TCall_managerform::choose(const QStringList& items, std::function<void(int)> chosen)

@@ -152,7 +152,7 @@ private:
     // CallHost (Ui_call_managerform.cpp).
     QString text(const char* key) const override;
     void warn(const char* key, int icon) override;
-    bool ask(const QString& question) override;
+    void ask(const QString& question, std::function<void(bool)> answered) override;
     void choose(const QStringList& items, std::function<void(int)> chosen) override;
     void showNoEarphoneBox() override;
     void stopRinging() override;

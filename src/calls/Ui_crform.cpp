@@ -11,7 +11,10 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QPointer>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -280,15 +283,30 @@ void TCrForm::CRNewMsgClick()
 
 void TCrForm::CRDeleteClick()
 {
-    const QList<CallRecordItem*> rows = selectedRows();
-    if (rows.isEmpty())
+    std::vector<std::uint32_t> entries;
+    for (const CallRecordItem* row : selectedRows())
+        entries.push_back(row->row().record.entryId);
+    if (entries.empty())
         return;
-    if (Ask(this, langText("CALLRECORDS_MSG_STR_CRDeleteCallRecordsWarning"), kWarningIcon) != 1)
-        return;
+    Ask(this, langText("CALLRECORDS_MSG_STR_CRDeleteCallRecordsWarning"), kWarningIcon,
+        [form = QPointer<TCrForm>(this), entries](bool confirmed) {
+            if (form && confirmed)
+                form->deleteEntries(entries);
+        });
+}
+
+void TCrForm::deleteEntries(const std::vector<std::uint32_t>& entries)
+{
+    // The list may have been read again while the question was up: the
+    // rows are found by their entries, in list order.
     QList<CallRecordItem*> deleted;
-    for (CallRecordItem* row : rows)
-        if (calls_.DeleteCallEntry(row->row().record.entryId, mecsms::Pc) == mec::Ok)
+    for (int i = 0; i < LvCallRecord->topLevelItemCount(); ++i) {
+        auto* row = static_cast<CallRecordItem*>(LvCallRecord->topLevelItem(i));
+        const std::uint32_t entry = row->row().record.entryId;
+        if (std::find(entries.begin(), entries.end(), entry) != entries.end()
+            && calls_.DeleteCallEntry(entry, mecsms::Pc) == mec::Ok)
             deleted.append(row);
+    }
     // A record the library keeps stays in the list.
     qDeleteAll(deleted);
     updateCount();
@@ -299,8 +317,16 @@ void TCrForm::CRDeleteClick()
 
 void TCrForm::CRClearClick()
 {
-    if (Ask(this, langText("CALLRECORDS_MSG_STR_CRClearCallRecordsWarning"), kWarningIcon) != 1)
-        return;
+    Ask(this, langText("CALLRECORDS_MSG_STR_CRClearCallRecordsWarning"), kWarningIcon,
+        [form = QPointer<TCrForm>(this), kind = kind_](bool confirmed) {
+            // The list may show another kind by then: that one was not asked about.
+            if (form && confirmed && form->kind_ == kind)
+                form->clearEntries();
+        });
+}
+
+void TCrForm::clearEntries()
+{
     if (calls_.ClearCallEntries(kind_, mecsms::Pc) == mec::Ok) {
         LvCallRecord->clear();
         if (kind_ == mecCall::Missed && host_)

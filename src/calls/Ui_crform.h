@@ -5,7 +5,9 @@
 #include <QTreeWidgetItem>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 class QLabel;
 class QTreeWidget;
@@ -104,6 +106,9 @@ private:
     void updateButtons();
     void sortList();
     QList<CallRecordItem*> selectedRows() const;
+    // The confirmed deletes.
+    void deleteEntries(const std::vector<std::uint32_t>& entries);
+    void clearEntries();
 
     TBL_Cr& calls_;
     CallRecordsHost* host_;

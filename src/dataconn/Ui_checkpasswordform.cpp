@@ -119,8 +119,9 @@ void TCheckPasswordForm::ImButton_OKClick()
         setProfileText(updated.UserPass, save ? password() : QString());
         setProfileFlag(updated.SaveuserAndPass, save);
         // The dial goes on with what was typed even when it cannot be kept.
+        // The prompt goes at once: the message is the page's.
         if (profiles_.saveDefaultCredentials(updated) != ProfileResult::Ok)
-            ShowMessage(this, langText("SET_MSG_STR_OPENDEFAULTCONFIGERROR"), 2);
+            ShowMessage(parentWidget(), langText("SET_MSG_STR_OPENDEFAULTCONFIGERROR"), 2);
     }
     done(1);
 }

@@ -349,7 +349,7 @@ void TData_connectform::setTickSource(std::function<std::uint32_t()> ticks)
     ticks_ = std::move(ticks);
 }
 
-void TData_connectform::setCredentialPrompt(std::function<int(TCheckPasswordForm&)> prompt)
+void TData_connectform::setCredentialPrompt(std::function<void(TCheckPasswordForm&)> prompt)
 {
     prompt_ = std::move(prompt);
 }

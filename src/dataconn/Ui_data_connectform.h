@@ -79,10 +79,11 @@ public:
     QString statusText() const;
     const ConnectionStatistics& statistics() const { return statistics_; }
 
-    // Test hooks: the millisecond clock, and the credential prompt's answer
-    // in place of its modal loop (returns the modal result, 1 or 2).
+    // Test hooks: the millisecond clock, and the credential prompt, handed
+    // to the hook in place of being shown: the hook answers it with its
+    // buttons or done(1 or 2), at once or later.
     void setTickSource(std::function<std::uint32_t()> ticks);
-    void setCredentialPrompt(std::function<int(TCheckPasswordForm&)> prompt);
+    void setCredentialPrompt(std::function<void(TCheckPasswordForm&)> prompt);
 
     // Controls.
     QLabel* DataStateImage;
@@ -138,7 +139,10 @@ private:
 
     // Ui_data_connectform_dial.cpp: the connection.
     void connectRequest();
-    bool askCredentials();
+    // The prompt for this dial's user name and password; the dial goes on
+    // once they were given.
+    void askCredentials(const dialup::ModemDevice& modem);
+    void credentialsGiven(const QString& userName, const QString& password, const dialup::ModemDevice& modem);
     void writeEntryAndDial(const dialup::ModemDevice& modem);
     void hangUp();
     void handleMessage(const WindowMessage& message);
@@ -156,7 +160,7 @@ private:
     std::unique_ptr<dialup::DialListener> listener_;
     std::function<void(const ConnectionRecord&)> logWriter_;
     std::function<std::uint32_t()> ticks_;
-    std::function<int(TCheckPasswordForm&)> prompt_;
+    std::function<void(TCheckPasswordForm&)> prompt_;
 
     ConnectionState state_ = Disconnected;
     ConnectionState displayed_ = Disconnected;

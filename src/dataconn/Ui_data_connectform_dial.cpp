@@ -97,20 +97,40 @@ void TData_connectform::connectRequest()
     dialUserName_ = profileText(profile.UserName).left(MaxCredentialLength);
     dialPassword_ = profileText(profile.UserPass).left(MaxCredentialLength);
     entryName_ = profileText(profile.Name);
-    if (profileFlag(profile.askUserAndPass) && !askCredentials())
+    if (profileFlag(profile.askUserAndPass)) {
+        askCredentials(*modem);
         return;
+    }
     writeEntryAndDial(*modem);
 }
 
-bool TData_connectform::askCredentials()
+void TData_connectform::askCredentials(const dialup::ModemDevice& modem)
 {
-    TCheckPasswordForm form(profiles_, this);
-    const int result = prompt_ ? prompt_(form) : form.exec();
-    if (result != 1)
-        return false;
-    dialUserName_ = form.userName().left(MaxCredentialLength);
-    dialPassword_ = form.password().left(MaxCredentialLength);
-    return true;
+    // The prompt goes with the page: a page that is gone dials nothing.
+    auto* form = new TCheckPasswordForm(profiles_, this);
+    connect(
+        form, &QDialog::finished, this,
+        [this, form, modem](int result) {
+            form->deleteLater();
+            if (result == 1)
+                credentialsGiven(form->userName(), form->password(), modem);
+        },
+        Qt::SingleShotConnection);
+    if (prompt_)
+        prompt_(*form);
+    else
+        form->open();
+}
+
+void TData_connectform::credentialsGiven(const QString& userName, const QString& password,
+                                         const dialup::ModemDevice& modem)
+{
+    // The card may have gone, or the service with it, while the prompt was up.
+    if (state_ != Disconnected || !buttonAllowed() || !service_)
+        return;
+    dialUserName_ = userName.left(MaxCredentialLength);
+    dialPassword_ = password.left(MaxCredentialLength);
+    writeEntryAndDial(modem);
 }
 
 void TData_connectform::writeEntryAndDial(const dialup::ModemDevice& modem)

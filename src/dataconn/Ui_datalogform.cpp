@@ -10,6 +10,7 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QPointer>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -238,27 +239,39 @@ void TDataLogForm::DeleteButtonClick()
 {
     if (ListViewDataLog->selectedItems().isEmpty())
         return;
-    if (Ask(this, langText("DATALOG_MSG_STR_DelRecordConfirm"), kWarningIcon) == 1) {
-        for (int i = ListViewDataLog->topLevelItemCount() - 1; i >= 0; --i) {
-            auto* item = static_cast<DataLogItem*>(ListViewDataLog->topLevelItem(i));
-            // A record the library keeps stays in the list.
-            if (item->isSelected() && log_.remove(item->row().record.entryId))
-                delete item;
-        }
+    Ask(this, langText("DATALOG_MSG_STR_DelRecordConfirm"), kWarningIcon, [form = QPointer<TDataLogForm>(this)](bool confirmed) {
+        if (!form)
+            return;
+        if (confirmed)
+            form->deleteSelected();
+        form->Reload();
+    });
+}
+
+void TDataLogForm::deleteSelected()
+{
+    for (int i = ListViewDataLog->topLevelItemCount() - 1; i >= 0; --i) {
+        auto* item = static_cast<DataLogItem*>(ListViewDataLog->topLevelItem(i));
+        // A record the library keeps stays in the list.
+        if (item->isSelected() && log_.remove(item->row().record.entryId))
+            delete item;
     }
-    Reload();
 }
 
 void TDataLogForm::ClearAllButtonClick()
 {
-    if (Ask(this, langText("DATALOG_MSG_STR_DeleteAll"), kWarningIcon) == 1) {
-        if (log_.clear())
-            ListViewDataLog->clear();
-    } else {
-        ListViewDataLog->clearSelection();
-        DeleteButton->setEnabled(false);
-    }
-    Reload();
+    Ask(this, langText("DATALOG_MSG_STR_DeleteAll"), kWarningIcon, [form = QPointer<TDataLogForm>(this)](bool confirmed) {
+        if (!form)
+            return;
+        if (confirmed) {
+            if (form->log_.clear())
+                form->ListViewDataLog->clear();
+        } else {
+            form->ListViewDataLog->clearSelection();
+            form->DeleteButton->setEnabled(false);
+        }
+        form->Reload();
+    });
 }
 
 void TDataLogForm::ReturnButtonClick()

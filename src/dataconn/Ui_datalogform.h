@@ -81,6 +81,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The confirmed delete of the rows selected now.
+    void deleteSelected();
     void setTexts();
     void fitColumns();
     void applySkin();

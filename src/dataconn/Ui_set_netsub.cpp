@@ -12,6 +12,7 @@
 #include "widgets/MakeWidget.h"
 
 #include <QLabel>
+#include <QPointer>
 
 #include <algorithm>
 #include <QLineEdit>
@@ -208,8 +209,14 @@ void TSet_netsub::DeleteButtonClick()
         ShowMessage(this, langText("SET_MSG_STR_CANNOTDELETEFILE"), MsgIcon::Warning);
         return;
     }
-    if (Ask(this, langText("SET_DEL_PROFILE_STR"), MsgIcon::Question) != 1)
-        return;
+    Ask(this, langText("SET_DEL_PROFILE_STR"), MsgIcon::Question, [page = QPointer<TSet_netsub>(this), name](bool confirmed) {
+        if (page && confirmed)
+            page->deleteProfile(name);
+    });
+}
+
+void TSet_netsub::deleteProfile(const QString& name)
+{
     if (const ProfileResult deleted = store_.deleteProfile(name); deleted != ProfileResult::Ok) {
         ShowMessage(this, langText(profileResultMessageKey(deleted)), MsgIcon::Warning);
         return;

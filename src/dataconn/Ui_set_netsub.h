@@ -77,6 +77,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The confirmed delete of the profile of this name.
+    void deleteProfile(const QString& name);
     // Fills the list from "config.ran"; false (with the warning shown) when
     // the file cannot be read whole.
     bool readList();

@@ -4,6 +4,8 @@
 #include "business/TBLSet.h"
 #include "business/TBL_pb.h"
 
+#include <QPointer>
+
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -64,18 +66,31 @@ bool PbPaste::start(std::vector<MEC_CONTACT_RECORD> contacts, bool cut, std::uin
     result_ = PbPasteResult{};
     progress_ = std::move(progress);
     done_ = std::move(done);
-    nextContact(confirmToSim);
+    if (toSim_ && !contacts_.empty() && source().storage == pbstorage::Pc && confirmToSim) {
+        // The answer comes later; a paste whose window went is not told it.
+        confirmToSim([alive = QPointer<QObject>(&context_), this](bool confirmed) {
+            if (alive)
+                firstContactConfirmed(confirmed);
+        });
+        return true;
+    }
+    nextContact();
     return true;
 }
 
-void PbPaste::nextContact(const ConfirmToSim& confirmToSim)
+void PbPaste::firstContactConfirmed(bool confirmed)
 {
-    if (at_ >= contacts_.size()) {
+    if (!confirmed) {
+        result_.refused = true;
         finish();
         return;
     }
-    if (toSim_ && at_ == 0 && source().storage == pbstorage::Pc && confirmToSim && !confirmToSim()) {
-        result_.refused = true;
+    nextContact();
+}
+
+void PbPaste::nextContact()
+{
+    if (at_ >= contacts_.size()) {
         finish();
         return;
     }
@@ -174,7 +189,7 @@ void PbPaste::contactEnded()
         return;
     }
     ++at_;
-    nextContact({});
+    nextContact();
 }
 
 void PbPaste::finish()

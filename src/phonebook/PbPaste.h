@@ -37,8 +37,10 @@ public:
     static constexpr std::uint32_t SimRootTag = 300;
     static constexpr int Attempts = 3;
 
-    // Asked once, before the first contact of the PC goes to the SIM.
-    using ConfirmToSim = std::function<bool()>;
+    // Asked once, before the first contact of the PC goes to the SIM: the
+    // question is shown and `answered` told later (true: go on).
+    using Answer = std::function<void(bool confirmed)>;
+    using ConfirmToSim = std::function<void(Answer answered)>;
     // The share done, 0 to 100, after each contact (arrived or skipped);
     // false stops the paste there (the card went, the user cancelled).
     using Progress = std::function<bool(int percent)>;
@@ -53,8 +55,8 @@ public:
 
     // Pastes the contacts as they are now (copies are taken). done gets the
     // result once the paste ended; from inside start when nothing was to be
-    // written (no contact, the move to the SIM refused). False, and
-    // nothing done, while a paste is under way.
+    // written (no contact), and from the answer when the move to the SIM
+    // was refused. False, and nothing done, while a paste is under way.
     bool start(std::vector<MEC_CONTACT_RECORD> contacts, bool cut, std::uint32_t folderTag,
                const ConfirmToSim& confirmToSim, Progress progress, Done done);
     bool running() const { return running_; }
@@ -63,7 +65,9 @@ private:
     std::uint32_t targetGroup(const MEC_CONTACT_RECORD& contact) const;
     int simNumberSlots() const;
     const MEC_CONTACT_RECORD& source() const { return contacts_[at_]; }
-    void nextContact(const ConfirmToSim& confirmToSim);
+    void nextContact();
+    // The first contact, once the move to the SIM was confirmed.
+    void firstContactConfirmed(bool confirmed);
     // A cut within its storage: only the group changes, up to three tries.
     void askMove(const MEC_CONTACT_RECORD& moved);
     // One copy (or SIM entry) of the contact, up to three tries.

@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QTreeView>
 #include <QTreeWidget>
 
@@ -630,9 +631,16 @@ void TFrmContacts::MIDeleteGroupClick()
         return;
     }
     const std::uint32_t id = node->data(0, kTagRole).toUInt();
-    if (Ask(host_.mainWindow(), withText(langText("STR_PB_STRING_NAME_DEL_GROUP_CONFIRM"), node->text(0)),
-            MsgIcon::QuestionYesNo) != 1)
-        return;
+    Ask(host_.mainWindow(), withText(langText("STR_PB_STRING_NAME_DEL_GROUP_CONFIRM"), node->text(0)),
+        MsgIcon::QuestionYesNo, [window = QPointer<TFrmContacts>(this), id](bool confirmed) {
+            // A delete or paste may have begun while the question was up.
+            if (window && confirmed && !window->bulkRunning_)
+                window->deleteGroup(id);
+        });
+}
+
+void TFrmContacts::deleteGroup(std::uint32_t id)
+{
     if (store_.RemoveGroup(id, pbstorage::Pc) != pbresult::Ok)
         return;
     // The group's contacts go with it.

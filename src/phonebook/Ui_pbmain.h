@@ -184,6 +184,9 @@ private:
     void beginBulk(std::size_t count, const char* tipKey);
     bool bulkStep(int percent, bool cardBound);
     void endBulk();
+    // The deletes the user confirmed.
+    void deleteContacts(const std::vector<const MEC_CONTACT_RECORD*>& contacts);
+    void deleteGroup(std::uint32_t id);
     void treeItemChanged(QTreeWidgetItem* item, int column);
 
     TBL_pb& store_;

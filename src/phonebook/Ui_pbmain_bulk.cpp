@@ -13,6 +13,7 @@
 #include "config/ResStringManager.h"
 #include "phonebook/Ui_pbcopytips.h"
 
+#include <QPointer>
 #include <QTreeView>
 
 #include <utility>
@@ -69,8 +70,19 @@ void TFrmContacts::BtDeleteContactClick()
     if (bulkRunning_)
         return;
     const auto contacts = checkedContacts();
-    if (contacts.empty() || Ask(host_.mainWindow(), langText("STR_PB_STRING_NAME_DEL_CONFIRM"), MsgIcon::QuestionYesNo) != 1)
+    if (contacts.empty())
         return;
+    Ask(host_.mainWindow(), langText("STR_PB_STRING_NAME_DEL_CONFIRM"), MsgIcon::QuestionYesNo,
+        [window = QPointer<TFrmContacts>(this), contacts](bool confirmed) {
+            // The list may have been read again while the question was up:
+            // only the contacts asked about go, and only when no run began.
+            if (window && confirmed && !window->bulkRunning_ && window->checkedContacts() == contacts)
+                window->deleteContacts(contacts);
+        });
+}
+
+void TFrmContacts::deleteContacts(const std::vector<const MEC_CONTACT_RECORD*>& contacts)
+{
     removing_ = contacts;
     beginBulk(contacts.size(), "STR_PB_STRING_NAME_DELTIPS");
     removal_.start(
@@ -123,7 +135,10 @@ void TFrmContacts::MIPasteClick()
     beginBulk(wanted, cut ? "STR_PB_STRING_NAME_CUTTIPS" : "STR_PB_STRING_NAME_COPYTIPS");
     paste_.start(
         copiesOf(clipboard_), cut, folderTag_,
-        [this] { return Ask(host_.mainWindow(), langText("STR_PB_STRING_NAME_CONTACTS_MOVE"), MsgIcon::QuestionYesNo) == 1; },
+        [this](PbPaste::Answer answered) {
+            Ask(host_.mainWindow(), langText("STR_PB_STRING_NAME_CONTACTS_MOVE"), MsgIcon::QuestionYesNo,
+                std::move(answered));
+        },
         [this, simInvolved](int percent) { return bulkStep(percent, simInvolved); },
         [this, cut, wanted](const PbPasteResult& result) {
             if (cut) {

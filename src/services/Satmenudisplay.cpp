@@ -297,16 +297,22 @@ void TSatMenuDisplayForm::DisplayText(const MEC_STK_RECORD& record)
     closeSendingBox();
     const QString text = fieldText(record.text, sizeof record.text);
     if (record.displayKind == 2) {
-        if (Ask(this, text, MsgIcon::QuestionBack) == 1) {
-            stkConfirmDisplayText(this);
-            Wait();
-        } else {
-            SatMenuDisplay_BackButtonClick();
-        }
-    } else {
-        ShowMessage(this, text, MsgIcon::Information);
+        Ask(this, text, MsgIcon::QuestionBack, [this, card = cardEpoch_](bool confirmed) {
+            // The answer is for the card that asked; the page owns the box.
+            if (card != cardEpoch_)
+                return;
+            if (confirmed) {
+                stkConfirmDisplayText(this);
+                Wait();
+            } else {
+                SatMenuDisplay_BackButtonClick();
+            }
+            Ready();
+        });
+        return;
     }
-    Ready();
+    // The page is the box's owner: the box is not told about once the page went.
+    ShowMessage(this, text, MsgIcon::Information, [this] { Ready(); });
 }
 
 void TSatMenuDisplayForm::SmsState(const MEC_STK_RECORD& record)

@@ -316,22 +316,32 @@ bool SecuritySettings::backup(std::function<void()> done)
             return;
         }
         const QString target = backupTarget(chosen);
-        if (QFileInfo::exists(target) && !prompts_.confirm("SET_FILE_OVERWRITE", MsgIcon::Information)) {
-            end();
+        if (!QFileInfo::exists(target)) {
+            backUpTo(target, end);
             return;
         }
-        // The store itself is its own backup.
-        if (isDatabaseFile(target)) {
-            prompts_.showMessage("SET_MSG_STR_BAK_SUCCESS", MsgIcon::Information);
-            end();
-            return;
-        }
-        const MecCode code = device_.backUpDatabase(target);
-        prompts_.showMessage(code == mec::Ok ? "SET_MSG_STR_BAK_SUCCESS" : "SET_MSG_STR_BAK_FAIL",
-                             MsgIcon::Information);
-        end();
+        prompts_.confirm("SET_FILE_OVERWRITE", MsgIcon::Information, [this, target, end](bool confirmed) {
+            if (confirmed)
+                backUpTo(target, end);
+            else
+                end();
+        });
     });
     return true;
+}
+
+void SecuritySettings::backUpTo(const QString& target, const std::function<void()>& end)
+{
+    // The store itself is its own backup.
+    if (isDatabaseFile(target)) {
+        prompts_.showMessage("SET_MSG_STR_BAK_SUCCESS", MsgIcon::Information);
+        end();
+        return;
+    }
+    const MecCode code = device_.backUpDatabase(target);
+    prompts_.showMessage(code == mec::Ok ? "SET_MSG_STR_BAK_SUCCESS" : "SET_MSG_STR_BAK_FAIL",
+                         MsgIcon::Information);
+    end();
 }
 
 bool SecuritySettings::restore(std::function<void()> done)

@@ -61,8 +61,9 @@ public:
     // the PUK prompt); empty when cancelled.
     virtual void askCode(const QString& title, const QString& caption, Answer answer) = 0;
     virtual void showMessage(const char* key, int icon) = 0;
-    // True when confirmed.
-    virtual bool confirm(const char* key, int icon) = 0;
+    // A question with two buttons: `answered` gets true once confirmed,
+    // false when refused.
+    virtual void confirm(const char* key, int icon, std::function<void(bool)> answered) = 0;
     enum class FileDialog { Save, Open };
     // The chosen file's full path; empty when cancelled.
     virtual void chooseFile(FileDialog dialog, Answer answer) = 0;
@@ -114,6 +115,8 @@ private:
     void saveAndReport();
     void finishChange(MecCode code, const std::function<void()>& end);
     bool isDatabaseFile(const QString& path) const;
+    // The backup written to a target the user chose (and confirmed).
+    void backUpTo(const QString& target, const std::function<void()>& end);
 
     AllConfigFile& settings_;
     SecurityDevice& device_;

@@ -9,6 +9,8 @@
 #include "widgets/PictureWidgets.h"
 #include "widgets/TImButton.h"
 
+#include <QPointer>
+
 namespace {
 constexpr int kLeft = 20;
 constexpr int kTop = 20;
@@ -123,10 +125,20 @@ void TSetMenuForm::markShown(Page page)
 void TSetMenuForm::RestoreFactorySettings()
 {
     // One reset at a time: the tray's item may be chosen again meanwhile.
-    if (factoryReset_.running())
+    if (factoryReset_.running() || resetAsked_)
         return;
-    if (Ask(parentWidget(), langText("SET_MSG_STR_DEFAULTASK"), MsgIcon::Question) != 1)
-        return;
+    resetAsked_ = true;
+    Ask(parentWidget(), langText("SET_MSG_STR_DEFAULTASK"), MsgIcon::Question, [menu = QPointer<TSetMenuForm>(this)](bool confirmed) {
+        if (!menu)
+            return;
+        menu->resetAsked_ = false;
+        if (confirmed)
+            menu->runFactoryReset();
+    });
+}
+
+void TSetMenuForm::runFactoryReset()
+{
     const bool inService = cardState_ == Online || cardState_ == NetworkCheck || cardState_ == Ready;
     // The card's steps answer later; the report comes after the last.
     factoryReset_.run(inService, [this](const FactoryReset::Outcome& outcome) {

@@ -74,9 +74,13 @@ private:
     };
     void present(Page page);
     void applySkin();
+    // The reset the user confirmed.
+    void runFactoryReset();
 
     std::function<void(QWidget*, const QRect&)> showPage_;
     FactoryReset factoryReset_;
+    // The question before a reset is up: the tray's item asks no second one.
+    bool resetAsked_ = false;
     std::vector<std::function<void()>> afterReset_;
     std::array<Entry, PageCount + 1> pages_{};
     int cardState_ = 0;

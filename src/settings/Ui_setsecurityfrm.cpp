@@ -207,9 +207,10 @@ void TSet_securityform::showMessage(const char* key, int icon)
     ShowMessage(this, langText(key), icon);
 }
 
-bool TSet_securityform::confirm(const char* key, int icon)
+void TSet_securityform::confirm(const char* key, int icon, std::function<void(bool)> answered)
 {
-    return Ask(this, langText(key), icon) == 1;
+    // The page owns the flows: a question that outlives it is not answered.
+    Ask(this, langText(key), icon, std::move(answered));
 }
 
 void TSet_securityform::chooseFile(FileDialog dialog, Answer answer)

@@ -75,7 +75,7 @@ private:
     // SecurityPrompts.
     void askCode(const QString& title, const QString& caption, Answer answer) override;
     void showMessage(const char* key, int icon) override;
-    bool confirm(const char* key, int icon) override;
+    void confirm(const char* key, int icon, std::function<void(bool)> answered) override;
     void chooseFile(FileDialog dialog, Answer answer) override;
     void pinCancelled() override;
     void dataRestored() override;

@@ -277,8 +277,10 @@ void TFrmSmsEdit::showLimitBox(const char* key)
     if (limitBoxUp_)
         return;
     limitBoxUp_ = true;
-    ShowMessage(host_.mainWindow(), langText(key), MsgIcon::Information);
-    limitBoxUp_ = false;
+    ShowMessage(host_.mainWindow(), langText(key), MsgIcon::Information, [editor = QPointer<TFrmSmsEdit>(this)] {
+        if (editor)
+            editor->limitBoxUp_ = false;
+    });
 }
 
 void TFrmSmsEdit::EdRecvPerChange()
@@ -288,15 +290,17 @@ void TFrmSmsEdit::EdRecvPerChange()
     if (RecipientList::splitTyped(typed, numbers) != RecipientList::TooManyRecipients || recipientBoxUp_)
         return;
     recipientBoxUp_ = true;
-    showTooManyRecipients();
-    recipientBoxUp_ = false;
+    showTooManyRecipients([editor = QPointer<TFrmSmsEdit>(this)] {
+        if (editor)
+            editor->recipientBoxUp_ = false;
+    });
 }
 
-void TFrmSmsEdit::showTooManyRecipients()
+void TFrmSmsEdit::showTooManyRecipients(std::function<void()> closed)
 {
     ShowMessage(host_.mainWindow(),
                 QStringLiteral("%1:%2").arg(langText("SMS_MSG_STR_RECIPIENTCOUNT")).arg(RecipientList::MaxRecipients),
-                MsgIcon::Warning);
+                MsgIcon::Warning, std::move(closed));
 }
 
 void TFrmSmsEdit::btnSearchNumClick()

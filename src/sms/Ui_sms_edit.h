@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -102,9 +103,23 @@ private:
     void toBox(std::uint8_t folder);
     // Shows the box unless one of these limit boxes is already up.
     void showLimitBox(const char* key);
-    void showTooManyRecipients();
-    // The numbers typed, checked; false after telling the user what is wrong.
+    // `closed` runs once the box was closed.
+    void showTooManyRecipients(std::function<void()> closed = {});
+    // What a send sends, taken when Send was pressed.
+    struct SendOrder {
+        std::string text;
+        int parts = 1;
+        std::optional<SMS_RECORD> draft;
+        std::vector<std::string> numbers;
+    };
+    // The numbers typed (at least one for sending); false after telling
+    // the user what is wrong.
     bool readRecipients(bool forSending, std::vector<std::string>& numbers);
+    // False after telling the user which number is not one.
+    bool numbersValid(const std::vector<std::string>& numbers);
+    // The numbers checked, then the user asked how many messages go out.
+    void confirmSend(SendOrder order);
+    void startSend(SendOrder order);
     // The edited unsent draft on the PC, the one that a send or a save replaces.
     std::optional<SMS_RECORD> draftToReplace() const;
     std::string memoText() const;
@@ -123,6 +138,7 @@ private:
     int cardState_ = 0;
     QString titleAtShow_;
     bool fromPhonebook_ = false;
+    // Such a box is up: no second one shows meanwhile.
     bool limitBoxUp_ = false;
     bool recipientBoxUp_ = false;
     // A send is running: a close asked for meanwhile waits for its end.

@@ -16,28 +16,25 @@ TFrmSmsEdit::~TFrmSmsEdit() = default;
 
 bool TFrmSmsEdit::readRecipients(bool forSending, std::vector<std::string>& numbers)
 {
-    QWidget* owner = host_.mainWindow();
     const std::string typed = EdRecvPer->text().trimmed().toStdString();
     if (RecipientList::splitTyped(typed, numbers) == RecipientList::TooManyRecipients) {
         showTooManyRecipients();
         return false;
     }
-    if (forSending) {
-        if (numbers.empty()) {
-            ShowMessage(owner, langText("SMS_MSG_STR_ADDRESSEMPTY"), MsgIcon::Warning);
-            EdRecvPer->setFocus();
-            return false;
-        }
-        if (MeContent->document()->isEmpty()
-            && Ask(owner, langText("SMS_MSG_STR_EmptySMS"), MsgIcon::QuestionYesNo) != 1) {
-            MeContent->setFocus();
-            return false;
-        }
+    if (forSending && numbers.empty()) {
+        ShowMessage(host_.mainWindow(), langText("SMS_MSG_STR_ADDRESSEMPTY"), MsgIcon::Warning);
+        EdRecvPer->setFocus();
+        return false;
     }
+    return true;
+}
+
+bool TFrmSmsEdit::numbersValid(const std::vector<std::string>& numbers)
+{
     const std::string allowed = store_.numberCharacters();
     for (const std::string& number : numbers) {
         if (!RecipientList::isValidNumber(number, allowed)) {
-            ShowMessage(owner,
+            ShowMessage(host_.mainWindow(),
                         QStringLiteral("%1:%2").arg(QString::fromStdString(number),
                                                     langText("SMS_MSG_STR_PHONENUMINVALID")),
                         MsgIcon::Warning);
@@ -53,25 +50,50 @@ void TFrmSmsEdit::btnSentClick()
 {
     // What is sent is what the editor holds now, whatever happens to it
     // while the boxes below are up.
-    const std::string text = memoText();
-    const int parts = counter_.count(MeContent->toPlainText()).parts;
-    const std::optional<SMS_RECORD> draft = draftToReplace();
-    std::vector<std::string> numbers;
-    if (!readRecipients(true, numbers))
+    SendOrder order{memoText(), counter_.count(MeContent->toPlainText()).parts, draftToReplace(), {}};
+    if (!readRecipients(true, order.numbers))
         return;
-    const qint64 messages = static_cast<qint64>(numbers.size()) * parts;
-    if (Ask(host_.mainWindow(), QStringLiteral("%1%2").arg(messages).arg(langText("SMS_MSG_STR_SENDCOUNT")),
-            MsgIcon::QuestionYesNo)
-        != 1)
+    if (!MeContent->document()->isEmpty()) {
+        confirmSend(std::move(order));
         return;
+    }
+    Ask(host_.mainWindow(), langText("SMS_MSG_STR_EmptySMS"), MsgIcon::QuestionYesNo,
+        [editor = QPointer<TFrmSmsEdit>(this), order = std::move(order)](bool confirmed) mutable {
+            if (!editor)
+                return;
+            if (!confirmed) {
+                editor->MeContent->setFocus();
+                return;
+            }
+            editor->confirmSend(std::move(order));
+        });
+}
 
+void TFrmSmsEdit::confirmSend(SendOrder order)
+{
+    if (!numbersValid(order.numbers))
+        return;
+    const qint64 messages = static_cast<qint64>(order.numbers.size()) * order.parts;
+    Ask(host_.mainWindow(), QStringLiteral("%1%2").arg(messages).arg(langText("SMS_MSG_STR_SENDCOUNT")),
+        MsgIcon::QuestionYesNo, [editor = QPointer<TFrmSmsEdit>(this), order = std::move(order)](bool confirmed) mutable {
+            if (editor && confirmed)
+                editor->startSend(std::move(order));
+        });
+}
+
+void TFrmSmsEdit::startSend(SendOrder order)
+{
+    // One send at a time, also when two were confirmed.
+    if (sending_)
+        return;
     sending_ = true;
+    const bool several = order.numbers.size() > 1;
     sendProgress_ = std::make_unique<ProgressRun>(
-        host_.mainWindow(), numbers.size() > 1 ? MsgButtonMode::MSG_BUTTON_SINGLE : MsgButtonMode::MSG_BUTTON_NO,
+        host_.mainWindow(), several ? MsgButtonMode::MSG_BUTTON_SINGLE : MsgButtonMode::MSG_BUTTON_NO,
         langText("SMS_MSG_STR_SENDHINT"), [this](bool on) { host_.setBulkWork(on); });
     sendRun_ = std::make_unique<SmsSendRun>(*sendProgress_);
-    sendRun_->start(SmsOutgoingStore::of(store_, sendRun_.get()), text, std::move(numbers), parts, draft,
-                    [this](const BulkSums& sums) { sendFinished(sums); });
+    sendRun_->start(SmsOutgoingStore::of(store_, sendRun_.get()), order.text, std::move(order.numbers), order.parts,
+                    order.draft, [this](const BulkSums& sums) { sendFinished(sums); });
 }
 
 void TFrmSmsEdit::sendFinished(const BulkSums& sums)
@@ -89,7 +111,7 @@ void TFrmSmsEdit::sendFinished(const BulkSums& sums)
 void TFrmSmsEdit::btnSaveasClick()
 {
     std::vector<std::string> numbers;
-    if (!readRecipients(false, numbers))
+    if (!readRecipients(false, numbers) || !numbersValid(numbers))
         return;
     SmsOutgoingStore store = SmsOutgoingStore::of(store_, this);
     const DraftSave saved = saveAsDrafts(store, memoText(), numbers, draftToReplace());

@@ -22,6 +22,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QTreeView>
 
 #include <cstring>
@@ -454,8 +455,16 @@ void TFrmSmsList::btnDelSmsClick()
         ShowMessage(host_.mainWindow(), langText("SMS_MSG_STR_SELECTSMS"), MsgIcon::Warning);
         return;
     }
-    if (Ask(host_.mainWindow(), langText("SMS_MSG_STR_DELETESMS"), MsgIcon::QuestionYesNo) != 1)
-        return;
+    Ask(host_.mainWindow(), langText("SMS_MSG_STR_DELETESMS"), MsgIcon::QuestionYesNo,
+        [list = QPointer<TFrmSmsList>(this), records](bool confirmed) {
+            // A run begun meanwhile is not ended for this one.
+            if (list && confirmed && !list->bulk_.active())
+                list->deleteRecords(records);
+        });
+}
+
+void TFrmSmsList::deleteRecords(const std::vector<SMS_RECORD>& records)
+{
     bulk_.begin(host_.mainWindow(), records.size() > 1, langText("SMS_MSG_STR_DELETEHINT"),
                 [this](bool on) { host_.setBulkWork(on); }, store_, [this] { host_.clearNewMessage(); })
         .remove(records, [this](const BulkSums& sums) {
@@ -473,8 +482,15 @@ void TFrmSmsList::btnSaveToClick()
         ShowMessage(host_.mainWindow(), langText("SMS_MSG_STR_SELECTSMS"), MsgIcon::Warning);
         return;
     }
-    if (Ask(host_.mainWindow(), langText("SMS_MSG_STR_TRANSFERSMS"), MsgIcon::QuestionYesNo) != 1)
-        return;
+    Ask(host_.mainWindow(), langText("SMS_MSG_STR_TRANSFERSMS"), MsgIcon::QuestionYesNo,
+        [list = QPointer<TFrmSmsList>(this), records](bool confirmed) {
+            if (list && confirmed && !list->bulk_.active())
+                list->moveRecords(records);
+        });
+}
+
+void TFrmSmsList::moveRecords(const std::vector<SMS_RECORD>& records)
+{
     auto told = std::make_shared<bool>(false);
     bulk_.begin(host_.mainWindow(), records.size() > 1, langText("SMS_MSG_STR_MOVEHINT"),
                 [this](bool on) { host_.setBulkWork(on); }, store_, [this] { host_.clearNewMessage(); })

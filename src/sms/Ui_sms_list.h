@@ -88,6 +88,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The confirmed runs on the records selected when asked.
+    void deleteRecords(const std::vector<SMS_RECORD>& records);
+    void moveRecords(const std::vector<SMS_RECORD>& records);
     void buildControls();
     void applySkin();
     void setTexts();

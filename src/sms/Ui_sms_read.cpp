@@ -17,6 +17,7 @@
 
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 
 #include <cstring>
 
@@ -255,8 +256,15 @@ void TFrmSmsRead::btnDelSmsClick()
 {
     if (!record_)
         return;
-    if (Ask(host_.mainWindow(), langText("SMS_MSG_STR_DELETESMS"), MsgIcon::QuestionYesNo) != 1)
-        return;
+    Ask(host_.mainWindow(), langText("SMS_MSG_STR_DELETESMS"), MsgIcon::QuestionYesNo,
+        [page = QPointer<TFrmSmsRead>(this), asked = *record_](bool confirmed) {
+            if (page && confirmed && page->stillShows(asked))
+                page->deleteShown();
+        });
+}
+
+void TFrmSmsRead::deleteShown()
+{
     bulk_.begin(host_.mainWindow(), false, langText("SMS_MSG_STR_DELETEHINT"),
                 [this](bool on) { host_.setBulkWork(on); }, store_, [this] { host_.clearNewMessage(); })
         .remove({*record_}, [this](const BulkSums& sums) {
@@ -270,8 +278,22 @@ void TFrmSmsRead::btnSaveToClick()
 {
     if (!record_)
         return;
-    if (Ask(host_.mainWindow(), langText("SMS_MSG_STR_TRANSFERSMS"), MsgIcon::QuestionYesNo) != 1)
-        return;
+    Ask(host_.mainWindow(), langText("SMS_MSG_STR_TRANSFERSMS"), MsgIcon::QuestionYesNo,
+        [page = QPointer<TFrmSmsRead>(this), asked = *record_](bool confirmed) {
+            if (page && confirmed && page->stillShows(asked))
+                page->moveShown();
+        });
+}
+
+bool TFrmSmsRead::stillShows(const SMS_RECORD& asked) const
+{
+    // The page may have been closed or shown another message meanwhile, or
+    // a run begun that a second one would end.
+    return record_ && record_->storage == asked.storage && record_->index == asked.index && !bulk_.active();
+}
+
+void TFrmSmsRead::moveShown()
+{
     bulk_.begin(host_.mainWindow(), false, langText("SMS_MSG_STR_MOVEHINT"),
                 [this](bool on) { host_.setBulkWork(on); }, store_, [this] { host_.clearNewMessage(); })
         .move(

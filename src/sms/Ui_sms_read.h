@@ -71,6 +71,11 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // The page still shows the message asked about, and nothing runs.
+    bool stillShows(const SMS_RECORD& asked) const;
+    // The confirmed runs on the message shown.
+    void deleteShown();
+    void moveShown();
     void buildControls();
     void applySkin();
     void setTexts();

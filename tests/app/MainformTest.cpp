@@ -68,8 +68,10 @@ TEST_F(MainformTest, CloseAsksFirst)
     main.show();
     EXPECT_FALSE(main.close()) << "not confirmed";
     EXPECT_TRUE(main.isVisible());
-    EXPECT_TRUE(main.close()) << "confirmed";
-    EXPECT_FALSE(main.isVisible());
+    // The close event is refused at once; the confirmed answer ends the
+    // program itself.
+    EXPECT_FALSE(main.close());
+    EXPECT_FALSE(main.isVisible()) << "confirmed";
     ASSERT_EQ(boxes.boxes.size(), 2u);
     for (const RecordedBox& b : boxes.boxes) {
         EXPECT_EQ(b.text, langText("Main_CloseAsk_CAP_STR"));
@@ -93,7 +95,8 @@ TEST_F(MainformTest, ACardThatAnswersOnlyAtHoldsUpNeitherStartNorClose)
         EXPECT_LT(timer.elapsed(), 4000) << "start";
         main.show();
         timer.restart();
-        EXPECT_TRUE(main.close());
+        main.close();
+        EXPECT_FALSE(main.isVisible()) << "confirmed";
     }
     EXPECT_LT(timer.elapsed(), 3000) << "close, card shut-down and window gone";
     EXPECT_GE(card.count("AT"), 1u) << "the window used this card";

@@ -1,11 +1,20 @@
+#include "app/Ui_mainfrm.h"
+#include "config/AllConfigFile.h"
 #include "config/ResStringManager.h"
 #include "MessageBoxRecording.h"
-
-#include <QDir>
+#include "Pump.h"
+#include "TempFolder.h"
 #include "widgets/TImImage.h"
 
+#include <QPointer>
 #include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -106,25 +115,6 @@ TEST_F(MessageBoxTest, ButtonModesLayOutTheBox)
     }
 }
 
-TEST_F(MessageBoxTest, ModalResultsOfTheButtons)
-{
-    // Pressing the buttons of a running box ends it with their result.
-    struct Case {
-        const char* control;
-        std::function<void(TMessageBoxForm&)> press;
-        int result;
-    } const cases[] = {
-        {"OkImButton", [](TMessageBoxForm& b) { b.OkImButton->click(); }, 1},
-        {"CancleImButton", [](TMessageBoxForm& b) { b.CancleImButton->click(); }, 2},
-        {"ImImage_Close", [](TMessageBoxForm& b) { b.ImImage_Close->click(); }, 2},
-    };
-    for (const Case& c : cases) {
-        TMessageBoxForm box(nullptr, MsgIcon::Question, MsgButtonMode::MSG_BUTTON_DOUBLE);
-        QMetaObject::invokeMethod(&box, [&box, &c] { c.press(box); }, Qt::QueuedConnection);
-        EXPECT_EQ(box.exec(), c.result) << c.control;
-    }
-}
-
 TEST_F(MessageBoxTest, NonModalModesNeverEndWithAResult)
 {
     TMessageBoxForm noModal(nullptr, MsgIcon::Information, MsgButtonMode::MSG_BUTTON_NOMODAL);
@@ -142,19 +132,179 @@ TEST_F(MessageBoxTest, NonModalModesNeverEndWithAResult)
     EXPECT_EQ(noneModal.result(), 0);
 }
 
-TEST_F(MessageBoxTest, ShowAndAskGoThroughTheRecorder)
+TEST_F(MessageBoxTest, WithARecorderBoxesAreAnsweredBeforeTheCallReturns)
 {
     MessageBoxRecording recording;
     recording.answers = {2, 1, 7};
-    ShowMessage(nullptr, "Saved", MsgIcon::Information);
-    EXPECT_EQ(Ask(nullptr, "Delete all the selected messages?", MsgIcon::Question), 1);
-    EXPECT_EQ(Ask(nullptr, "Again?", MsgIcon::QuestionYesNo), 2) << "anything but confirm is 2";
+    bool closed = false;
+    ShowMessage(nullptr, "Saved", MsgIcon::Information, [&] { closed = true; });
+    EXPECT_TRUE(closed);
+    std::vector<bool> answers;
+    Ask(nullptr, "Delete all the selected messages?", MsgIcon::Question, [&](bool yes) { answers.push_back(yes); });
+    Ask(nullptr, "Again?", MsgIcon::QuestionYesNo, [&](bool yes) { answers.push_back(yes); });
+    EXPECT_EQ(answers, (std::vector<bool>{true, false})) << "anything but the first button is no";
     ASSERT_EQ(recording.boxes.size(), 3u);
     EXPECT_EQ(recording.boxes[0].mode, MsgButtonMode::MSG_BUTTON_SINGLE);
     EXPECT_TRUE(recording.boxes[0].inLabel);
     EXPECT_EQ(recording.boxes[1].mode, MsgButtonMode::MSG_BUTTON_DOUBLE);
     EXPECT_FALSE(recording.boxes[1].inLabel);
     EXPECT_EQ(recording.boxes[2].first, langText("PUB_BTN_STR_YES_SHI"));
+    EXPECT_EQ(shownMessageBox(), nullptr) << "nothing shows";
+}
+
+// Real boxes, shown offscreen; the test presses their buttons.
+class RealBoxes : public MessageBoxTest {
+protected:
+    void TearDown() override
+    {
+        // What a failed test left up goes, so the next one starts clean.
+        for (int i = 0; i < 20 && shownMessageBox(); ++i)
+            shownMessageBox()->done(2);
+        deleteClosedBoxes();
+    }
+    static void deleteClosedBoxes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+    static QString shownText() { return shownMessageBox() ? shownMessageBox()->text() : QString(); }
+};
+
+TEST_F(RealBoxes, AskReturnsAtOnceAndHearsTheButtonLater)
+{
+    struct Case {
+        const char* control;
+        std::function<void(TMessageBoxForm&)> press;
+        bool confirmed;
+    } const cases[] = {
+        {"OkImButton", [](TMessageBoxForm& b) { b.OkImButton->click(); }, true},
+        {"CancleImButton", [](TMessageBoxForm& b) { b.CancleImButton->click(); }, false},
+        {"ImImage_Close", [](TMessageBoxForm& b) { b.ImImage_Close->click(); }, false},
+        {"Escape", [](TMessageBoxForm& b) { QTest::keyClick(&b, Qt::Key_Escape); }, false},
+    };
+    for (const Case& c : cases) {
+        std::optional<bool> answer;
+        Ask(nullptr, "Delete?", MsgIcon::Question, [&](bool yes) { answer = yes; });
+        const QPointer<TMessageBoxForm> box = shownMessageBox();
+        ASSERT_TRUE(box) << c.control;
+        EXPECT_FALSE(answer.has_value()) << c.control;
+        EXPECT_TRUE(box->isVisible()) << c.control;
+        EXPECT_EQ(box->windowModality(), Qt::ApplicationModal) << "the other windows take no input";
+        EXPECT_EQ(box->mode(), MsgButtonMode::MSG_BUTTON_DOUBLE);
+
+        c.press(*box);
+        EXPECT_EQ(answer, std::optional<bool>(c.confirmed)) << c.control;
+        EXPECT_EQ(shownMessageBox(), nullptr) << c.control;
+        deleteClosedBoxes();
+        EXPECT_TRUE(box.isNull()) << c.control << ": the box deletes itself";
+    }
+}
+
+TEST_F(RealBoxes, OneBoxAtATimeInTheOrderAsked)
+{
+    std::vector<std::string> told;
+    ShowMessage(nullptr, "first", MsgIcon::Information, [&] { told.push_back("first read"); });
+    Ask(nullptr, "second?", MsgIcon::Question, [&](bool yes) {
+        told.push_back(yes ? "second: yes" : "second: no");
+        // Asked from an answer: after the boxes already waiting.
+        ShowMessage(nullptr, "fourth", MsgIcon::Information);
+    });
+    ShowMessage(nullptr, "third", MsgIcon::Warning);
+    EXPECT_TRUE(told.empty()) << "nobody waited for the user";
+    EXPECT_EQ(shownText(), "first");
+    EXPECT_EQ(waitingMessageBoxes(), 2);
+
+    const char* const order[] = {"second?", "third", "fourth"};
+    for (const char* next : order) {
+        ASSERT_TRUE(shownMessageBox());
+        shownMessageBox()->OkImButton->click();
+        EXPECT_EQ(shownText(), next);
+    }
+    shownMessageBox()->OkImButton->click();
+    EXPECT_EQ(shownMessageBox(), nullptr);
+    EXPECT_EQ(waitingMessageBoxes(), 0);
+    EXPECT_EQ(told, (std::vector<std::string>{"first read", "second: yes"}));
+}
+
+TEST_F(RealBoxes, ABoxWhoseOwnerWentGoesQuietly)
+{
+    int told = 0;
+    auto waitingOwner = std::make_unique<QWidget>();
+    auto laterOwner = std::make_unique<QWidget>();
+    ShowMessage(nullptr, "up", MsgIcon::Information);
+    Ask(waitingOwner.get(), "never shown", MsgIcon::Question, [&](bool) { ++told; });
+    ShowMessage(laterOwner.get(), "after it", MsgIcon::Information, [&] { ++told; });
+
+    // The owner goes before its box was shown: the box is skipped.
+    waitingOwner.reset();
+    shownMessageBox()->OkImButton->click();
+    EXPECT_EQ(shownText(), "after it");
+    EXPECT_EQ(told, 0);
+
+    // The owner goes while its box is up: the box goes along, unanswered,
+    // and the next one shows once the owner's end is over.
+    Ask(nullptr, "next", MsgIcon::Question, {});
+    const QPointer<TMessageBoxForm> box = shownMessageBox();
+    laterOwner.reset();
+    EXPECT_TRUE(box.isNull());
+    EXPECT_EQ(shownMessageBox(), nullptr);
+    ASSERT_TRUE(pumpEventsUntil([] { return shownMessageBox() != nullptr; }));
+    EXPECT_EQ(shownText(), "next");
+    shownMessageBox()->CancleImButton->click();
+    EXPECT_EQ(told, 0) << "nothing is told about a box whose owner went";
+}
+
+// A card that floods texts cannot grow the queue without end: past its bound
+// a box is answered as closed at once, and the boxes already waiting stay.
+TEST_F(RealBoxes, AFloodOfBoxesIsBounded)
+{
+    ShowMessage(nullptr, "up", MsgIcon::Information);
+    int waiting = 0;
+    for (int asked = 0; asked < 1000; ++asked) {
+        ShowMessage(nullptr, QStringLiteral("flood %1").arg(asked), MsgIcon::Information);
+        if (waitingMessageBoxes() == waiting)
+            break;
+        waiting = waitingMessageBoxes();
+    }
+    ASSERT_LT(waiting, 1000) << "the queue has no bound";
+    EXPECT_GE(waiting, 20) << "a burst of a few dozen still shows in full";
+
+    std::optional<bool> answer;
+    Ask(nullptr, "past the bound?", MsgIcon::Question, [&](bool yes) { answer = yes; });
+    EXPECT_EQ(answer, std::optional<bool>(false)) << "answered as closed at once";
+    EXPECT_EQ(waitingMessageBoxes(), waiting);
+
+    shownMessageBox()->OkImButton->click();
+    EXPECT_EQ(shownText(), "flood 0") << "the first waiting box comes next";
+}
+
+// The question before the end is answered after the program got busy: the
+// answer checks again and refuses.
+TEST_F(RealBoxes, TheEndConfirmedAfterTheProgramGotBusyIsRefused)
+{
+    TempFolder dir;
+    generalSettings() = AllConfigFile();
+    TMainform main;
+    main.show();
+    EXPECT_FALSE(main.close()) << "the close waits for the answer";
+    const QPointer<TMessageBoxForm> question = shownMessageBox();
+    ASSERT_TRUE(question);
+    EXPECT_EQ(question->text(), langText("Main_CloseAsk_CAP_STR"));
+    EXPECT_TRUE(main.isVisible());
+    main.close();
+    EXPECT_EQ(waitingMessageBoxes(), 0) << "a second close asks no second question";
+
+    main.setMultiDeleteBusy(true);
+    question->OkImButton->click();
+    EXPECT_EQ(shownText(), langText("Main_MENU_MULTIDEL_STR"));
+    EXPECT_TRUE(main.isVisible());
+    shownMessageBox()->OkImButton->click();
+
+    main.setMultiDeleteBusy(false);
+    main.close();
+    ASSERT_TRUE(shownMessageBox());
+    shownMessageBox()->CancleImButton->click();
+    EXPECT_TRUE(main.isVisible()) << "not confirmed";
+    main.close();
+    ASSERT_TRUE(shownMessageBox());
+    shownMessageBox()->OkImButton->click();
+    EXPECT_FALSE(main.isVisible()) << "confirmed: the program ends";
 }
 
 } // namespace

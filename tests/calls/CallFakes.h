@@ -201,11 +201,11 @@ struct RecordingHost final : CallHost {
 
     QString text(const char* key) const override { return QString::fromLatin1(key); }
     void warn(const char* key, int icon) override { warnings.push_back(std::string(key) + "/" + std::to_string(icon)); }
-    bool ask(const QString& question) override
+    void ask(const QString& question, std::function<void(bool)> answered) override
     {
         questions.push_back(question);
         runWhileOpen();
-        return askAnswer;
+        answered(askAnswer);
     }
     void choose(const QStringList& items, std::function<void(int)> chosen) override
     {

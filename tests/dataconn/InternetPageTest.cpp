@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -268,7 +269,7 @@ TEST_F(InternetPage, TheCredentialPrompt)
     openPage();
 
     // Cancelled: nothing is dialled and the files stay as they were.
-    page->setCredentialPrompt([](TCheckPasswordForm&) { return 2; });
+    page->setCredentialPrompt([](TCheckPasswordForm& form) { form.ImButton_Cancel->click(); });
     page->ImButtonConnectClick();
     EXPECT_EQ(page->connectionState(), TData_connectform::Disconnected);
     EXPECT_FALSE(fs::exists(root / "control/pid"));
@@ -278,7 +279,7 @@ TEST_F(InternetPage, TheCredentialPrompt)
     page->setCredentialPrompt([](TCheckPasswordForm& form) {
         form.Edit_username->setText(QStringLiteral("typed"));
         form.Edit_password->setText(QStringLiteral("pw"));
-        return 1;
+        form.ImButton_OK->click();
     });
     page->ImButtonConnectClick();
     ASSERT_TRUE(reach(TData_connectform::Connected)) << lastBox().toStdString();
@@ -286,6 +287,55 @@ TEST_F(InternetPage, TheCredentialPrompt)
     ASSERT_TRUE(reach(TData_connectform::Disconnected));
     ASSERT_EQ(logged.size(), 1u);
     EXPECT_EQ(logged[0].userName, QStringLiteral("typed"));
+}
+
+TEST_F(InternetPage, TheDialGoesOnOnlyOnceThePromptIsAnswered)
+{
+    writeDefault(true, QStringLiteral("stored"), QString());
+    openPage();
+    QPointer<TCheckPasswordForm> prompt;
+    page->setCredentialPrompt([&](TCheckPasswordForm& form) { prompt = &form; });
+
+    // The click returns with the prompt up: nothing is dialled yet.
+    page->ImButtonConnectClick();
+    ASSERT_TRUE(prompt);
+    EXPECT_EQ(page->connectionState(), TData_connectform::Disconnected);
+    EXPECT_FALSE(fs::exists(root / "control/pid"));
+
+    prompt->Edit_username->setText(QStringLiteral("later"));
+    prompt->ImButton_OK->click();
+    ASSERT_TRUE(reach(TData_connectform::Connected)) << lastBox().toStdString();
+    page->ImButtonConnectClick();
+    ASSERT_TRUE(reach(TData_connectform::Disconnected));
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0].userName, QStringLiteral("later"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(prompt.isNull()) << "the prompt is deleted once answered";
+}
+
+TEST_F(InternetPage, APromptAnsweredAfterTheCardOrThePageWentDialsNothing)
+{
+    writeDefault(true, QStringLiteral("stored"), QString());
+    openPage();
+    QPointer<TCheckPasswordForm> prompt;
+    page->setCredentialPrompt([&](TCheckPasswordForm& form) { prompt = &form; });
+
+    // The card goes while the prompt is up: the answer finds no card.
+    page->ImButtonConnectClick();
+    ASSERT_TRUE(prompt);
+    page->cardStateChanged(NotDetected);
+    prompt->ImButton_OK->click();
+    EXPECT_EQ(page->connectionState(), TData_connectform::Disconnected);
+    EXPECT_FALSE(fs::exists(root / "control/pid"));
+
+    // The page goes while the prompt is up: the prompt goes with it.
+    page->cardStateChanged(Ready);
+    page->ImButtonConnectClick();
+    ASSERT_TRUE(prompt);
+    page.reset();
+    EXPECT_TRUE(prompt.isNull());
+    EXPECT_FALSE(fs::exists(root / "control/pid"));
+    EXPECT_TRUE(logged.empty());
 }
 
 TEST_F(InternetPage, RefusedBeforeAnyDial)

@@ -13,6 +13,7 @@
 #include "platform/QuitOnSignal.h"
 #include "platform/RecordFile.h"
 #include "platform/RunFolder.h"
+#include "platform/SessionBus.h"
 #include "platform/SingleInstance.h"
 #include "platform/UserFiles.h"
 #include "skin/FaceManager.h"
@@ -144,6 +145,18 @@ TStartForm* startSkinAndStartScreen()
     return start;
 }
 
+void setUpApplication(QApplication& app)
+{
+    app.setApplicationName(QStringLiteral("datacard"));
+    // The installed desktop entry's name, which Wayland desktops match the
+    // window to (X11 ones use StartupWMClass, the application name).
+    app.setDesktopFileName(QStringLiteral("io.github.datacardcompanion.Datacard"));
+    // With the main window in the tray, closing the about box or any other
+    // last visible window must not end the program: it ends only through its
+    // own exit, with the question and the guards for calls and data.
+    app.setQuitOnLastWindowClosed(false);
+}
+
 int runDatacard(int argc, char** argv)
 {
     // --help and --version answer before anything needs a display.
@@ -155,11 +168,9 @@ int runDatacard(int argc, char** argv)
     QString folderError;
     if (!UserFiles::prepare(DataPaths::current(), &folderError))
         std::fprintf(stderr, "datacard: %s\n", qPrintable(folderError));
+    SessionBus::neverAutolaunch();
     QApplication app(argc, argv);
-    app.setApplicationName(QStringLiteral("datacard"));
-    // The installed desktop entry's name, which Wayland desktops match the
-    // window to (X11 ones use StartupWMClass, the application name).
-    app.setDesktopFileName(QStringLiteral("io.github.datacardcompanion.Datacard"));
+    setUpApplication(app);
 
     const QString caption = langText("Main_Title_LAB_STR");
     const QString runOnce = langText("PUB_MSG_STR_RunOnce");

@@ -4,7 +4,12 @@
 // the process exit code.
 int runDatacard(int argc, char** argv);
 
+class QApplication;
 class QWidget;
+
+// The application's names and how it ends: only through the program's own
+// exit, never because its last visible window closed.
+void setUpApplication(QApplication& app);
 class TStartForm;
 
 // Tells the user in one box of the damaged settings files kept aside since

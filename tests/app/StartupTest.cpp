@@ -12,9 +12,12 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QApplication>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -287,40 +290,146 @@ TEST(Startup, ASignalEndsTheProgramWhileTheCardHoldsACommand)
 
 // The X server goes away while the card holds a command: the program ends
 // by itself, without a crash, and saves its settings first.
+// An X server of the test's own, on a display nobody has.
+class VirtualDisplay {
+public:
+    VirtualDisplay()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+            return;
+        // No socket and no lock of an X server for this number.
+        number_ = 90 + static_cast<int>(::getpid() % 100);
+        while (QFile::exists(socket()) || QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number_)))
+            ++number_;
+        server.start(QStringLiteral("Xvfb"), {name(), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        started_ = server.waitForStarted() && waitFor([&] { return QFile::exists(socket()); }, 10000);
+    }
+    ~VirtualDisplay() { end(); }
+    bool started() const { return started_; }
+    QString name() const { return QStringLiteral(":%1").arg(number_); }
+    // Ended as a session's X server ends, cleaning up after itself.
+    void end()
+    {
+        if (server.state() == QProcess::NotRunning)
+            return;
+        server.terminate();
+        server.waitForFinished(5000);
+    }
+    // The environment of a copy drawn on this display.
+    QProcessEnvironment environment(const TempFolder& dir) const
+    {
+        QProcessEnvironment env = programEnvironment(dir);
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("DISPLAY", name());
+        return env;
+    }
+
+private:
+    QString socket() const { return QStringLiteral("/tmp/.X11-unix/X%1").arg(number_); }
+    QProcess server;
+    int number_ = 0;
+    bool started_ = false;
+};
+
+// The processes whose environment names this display and that run the
+// D-Bus launcher or a bus daemon: a bus launched for the program's sake.
+QStringList busesLaunchedOn(const QString& display)
+{
+    QStringList found;
+    const QByteArray wanted = "DISPLAY=" + display.toLatin1();
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
+        if (!cmdline.open(QIODevice::ReadOnly) || !environ.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray command = cmdline.readAll();
+        if (!command.contains("dbus-launch") && !command.contains("dbus-daemon"))
+            continue;
+        if (environ.readAll().split('\0').contains(wanted))
+            found << QString::fromLatin1(QByteArray(command).replace('\0', ' '));
+    }
+    return found;
+}
+
 TEST(Startup, LosingTheDisplayEndsTheProgramCleanly)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+    VirtualDisplay display;
+    if (!display.started())
         GTEST_SKIP() << "no Xvfb on this machine";
-    // A display nobody has: no socket, no lock of an X server.
-    int display = 90 + static_cast<int>(::getpid() % 100);
-    while (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display))
-           || QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(display)))
-        ++display;
-    QProcess server;
-    server.start(QStringLiteral("Xvfb"), {QStringLiteral(":%1").arg(display), QStringLiteral("-nolisten"),
-                                          QStringLiteral("tcp")});
-    ASSERT_TRUE(server.waitForStarted());
-    ASSERT_TRUE(waitFor([&] { return QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)); }, 10000));
-
     TempFolder settingsDir;
-    QProcessEnvironment env = programEnvironment(settingsDir);
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("DISPLAY", QStringLiteral(":%1").arg(display));
-    // No session bus to be found: without one, a bus would be launched on
-    // this display (not what is tested here).
-    env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + settingsDir.file("no-bus"));
-    RunningOnVirtualCard running(env);
+    RunningOnVirtualCard running(display.environment(settingsDir));
     ASSERT_TRUE(running.program.waitForStarted());
     ASSERT_TRUE(running.cardHoldsACommand());
     QFile::remove(running.dir.file("app/allconfig.ran"));
 
-    // Ended as a session's X server ends, cleaning up after itself.
-    server.terminate();
-    server.waitForFinished(5000);
+    display.end();
     ASSERT_TRUE(running.program.waitForFinished(60000));
     EXPECT_EQ(running.program.exitStatus(), QProcess::NormalExit) << "no crash";
     EXPECT_EQ(running.program.exitCode(), 1) << "ended for the lost display";
     EXPECT_EQ(QFileInfo(running.dir.file("app/allconfig.ran")).size(), 4056) << "written on the way out";
+}
+
+// Started on a display without a session bus, the program launches none:
+// a launched bus would outlive it, one more at every start.
+TEST(Startup, NoSessionBusIsLaunchedWhereNoneExists)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("dbus-launch")).isEmpty())
+        GTEST_SKIP() << "no D-Bus launcher on this machine: nothing could be launched";
+    VirtualDisplay display;
+    if (!display.started())
+        GTEST_SKIP() << "no Xvfb on this machine";
+    TempFolder settingsDir;
+    QProcessEnvironment env = display.environment(settingsDir);
+    env.remove("DBUS_SESSION_BUS_ADDRESS");
+    RunningOnVirtualCard running(env);
+    ASSERT_TRUE(running.program.waitForStarted());
+    // Up with its tray and windows: every use of the bus is behind it.
+    ASSERT_TRUE(running.cardHoldsACommand());
+    EXPECT_EQ(busesLaunchedOn(display.name()), QStringList());
+    running.program.terminate();
+    ASSERT_TRUE(running.program.waitForFinished(60000));
+    EXPECT_EQ(busesLaunchedOn(display.name()), QStringList());
+}
+
+// With the main window in the tray, closing the last visible window (the
+// about box) leaves the program running; before, the application quit.
+TEST(Startup, ClosingTheLastVisibleWindowDoesNotEndTheProgram)
+{
+    // Counts the application's quits and keeps them from ending the loop.
+    struct QuitsSeen : QObject {
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() != QEvent::Quit)
+                return false;
+            ++quits;
+            return true;
+        }
+        int quits = 0;
+    };
+    const QString name = QCoreApplication::applicationName();
+    const QString desktopName = QGuiApplication::desktopFileName();
+    for (const bool setUp : {false, true}) {
+        qApp->setQuitOnLastWindowClosed(true);
+        if (setUp)
+            setUpApplication(*qApp);
+        QuitsSeen seen;
+        qApp->installEventFilter(&seen);
+        QWidget mainWindow; // hidden in the tray
+        QWidget about;
+        about.show();
+        QTimer::singleShot(0, &about, [&about] {
+            about.close();
+            // Two rounds of the loop later, with what the close posted handled.
+            QMetaObject::invokeMethod(qApp, [] {
+                QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(7); }, Qt::QueuedConnection);
+            }, Qt::QueuedConnection);
+        });
+        EXPECT_EQ(QCoreApplication::exec(), 7);
+        qApp->removeEventFilter(&seen);
+        EXPECT_EQ(seen.quits, setUp ? 0 : 1) << (setUp ? "set up as the program is" : "Qt's default, for contrast");
+    }
+    QCoreApplication::setApplicationName(name);
+    QGuiApplication::setDesktopFileName(desktopName);
 }
 
 } // namespace

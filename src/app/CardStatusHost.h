@@ -58,7 +58,8 @@ public:
     virtual bool callBusy() const = 0;
     // Keeps the SIM's PIN request state in the settings record.
     virtual void savePinEnabled(bool enabled) = 0;
-    // What the card is given of the default connection profile; none when
-    // "defaultcfg.ran" cannot be read.
-    virtual std::optional<ModemParameters> defaultModemParameters() = 0;
+    // What the card is given of the default connection profile; none, with
+    // `problem` set to what the user is told, when "defaultcfg.ran" cannot
+    // be read or holds what the card must not be sent.
+    virtual std::optional<ModemParameters> defaultModemParameters(QString* problem) = 0;
 };

@@ -427,9 +427,10 @@ void CardStatusMonitor::enterReady()
 
 void CardStatusMonitor::pushModemParameters()
 {
-    const std::optional<ModemParameters> parameters = host_.defaultModemParameters();
+    QString problem;
+    const std::optional<ModemParameters> parameters = host_.defaultModemParameters(&problem);
     if (!parameters) {
-        host_.showMessage(langText("Main_FileError_STR") + QStringLiteral("defaultcfg.ran"), 2);
+        host_.showMessage(problem, 2);
         // Without the profile the card keeps the context it has: blank
         // values would wipe an APN that works.
         return;

@@ -306,7 +306,7 @@ private:
     int dataConnectionState() const override { return dataState_; }
     bool callBusy() const override;
     void savePinEnabled(bool enabled) override;
-    std::optional<ModemParameters> defaultModemParameters() override;
+    std::optional<ModemParameters> defaultModemParameters(QString* problem) override;
 
     // InternetPageHost (Ui_mainfrm_pages.cpp).
     bool servicePresent() const override { return monitor_.servicePresent(); }

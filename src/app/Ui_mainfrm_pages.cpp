@@ -146,12 +146,15 @@ int TMainform::currentDataState() const
     return Data_connectform ? Data_connectform->connectionState() : dataState_;
 }
 
-std::optional<ModemParameters> TMainform::defaultModemParameters()
+std::optional<ModemParameters> TMainform::defaultModemParameters(QString* problem)
 {
     ModemParameters parameters;
-    if (!profiles_ || profiles_->readModemParameters(&parameters) != ProfileResult::Ok)
-        return std::nullopt;
-    return parameters;
+    const char* problemKey = nullptr;
+    if (profiles_ && profiles_->readModemParameters(&parameters, &problemKey) == ProfileResult::Ok)
+        return parameters;
+    // A field the card must not be sent is named; otherwise the file is.
+    *problem = problemKey ? langText(problemKey) : langText("Main_FileError_STR") + QStringLiteral("defaultcfg.ran");
+    return std::nullopt;
 }
 
 void TMainform::openConnectionLog()

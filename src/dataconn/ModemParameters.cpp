@@ -9,6 +9,8 @@ namespace {
 std::optional<QString> bareApn(const QString& apn)
 {
     QString text = apn;
+    while (text.endsWith(QLatin1Char(' ')))
+        text.chop(1);
     if (text.size() >= 2 && text.startsWith(QLatin1Char('"')) && text.endsWith(QLatin1Char('"')))
         text = text.mid(1, text.size() - 2);
     if (text.contains(QLatin1Char('"')))
@@ -28,25 +30,29 @@ bool isCredentialText(const QString& text)
 
 } // namespace
 
-std::optional<ModemParameters> modemParametersOf(const DialProfile& profile)
+std::optional<ModemParameters> modemParametersOf(const DialProfile& profile, const char** problemKey)
 {
+    // The language key of what the card cannot be sent, for the user.
+    const auto refused = [problemKey](const char* key) -> std::optional<ModemParameters> {
+        if (problemKey)
+            *problemKey = key;
+        return std::nullopt;
+    };
     ModemParameters out;
     out.pdpType = profileText(profile.pdpType);
     if (out.pdpType != QLatin1String("IP") && out.pdpType != QLatin1String("PPP"))
-        return std::nullopt;
+        return refused("SET_MSG_STR_OPENCONFIGERROR");
     if (!profileFlag(profile.IsAutoGetAPN)) {
         const QString apn = profileText(profile.APN);
-        if (!apn.isEmpty() && !isApnText(apn))
-            return std::nullopt;
         const std::optional<QString> bare = bareApn(apn);
-        if (!bare)
-            return std::nullopt;
+        if ((!apn.isEmpty() && !isApnText(apn)) || !bare)
+            return refused("SET_APN_FAILED_STR");
         out.apn = *bare;
     }
     if (!profileFlag(profile.IsAutoGetPDP)) {
         out.pdpAddress = profileText(profile.pdpAddr);
         if (!out.pdpAddress.isEmpty() && !isIpv4Text(out.pdpAddress))
-            return std::nullopt;
+            return refused("SET_MSG_STR_INPUT_PDP_ADDR");
     }
     out.authProtocol = profileText(profile.AuthType) == QLatin1String("CHAP") ? 2 : 1;
     const QString user = profileText(profile.UserName);

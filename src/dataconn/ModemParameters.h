@@ -23,6 +23,7 @@ struct ModemParameters {
 };
 
 // The parameters of a profile; nullopt when a field holds something the card
-// must not be sent (a stray character would change the AT command). An APN
-// typed in double quotes goes to the card without them.
-std::optional<ModemParameters> modemParametersOf(const DialProfile& profile);
+// must not be sent (a stray character would change the AT command), with
+// `problemKey`, when given, set to the language key that tells the user
+// which field. An APN typed in double quotes goes to the card without them.
+std::optional<ModemParameters> modemParametersOf(const DialProfile& profile, const char** problemKey = nullptr);

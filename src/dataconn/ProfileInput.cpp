@@ -50,10 +50,14 @@ bool isIpv4Text(const QString& text)
 bool isApnText(const QString& apn)
 {
     const QString text = withoutTrailingBlanks(apn);
-    if (text.isEmpty())
+    // Double quotes only around the whole name, as an AT command quotes it:
+    // one inside would end the quoted APN on the card's command line.
+    const bool quoted = text.size() >= 2 && text.startsWith(QLatin1Char('"')) && text.endsWith(QLatin1Char('"'));
+    const QString name = quoted ? text.mid(1, text.size() - 2) : text;
+    if (name.isEmpty())
         return false;
-    for (QChar c : text)
-        if (!isApnCharacter(c))
+    for (QChar c : name)
+        if (!isApnCharacter(c) || c == QLatin1Char('"'))
             return false;
     return true;
 }

@@ -300,12 +300,12 @@ ProfileResult ProfileStore::readDefaultFile(DialProfile* profile) const
     return ProfileResult::Damaged;
 }
 
-ProfileResult ProfileStore::readModemParameters(ModemParameters* parameters) const
+ProfileResult ProfileStore::readModemParameters(ModemParameters* parameters, const char** problemKey) const
 {
     DialProfile p{};
     if (const ProfileResult read = readDefaultFile(&p); read != ProfileResult::Ok)
         return read;
-    const std::optional<ModemParameters> read = modemParametersOf(p);
+    const std::optional<ModemParameters> read = modemParametersOf(p, problemKey);
     if (!read) {
         qWarning("%s: the default profile's PDP type, APN or address is not understood",
                  qPrintable(path(DefaultFile)));

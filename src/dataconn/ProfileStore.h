@@ -93,8 +93,9 @@ public:
 
     // What the card is given from "defaultcfg.ran": the packet context and
     // the profile's stored credentials. Damaged when the record holds
-    // something the card must not be sent.
-    ProfileResult readModemParameters(ModemParameters* parameters) const;
+    // something the card must not be sent; `problemKey`, when given, then
+    // names the field for the user (a language key).
+    ProfileResult readModemParameters(ModemParameters* parameters, const char** problemKey = nullptr) const;
 
     // The credential prompt before a dial: `profile` (the default with new
     // user name, password and save flag) becomes the default and replaces

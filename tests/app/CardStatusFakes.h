@@ -119,10 +119,12 @@ struct RecordingHost : CardStatusHost {
     int dataConnectionState() const override { return dataState; }
     bool callBusy() const override { return busyCall; }
     void savePinEnabled(bool enabled) override { pinEnabledSaved = enabled; }
-    std::optional<ModemParameters> defaultModemParameters() override
+    std::optional<ModemParameters> defaultModemParameters(QString* problem) override
     {
-        if (!modemParametersReadable)
+        if (!modemParametersReadable) {
+            *problem = QStringLiteral("defaultcfg.ran");
             return std::nullopt;
+        }
         ModemParameters p;
         p.pdpType = QStringLiteral("IP");
         p.apn = QString::fromStdString(modemApn);

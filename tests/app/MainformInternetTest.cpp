@@ -206,4 +206,28 @@ TEST_F(MainformInternet, TheDefaultProfileReachesTheCard)
     EXPECT_EQ(cardStateJson().value("auth").toObject().value("1").toArray(), (QJsonArray{2, "staff", "s3cret"}));
 }
 
+// A default profile written elsewhere (an older copy, a hand-edited file)
+// with an APN the card must not be sent: the user is told of the APN, not
+// of a file that opened fine.
+TEST_F(MainformInternet, ADefaultApnTheCardMustNotBeSentIsNamed)
+{
+    {
+        writeShippedProfiles();
+        ProfileStore store(QStringLiteral("."));
+        DialProfile odd{};
+        setProfileText(odd.Name, QStringLiteral("Odd"));
+        setProfileText(odd.DialNum, QStringLiteral("*99#"));
+        setProfileText(odd.APN, QStringLiteral("corp\"net"));
+        setProfileFlag(odd.IsAutoGetDNS, true);
+        setProfileFlag(odd.IsAutoGetPDP, true);
+        setProfileText(odd.pdpType, QStringLiteral("IP"));
+        ASSERT_EQ(store.appendProfile(odd), ProfileResult::Ok);
+        ASSERT_EQ(store.setDefaultProfile(QStringLiteral("Odd")), ProfileResult::Ok);
+    }
+    startReady();
+    ASSERT_TRUE(settleCard());
+    ASSERT_EQ(boxTexts().size(), 1u);
+    EXPECT_EQ(boxTexts().front(), langText("SET_APN_FAILED_STR"));
+}
+
 }  // namespace

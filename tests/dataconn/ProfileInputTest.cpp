@@ -37,6 +37,9 @@ TEST(ProfileInput, ApnCharacters)
         {"", false},
         {"  cmnet", false},         // only trailing blanks are ignored
         {"cmnet\r\nATH", false},
+        {"cm\"net", false},        // a quote inside would end the quoted APN
+        {"\"cm\"net\"", false},
+        {"\"\"", false},           // quotes around nothing
     };
     for (const Case& c : cases)
         EXPECT_EQ(isApnText(QString::fromLatin1(c.apn)), c.ok) << c.apn;

@@ -192,3 +192,15 @@ void MecCardDevice::setModemPara(const ModemParameters& parameters, CardDone<> d
         return auth == 4 ? MecCode{0} : auth;
     }, std::move(done));
 }
+
+void MecCardDevice::readEmergencyNumbers(CardDone<EmergencyList> done)
+{
+    askCard(&context_, [] {
+        std::array<char, MecEmergencyListSize> bytes{};
+        const MecCode code = MEC_GetEmergencyCall(bytes.data());
+        EmergencyList list;
+        if (code == 0)
+            list.fill(bytes.data());
+        return std::tuple{code, list};
+    }, std::move(done));
+}

@@ -5,6 +5,7 @@
 // passes them to the device-control library.
 
 #include "business/CardRequest.h"
+#include "calls/EmergencyList.h"
 #include "dataconn/ModemParameters.h"
 #include "device/MecApi.h"
 
@@ -59,6 +60,9 @@ public:
     // The card's packet-data context from the default connection profile,
     // with its authentication where the profile keeps credentials.
     virtual void setModemPara(const ModemParameters& parameters, CardDone<> done) = 0;
+    // The SIM's emergency numbers with 112 and 911; EF_ECC is readable
+    // before the PIN, so the PIN and PUK dialogs know them.
+    virtual void readEmergencyNumbers(CardDone<EmergencyList> done) = 0;
 };
 
 // The device-control library through the card client. Completions of a
@@ -87,6 +91,7 @@ public:
     void setCheckCard(bool enabled, CardDone<> done) override;
     void readFieldSizes(CardDone<> done) override;
     void setModemPara(const ModemParameters& parameters, CardDone<> done) override;
+    void readEmergencyNumbers(CardDone<EmergencyList> done) override;
 
 private:
     QObject context_;  // the completions' receiver: gone with the device

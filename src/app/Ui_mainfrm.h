@@ -366,6 +366,7 @@ private:
     void onCallState(int state);
     void onDataState(int state);
     void onClassZero(const QString& number, const QString& text);
+    void giveEmergencyNumbers(TPasswordDlg* dialog);
     void setCodeDialogsStayOnTop(bool onTop);
 
     // Drawing (Ui_mainfrm_status.cpp).

@@ -7,6 +7,8 @@
 
 #include "calls/Ui_call_managerform.h"
 
+#include <QLineEdit>
+
 #include "app/AboutVersions.h"
 #include "app/Ui_aboutbox.h"
 #include "app/Ui_messagebox.h"
@@ -39,7 +41,23 @@ void TMainform::openPinDialog()
     pinDialog_ = new TPasswordDlg(PasswordMode::StartupPin, this);
     pinDialog_->setWindowTitle(langText("Main_EnterPIN_STR"));
     pinDialog_->setStayOnTop(true);
+    giveEmergencyNumbers(pinDialog_);
     pinDialog_->show();
+}
+
+void TMainform::giveEmergencyNumbers(TPasswordDlg* dialog)
+{
+    // A number of the SIM's list typed into the code field and cancelled
+    // leaves the card as it is, so that the number can be dialled. Until
+    // the list is read, the numbers every telephone takes do the same.
+    if (!device_)
+        return;
+    device_->readEmergencyNumbers([this, dialog = QPointer<TPasswordDlg>(dialog)](MecCode code, const EmergencyList& list) {
+        if (code != 0 || !dialog)
+            return;
+        dialog->setEmergencyNumbers([list](const QString& number) { return list.contains(number); },
+                                    [this] { return Call_managerform ? Call_managerform->Memo1->text() : QString(); });
+    });
 }
 
 void TMainform::openPukDialogs()
@@ -49,6 +67,7 @@ void TMainform::openPukDialogs()
     pukDialog_ = new TPasswordDlg(PasswordMode::StartupPuk, this);
     newPinDialog_ = new TPasswordDlg(PasswordMode::NewPin, this);
     pukDialog_->setStayOnTop(true);
+    giveEmergencyNumbers(pukDialog_);
     pukDialog_->show();
 }
 

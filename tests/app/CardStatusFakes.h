@@ -76,6 +76,10 @@ struct ScriptedDevice : CardDevice, HeldAnswers {
     void poweroff(CardDone<> done) override { answer("poweroff", {}, done); }
     void setCheckCard(bool enabled, CardDone<> done) override { answer("setCheckCard", enabled ? "1" : "0", done); }
     void readFieldSizes(CardDone<> done) override { answer("readFieldSizes", {}, done); }
+    void readEmergencyNumbers(CardDone<EmergencyList> done) override
+    {
+        answer("readEmergencyNumbers", {}, done, EmergencyList{});
+    }
     void setModemPara(const ModemParameters& p, CardDone<> done) override
     {
         std::string args = (p.pdpType + QLatin1Char(',') + p.apn + QLatin1Char(',') + p.pdpAddress).toStdString();

@@ -64,6 +64,42 @@ TEST_F(MainformCard, CancelledPukLeavesTheSimUnvalidated)
     EXPECT_EQ(main->pukDialog(), nullptr);
 }
 
+// A number of the SIM's own emergency list typed into the PIN dialog and
+// cancelled leaves the card waiting for its PIN, so the number can be
+// dialled; another text cancels the PIN as before.
+TEST_F(MainformCard, TheSimsEmergencyNumbersReachThePinDialog)
+{
+    struct Case {
+        const char* typed;
+        bool keepsWaiting;
+    } const cases[] = {
+        {"110", true},   // on this SIM's list only
+        {"112", true},   // every telephone's
+        {"1100", false},
+    };
+    for (const Case& c : cases) {
+        startWith({{"sim", QJsonObject{{"emergencyNumbers", QJsonArray{"110", "999"}}}}});
+        ASSERT_TRUE(pumpUntil([&] { return main->pinDialog() != nullptr; }));
+        // The SIM's list comes back from the card before the user types.
+        ASSERT_TRUE(settleCard());
+        const QPointer<TPasswordDlg> dialog = main->pinDialog();
+        dialog->Edit_Password1->setText(QString::fromLatin1(c.typed));
+        dialog->ImButton_CancelClick();
+        // An emergency number closes the dialog without an answer to the
+        // card; anything else cancels the PIN.
+        EXPECT_EQ(dialog->result() == TPasswordDlg::CancelResult, c.keepsWaiting) << c.typed;
+        if (c.keepsWaiting) {
+            EXPECT_TRUE(main->isEnabled()) << c.typed << ": the main window is usable for the call";
+        } else {
+            EXPECT_TRUE(reach(PinCancelled)) << c.typed;
+        }
+        ASSERT_TRUE(settleCard());
+        EXPECT_EQ(main->cardState(), c.keepsWaiting ? WaitPin : PinCancelled) << c.typed;
+        main.reset();
+        ASSERT_TRUE(drainCard());
+    }
+}
+
 TEST_F(MainformCard, NoSimAndACardThatStartsOffline)
 {
     startWith({{"sim", QJsonObject{{"present", false}}}});

@@ -376,13 +376,17 @@ void TMainform::endSession()
     // A save that fails here cannot be reported any more; the previous file
     // stays whole.
     generalSettings().save();
+    const bool ussdWaits = ussdBusy();
     // What the windows still wait for is dropped; the card is told to stop,
     // as far as it answers within the exit's time (which bounds a command
     // it already has too).
     cardClient().abandon();
     if (cardState() != NotDetected) {
         MEC_LimitExitTime(ExitCardTimeMs);
-        cardClient().run(nullptr, [] {
+        cardClient().run(nullptr, [ussdWaits] {
+            // The network hears that the USSD dialogue ends.
+            if (ussdWaits)
+                MEC_SendUssdCancel();
             MEC_NetcardStop();
             MEC_SetOperationMode(6);
         });
@@ -446,9 +450,14 @@ BusySources TMainform::busySources() const
     return busy;
 }
 
-bool TMainform::refuseWhenBusy()
+bool TMainform::refuseWhenBusy(bool ending)
 {
-    const char* refusal = closeRefusalKey(busySources());
+    BusySources busy = busySources();
+    // A USSD request that waits for the network does not keep the program
+    // from ending: it is cancelled on the way out.
+    if (ending)
+        busy.ussdBusy = false;
+    const char* refusal = closeRefusalKey(busy);
     if (!refusal)
         return false;
     ShowMessage(this, langText(refusal), MsgIcon::Warning);
@@ -462,7 +471,7 @@ void TMainform::closeEvent(QCloseEvent* event)
     event->ignore();
     if (closeAsked_)
         return;
-    if (refuseWhenBusy()) {
+    if (refuseWhenBusy(true)) {
         restoreFromTray();
         return;
     }
@@ -483,7 +492,7 @@ void TMainform::closeAnswered(bool confirmed)
         return;
     }
     // A call may have come in while the question was open.
-    if (refuseWhenBusy()) {
+    if (refuseWhenBusy(true)) {
         restoreFromTray();
         setCodeDialogsStayOnTop(true);
         return;

@@ -391,7 +391,9 @@ private:
     void startCard();
     void FormCreate();
     BusySources busySources() const;
-    bool refuseWhenBusy();
+    // Tells the user what keeps the card busy, if anything; `ending` for the
+    // program's end, which a waiting USSD request does not hold up.
+    bool refuseWhenBusy(bool ending = false);
     // The user's answer to the question before the program ends.
     void closeAnswered(bool confirmed);
 

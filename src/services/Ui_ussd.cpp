@@ -124,7 +124,8 @@ void Tussdfrm::DrawFromState()
         USSDinf->clear();
         break;
     case TBL_Ussd::WaitingForNetwork:
-        setInputEnabled(false, false);
+        // The user may give up waiting: Cancel ends the dialogue.
+        setInputEnabled(false, true);
         status_ = langText("USSD_MSG_STR_NETWORKOPERATING");
         if (!USSDTimer->isActive())
             USSDTimer->start();

@@ -45,6 +45,15 @@ protected:
         return pumpUntil([&] { return page()->btnSend->isEnabled(); });
     }
     QString fromNetwork() const { return langText("USSD_MSG_STR_COMEFORMNETWORK"); }
+    // The virtual card's USSD dialogue: open, and whether an answer is due.
+    QJsonObject cardUssd()
+    {
+        const std::string reply = control("state");
+        const std::size_t brace = reply.find('{');
+        if (brace == std::string::npos)
+            return {};
+        return QJsonDocument::fromJson(QByteArray::fromStdString(reply.substr(brace))).object().value("ussd").toObject();
+    }
 };
 
 TEST_F(MainformUssd, TheBalanceQueryShowsTheNetworksAnswer)
@@ -94,13 +103,8 @@ TEST_F(MainformUssd, ARequestWaitingForItsAnswerKeepsTheCardOnlineAndTheWindowOp
     main->Menu_OfflineClick();
     ASSERT_FALSE(boxes.boxes.empty());
     EXPECT_EQ(boxes.boxes.back().text, langText("Main_UssdIsBusy_STR"));
-    pumpUntil([] { return false; }, 200);
+    ASSERT_TRUE(settleCard());
     EXPECT_EQ(main->cardState(), Ready);
-    // Nor does the window close.
-    const std::size_t refusals = boxes.boxes.size();
-    EXPECT_FALSE(main->close());
-    ASSERT_EQ(boxes.boxes.size(), refusals + 1);
-    EXPECT_EQ(boxes.boxes.back().text, langText("Main_UssdIsBusy_STR"));
 
     // 48 seconds of ticks without an answer end the dialogue.
     for (int i = 0; i <= Tussdfrm::MaxTicks; ++i)
@@ -110,6 +114,42 @@ TEST_F(MainformUssd, ARequestWaitingForItsAnswerKeepsTheCardOnlineAndTheWindowOp
     main->Menu_OfflineClick();
     EXPECT_TRUE(reach(Offline));
     EXPECT_FALSE(page()->btnSend->isEnabled());
+}
+
+// The user gives up waiting: Cancel is offered while the network is
+// waited for, and tells the network the dialogue ends.
+TEST_F(MainformUssd, AWaitingRequestIsCancelledByTheUser)
+{
+    startReady(QJsonObject{{"answerMs", 600000}});
+    page()->USSDStr->setText(QStringLiteral("*100#"));
+    page()->btnSend->click();
+    ASSERT_TRUE(settleCard());
+    ASSERT_TRUE(cardUssd().value("answerDue").toBool());
+    ASSERT_TRUE(page()->btnCancel->isEnabled());
+    page()->btnCancel->click();
+    EXPECT_FALSE(businessRoot()->ussd().busy());
+    ASSERT_TRUE(settleCard());
+    EXPECT_FALSE(cardUssd().value("answerDue").toBool()) << "the card was sent AT+CUSD=2";
+    EXPECT_TRUE(page()->btnSend->isEnabled());
+}
+
+// Closing the program while a request waits asks the usual question; the
+// dialogue is ended with the card on the way out.
+TEST_F(MainformUssd, ClosingWhileARequestWaitsEndsTheDialogueFirst)
+{
+    startReady(QJsonObject{{"answerMs", 600000}});
+    page()->USSDStr->setText(QStringLiteral("*100#"));
+    page()->btnSend->click();
+    ASSERT_TRUE(settleCard());
+    ASSERT_TRUE(cardUssd().value("answerDue").toBool());
+    const std::size_t before = boxes.boxes.size();
+    main->close();
+    ASSERT_EQ(boxes.boxes.size(), before + 1);
+    EXPECT_EQ(boxes.boxes.back().text, langText("Main_CloseAsk_CAP_STR"));
+    EXPECT_FALSE(main->isVisible()) << "confirmed: the program ends";
+    main->endSession();
+    ASSERT_TRUE(drainCard());
+    EXPECT_FALSE(cardUssd().value("answerDue").toBool()) << "the card was sent AT+CUSD=2";
 }
 
 TEST_F(MainformUssd, ARequestTheCardRefusesIsWarnedAndKeptToBeCorrected)

@@ -158,7 +158,7 @@ protected:
     void TearDown() override
     {
         // What a failed test left up goes, so the next one starts clean.
-        for (int i = 0; i < 20 && shownMessageBox(); ++i)
+        for (int i = 0; i < 1000 && shownMessageBox(); ++i)
             shownMessageBox()->done(2);
         deleteClosedBoxes();
     }

@@ -71,7 +71,7 @@ TEST_F(UssdPage, EachStateOffersItsControls)
     page.USSDStr->setText(QStringLiteral("*100#"));
     page.btnSend->click();
     EXPECT_EQ(library.sent, std::vector<std::string>{"*100#"});
-    EXPECT_EQ(offered(), (Offered{false, false, false}));
+    EXPECT_EQ(offered(), (Offered{false, true, false})) << "waiting, the user may cancel";
     EXPECT_TRUE(page.USSDTimer->isActive());
 
     answer(1, "1 Balance\n2 Packs");
@@ -154,7 +154,7 @@ TEST_F(UssdPage, ARefusedRequestIsWarnedAndNothingWaits)
     library.sendCode = 5;
     page.USSDStr->setText(QStringLiteral("*100#"));
     page.btnSend->click();
-    EXPECT_EQ(offered(), (Offered{false, false, false}));
+    EXPECT_EQ(offered(), (Offered{false, true, false}));
     EXPECT_TRUE(boxes.boxes.empty());
     library.answerHeld();
     ASSERT_EQ(boxes.boxes.size(), 1u);

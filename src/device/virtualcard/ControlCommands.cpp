@@ -494,6 +494,8 @@ std::string ControlCommands::stateSummary()
     }
     o["calls"] = calls;
     o["dtmf"] = q(m.voice().tones());
+    // Whether a USSD dialogue is open and the network's answer still to come.
+    o["ussd"] = QJsonObject{{"open", m.ussd().open}, {"answerDue", m.ussd().answerTimer != 0}};
     o["clvl"] = m.card().voice.level;
     o["cmut"] = m.muted() ? 1 : 0;
     QJsonArray stkAnswers;

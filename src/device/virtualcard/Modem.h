@@ -153,6 +153,7 @@ public:
     const CardState& card() const { return state_; }
     // The USSD dialogue; power-up ends it.
     UssdDialogue& ussd() { return ussd_; }
+    const UssdDialogue& ussd() const { return ussd_; }
     // The toolkit session; power-up ends it.
     StkRun& stk() { return stk_; }
     const StkRun& stk() const { return stk_; }

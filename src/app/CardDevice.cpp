@@ -179,9 +179,11 @@ void MecCardDevice::readFieldSizes(CardDone<> done)
 void MecCardDevice::setModemPara(const ModemParameters& parameters, CardDone<> done)
 {
     askCard(&context_, [parameters] {
-        const MecCode context = MEC_SetModemPara(parameters.pdpType.toLatin1().constData(),
-                                                 parameters.apn.toUtf8().constData(),
-                                                 parameters.pdpAddress.toLatin1().constData());
+        const MecCode context = parameters.leavesCardContext()
+                                    ? MecCode{0}
+                                    : MEC_SetModemPara(parameters.pdpType.toLatin1().constData(),
+                                                       parameters.apn.toUtf8().constData(),
+                                                       parameters.pdpAddress.toLatin1().constData());
         if (context != 0 || !parameters.hasCredentials)
             return context;
         // A card without +CGAUTH (4) still dials: pppd offers the credentials

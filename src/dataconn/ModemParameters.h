@@ -20,6 +20,10 @@ struct ModemParameters {
     int authProtocol = 1;  // 1 PAP, 2 CHAP, as TS 27.007 numbers them
     QString userName;
     QString password;
+
+    // Nothing of the context to give: the card keeps the context it has
+    // (an APN set there by the user or the operator's own software).
+    bool leavesCardContext() const { return apn.isEmpty() && pdpAddress.isEmpty(); }
 };
 
 // The parameters of a profile; nullopt when a field holds something the card

@@ -23,9 +23,10 @@ namespace {
 
 class MainformInternet : public MainformCard {
 protected:
-    void startReady()
+    void startReady(QJsonObject changes = {})
     {
-        startWith({{"sim", QJsonObject{{"pinEnabled", false}}}});
+        changes.insert("sim", QJsonObject{{"pinEnabled", false}});
+        startWith(changes);
         ASSERT_TRUE(reach(Ready));
         ASSERT_TRUE(pumpUntil([&] { return page()->dialupService() != nullptr; }));
         main->Timer_StartTimer();
@@ -174,11 +175,12 @@ TEST_F(MainformInternet, TheDefaultProfileReachesTheCard)
         setProfileText(corporate.UserPass, QStringLiteral("s3cret"));
         ASSERT_EQ(store.appendProfile(corporate), ProfileResult::Ok);
     }
-    startReady();
+    // The card comes with an APN of its own.
+    startReady({{"contexts", QJsonArray{QJsonObject{{"cid", 1}, {"type", "IP"}, {"apn", "3gnet"}}}}});
     // Ready gives the card the default profile: its answer comes back first.
     ASSERT_TRUE(settleCard());
     const auto context = [&] { return cardStateJson().value("contexts").toObject().value("1").toArray(); };
-    EXPECT_EQ(context(), (QJsonArray{"IP", "", ""})) << "the shipped default: the network's APN";
+    EXPECT_EQ(context(), (QJsonArray{"IP", "3gnet", ""})) << "the shipped default has no APN: the card keeps its own";
 
     // The settings button opens the profile page; choosing the office
     // profile as default gives the card its APN and credentials.

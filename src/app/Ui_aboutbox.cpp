@@ -1,6 +1,7 @@
 #include "app/Ui_aboutbox.h"
 
 #include "app/AboutVersions.h"
+#include "app/CommandLine.h"
 #include "app/Logo.h"
 #include "business/CardRequest.h"
 #include "config/ResStringManager.h"
@@ -126,10 +127,11 @@ void TAboutBox::setTexts()
 {
     Label_ProductName->setText(langText("Main_Title_LAB_STR"));
     Label_PCSoftwareVersionCaption->setText(langText("Main_PCSOFTVER_CAP_STR"));
-    // The product's version is kept in the language file, beside its name.
-    Label_PCSoftwareVersion->setText(langText("Main_PCSOFTVER_STR"));
+    // One version everywhere, the build's, as --version tells it; the
+    // language file's version texts are not shown.
+    Label_PCSoftwareVersion->setText(QString::fromLatin1(programVersion()));
     Label_PCSoftwareInterVersionCaption->setText(langText("Main_PCSOFTINTERVER_CAP_STR"));
-    Label_PCSoftwareInterVersion->setText(langText("Main_PCSOFTINTERVER_STR"));
+    Label_PCSoftwareInterVersion->setText(QString::fromLatin1(programVersion()));
     Label_BoardSoftwareVersionCaption->setText(langText("Main_BDSOFTVER_CAP_STR"));
     Label_BoardSoftwareInterVersionCaption->setText(langText("Main_BDSOFTINTERVER_CAP_STR"));
     Label_HardwareVersionCaption->setText(langText("Main_HARDVER_CAP_STR"));

@@ -1,4 +1,5 @@
 #include "app/Ui_startfrm.h"
+#include "app/CommandLine.h"
 
 #include "config/ResStringManager.h"
 #include "skin/FaceManager.h"
@@ -78,7 +79,7 @@ void TStartForm::setTexts()
 {
     Label_ProductName->setText(langText("Main_Title_LAB_STR"));
     Label_PCSoftwareVersionCaption->setText(langText("Main_PCSOFTVER_CAP_STR"));
-    Label_PCSoftwareVersion->setText(langText("Main_PCSOFTVER_STR"));
+    Label_PCSoftwareVersion->setText(QString::fromLatin1(programVersion()));
     Label_Copyright->setText(langText("Main_COPYRIGHT_STR"));
     Label_Init->setText(langText("Main_INIT_STR"));
 }

@@ -77,7 +77,7 @@ TEST_F(AboutBoxOnCard, ShowsTheCardsVersionsAndImei)
     EXPECT_EQ(box.size(), QSize(380, 210));
     EXPECT_TRUE(box.windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_EQ(box.Label_ProductName->text(), "Datacard Companion");
-    EXPECT_EQ(box.Label_PCSoftwareVersion->text(), langText("Main_PCSOFTVER_STR"));
+    EXPECT_EQ(box.Label_PCSoftwareVersion->text(), QStringLiteral(DATACARD_VERSION));
     EXPECT_EQ(box.Label_PCSoftwareVersionCaption->text(), langText("Main_PCSOFTVER_CAP_STR"));
     EXPECT_EQ(box.Label_BoardSoftwareVersion->text(), "VC3G200.12.03.07");
     EXPECT_EQ(box.Label_BoardSoftwareVersionCaption->text(), langText("Main_BDSOFTVER_CAP_STR"));
@@ -153,7 +153,7 @@ TEST_F(AboutBoxOnOldCard, DetailModeShowsTheInternalVersions)
     EXPECT_TRUE(box.detailMode());
     EXPECT_FALSE(box.Label_PCSoftwareInterVersion->isHidden());
     EXPECT_FALSE(box.Label_PCSoftwareInterVersionCaption->isHidden());
-    EXPECT_EQ(box.Label_PCSoftwareInterVersion->text(), langText("Main_PCSOFTINTERVER_STR"));
+    EXPECT_EQ(box.Label_PCSoftwareInterVersion->text(), QStringLiteral(DATACARD_VERSION));
     EXPECT_EQ(box.Label_PCSoftwareInterVersionCaption->text(), langText("Main_PCSOFTINTERVER_CAP_STR"));
     EXPECT_FALSE(box.Label_BoardSoftwareInterVersion->isHidden());
     EXPECT_FALSE(box.Label_BoardSoftwareInterVersionCaption->isHidden());
@@ -197,7 +197,7 @@ TEST(AboutBoxWithoutCard, ShowsOnlyTheProductTheVersionAnEmptyImeiLineAndTheCopy
                                "Label_PCSoftwareVersionCaption", "Label_ProductName"}));
         EXPECT_TRUE(box.Label_IMEI->text().isEmpty());
         EXPECT_TRUE(box.Label_IMEINumber->text().isEmpty());
-        EXPECT_EQ(box.Label_PCSoftwareVersion->text(), langText("Main_PCSOFTVER_STR"));
+        EXPECT_EQ(box.Label_PCSoftwareVersion->text(), QStringLiteral(DATACARD_VERSION));
     }
     EXPECT_EQ(MEC_Shutdown(), mec::Ok);
 }

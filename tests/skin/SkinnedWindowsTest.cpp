@@ -1,5 +1,6 @@
 #include "SkinFixture.h"
 
+#include "app/CommandLine.h"
 #include "app/Startup.h"
 #include "app/Ui_startfrm.h"
 #include "config/ResStringManager.h"
@@ -42,7 +43,7 @@ TEST(StartScreen, ShownWithTheShippedSkin)
     EXPECT_TRUE(start->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_TRUE(start->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_EQ(start->Label_ProductName->text(), "Datacard Companion");
-    EXPECT_EQ(start->Label_PCSoftwareVersion->text(), langText("Main_PCSOFTVER_STR"));
+    EXPECT_EQ(start->Label_PCSoftwareVersion->text(), QString::fromLatin1(programVersion()));
     EXPECT_EQ(start->Label_Init->text(), langText("Main_INIT_STR"));
     EXPECT_FALSE(start->Image3->isHidden());
     EXPECT_TRUE(start->Animate_Back->isHidden());

@@ -254,6 +254,13 @@ void TCall_managerform::setTexts()
     TitleLabel->setText(langText("CALL_LAB_STR_VOICECONNECTION"));
     HangupSel->setText(langText("CALL_MSG_STR_HANGUP"));
     HoldItemSel->setText(langText("CALL_MSG_STR_HOLD"));
+    // The skin draws these two as pictures only: their words are told on
+    // hovering and to screen readers.
+    for (const auto& [button, key] : {std::pair{ImButtonDial, "CALLRECORDS_BTN_STR_CRDial"},
+                                      std::pair{ImButtonHangup, "CALL_MSG_STR_HANGUP"}}) {
+        button->setToolTip(langText(key));
+        button->setAccessibleName(langText(key));
+    }
     Label1->setText(QStringLiteral("Mute  "));
 }
 

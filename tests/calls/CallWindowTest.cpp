@@ -116,6 +116,11 @@ TEST(CallWindowDisplay, TheWindowsTextsAndStartingControls)
     EXPECT_EQ(w.HangupSel->text(), langText("CALL_MSG_STR_HANGUP"));
     EXPECT_EQ(w.HoldItemSel->text(), langText("CALL_MSG_STR_HOLD"));
     EXPECT_EQ(w.Label1->text(), "Mute  ");
+    // Pictures only: named on hovering and to screen readers.
+    EXPECT_EQ(w.ImButtonDial->toolTip(), langText("CALLRECORDS_BTN_STR_CRDial"));
+    EXPECT_EQ(w.ImButtonDial->accessibleName(), langText("CALLRECORDS_BTN_STR_CRDial"));
+    EXPECT_EQ(w.ImButtonHangup->toolTip(), langText("CALL_MSG_STR_HANGUP"));
+    EXPECT_EQ(w.ImButtonHangup->accessibleName(), langText("CALL_MSG_STR_HANGUP"));
     EXPECT_FALSE(w.ImButtonDial->isEnabled()) << "no card known yet";
     EXPECT_FALSE(w.MuteCheckBox->isEnabled());
     EXPECT_EQ(w.EarphoneTrackBar->maximum(), 5);

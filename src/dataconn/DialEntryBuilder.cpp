@@ -33,7 +33,10 @@ dialup::DialEntry dialEntryOf(const DialProfile& profile, const QString& user, c
     if (entry.specificDns) {
         if (!readDottedAddress(profileText(profile.MainDNSaddr), &entry.dns))
             warnings->append(QStringLiteral("DATA_MSG_STR_INVALID_MAINDNSADDR"));
-        if (!readDottedAddress(profileText(profile.AltDNSAddr), &entry.altDns))
+        // The editor saves an alternate left at 0.0.0.0 as empty: no
+        // alternate server, nothing to warn of.
+        const QString alternate = profileText(profile.AltDNSAddr);
+        if (!alternate.isEmpty() && !readDottedAddress(alternate, &entry.altDns))
             warnings->append(QStringLiteral("DATA_MSG_STR_INVALID_ALTDNSADDR"));
     }
     return entry;

@@ -163,7 +163,8 @@ TEST(DialEntryBuilder, EntryFromTheProfile)
     EXPECT_TRUE(warnings.isEmpty());
 
     // Manual DNS: "0.0.0.0" as the alternate is an address, an empty one
-    // warns and the dial still goes on.
+    // (as the editor saves 0.0.0.0) is none; a broken one warns and the
+    // dial still goes on.
     setProfileFlag(profile.IsAutoGetDNS, false);
     setProfileText(profile.MainDNSaddr, QStringLiteral("8.8.4.4"));
     setProfileText(profile.AltDNSAddr, QStringLiteral("0.0.0.0"));
@@ -172,6 +173,10 @@ TEST(DialEntryBuilder, EntryFromTheProfile)
     EXPECT_EQ(entry.dns, (dialup::Ipv4{8, 8, 4, 4}));
     EXPECT_TRUE(warnings.isEmpty());
     setProfileText(profile.AltDNSAddr, QString());
+    entry = dialEntryOf(profile, {}, {}, &warnings);
+    EXPECT_TRUE(warnings.isEmpty());
+    EXPECT_EQ(entry.altDns, (dialup::Ipv4{0, 0, 0, 0}));
+    setProfileText(profile.AltDNSAddr, QStringLiteral("8.8.8"));
     entry = dialEntryOf(profile, {}, {}, &warnings);
     EXPECT_EQ(warnings, QStringList{QStringLiteral("DATA_MSG_STR_INVALID_ALTDNSADDR")});
     EXPECT_TRUE(entry.specificDns);

@@ -25,10 +25,12 @@ public:
     }
 };
 
-// No further digit can follow: three digits, or a number above 25.
+// Three digits: the field is full. Two digits above 25 do not move on by
+// themselves: a third digit typed there ("999") is refused in its field
+// instead of spilling into the next one as another address.
 bool octetIsFull(const QString& text)
 {
-    return text.size() >= 3 || text.toInt() > 25;
+    return text.size() >= 3;
 }
 
 } // namespace

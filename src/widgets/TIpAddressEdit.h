@@ -9,9 +9,9 @@ class QLineEdit;
 
 // The four-octet IPv4 address control: four fields of 0 to 255 between
 // dots. An empty field reads as 0, so a blank control reads "0.0.0.0".
-// Typing '.' (or a blank) in a field that holds a number, or filling a field
-// so that no further digit fits, moves on to the next field; Backspace in an
-// empty field goes back to the previous one.
+// Typing '.' (or a blank) in a field that holds a number, or a third digit,
+// moves on to the next field; a digit that would make a field above 255 is
+// refused; Backspace in an empty field goes back to the previous one.
 class TIpAddressEdit : public QFrame {
     Q_OBJECT
 public:

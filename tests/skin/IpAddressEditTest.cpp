@@ -89,6 +89,13 @@ TEST(TIpAddressEdit, DotsAndFullOctetsMoveOn)
     typeKeys("\b\b");
     EXPECT_EQ(QApplication::focusWidget(), edit.field(0)) << "Backspace in an empty field goes back";
     EXPECT_EQ(edit.text(), "255.0.0.0");
+
+    // An impossible octet stays in its field instead of spilling into the
+    // next one as another address (99.9.1.23).
+    edit.clear();
+    edit.field(0)->setFocus();
+    typeKeys("999.1.2.3");
+    EXPECT_EQ(edit.text(), "99.1.2.3");
 }
 
 TEST(TIpAddressEdit, DisabledGreysEveryField)

@@ -69,7 +69,9 @@ TSet_netsub::TSet_netsub(ProfileStore& store, ProfilePageHost* host, QWidget* pa
     DeleteButton = makeButton(this, "DeleteButton", "SET_BTN_STR_DELETE", 128);
     DefaultButton = makeButton(this, "DefaultButton", "SET_BTN_STR_SETDEFAULT", 160);
 
-    connect(ListBoxFileName, &QListWidget::currentRowChanged, this, &TSet_netsub::ListBoxFileNameClick);
+    // A mouse click makes the row current before it selects it: the buttons
+    // follow the selection, whichever way it came.
+    connect(ListBoxFileName, &QListWidget::itemSelectionChanged, this, &TSet_netsub::ListBoxFileNameClick);
     connect(AddButton, &TImButton::clicked, this, &TSet_netsub::AddButtonClick);
     connect(EditButton, &TImButton::clicked, this, &TSet_netsub::EditButtonClick);
     connect(DeleteButton, &TImButton::clicked, this, &TSet_netsub::DeleteButtonClick);
@@ -205,7 +207,8 @@ void TSet_netsub::DeleteButtonClick()
         return;
     }
     const QString name = selectedName();
-    if (store_.isDefault(name)) {
+    // The built-in profile is refused before the store is asked.
+    if (ListBoxFileName->currentRow() == 0 || store_.isDefault(name)) {
         ShowMessage(this, langText("SET_MSG_STR_CANNOTDELETEFILE"), MsgIcon::Warning);
         return;
     }

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -398,7 +399,19 @@ TEST_F(ProfileScreens, TheBuiltInProfileIsViewOnly)
 {
     TSet_netsub& p = shownPage();
     const QByteArray before = dir.read("config.ran");
-    p.ListBoxFileName->setCurrentRow(0);
+    // Chosen with the mouse, as a user does: the row becomes current before
+    // it is selected.
+    const auto click = [&](int row) {
+        QListWidget* list = p.ListBoxFileName;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+        ASSERT_EQ(list->currentRow(), row);
+    };
+    click(2);
+    EXPECT_EQ(p.EditButton->text(), langText("SET_BTN_STR_EDIT"));
+    EXPECT_TRUE(p.DeleteButton->isEnabled());
+    click(0);
+    EXPECT_EQ(p.EditButton->text(), langText("SET_BTN_STR_VIEW"));
+    EXPECT_FALSE(p.DeleteButton->isEnabled());
     dialogs.drive = [&](QDialog& dialog) {
         auto& edit = dynamic_cast<TSet_netpopeditform&>(dialog);
         EXPECT_TRUE(edit.isViewOnly());

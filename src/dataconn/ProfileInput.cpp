@@ -62,6 +62,14 @@ bool isApnText(const QString& apn)
     return true;
 }
 
+bool isCredentialFieldText(const QString& text)
+{
+    for (QChar c : text)
+        if (c == QLatin1Char('"') || c == QLatin1Char('\\') || c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return false;
+    return true;
+}
+
 bool profileNamesClash(const QString& a, const QString& b)
 {
     return a.trimmed() == b.trimmed();
@@ -86,6 +94,10 @@ ProfileInputCheck checkProfileInput(const ProfileInput& input, const QStringList
             return ProfileInputCheck::NameRepeated;
     if (input.manualApn && !isApnText(input.apn))
         return ProfileInputCheck::BadApn;
+    // Refused here rather than at the dial, where only "cannot be written"
+    // could be said.
+    if (!isCredentialFieldText(input.userName) || !isCredentialFieldText(input.password))
+        return ProfileInputCheck::BadCredentials;
     return ProfileInputCheck::Ok;
 }
 

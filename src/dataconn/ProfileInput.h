@@ -36,6 +36,7 @@ enum class ProfileInputCheck {
     EmptyName,     // nothing but blanks
     NameRepeated,  // equals another profile's name once blanks are trimmed
     BadApn,        // a character the card does not take in an APN
+    BadCredentials,  // a user name or password neither the card nor pppd can be given
 };
 
 // The add dialog stores an address control that reads "0.0.0.0" as it
@@ -48,6 +49,9 @@ bool isIpv4Text(const QString& text);
 // An APN with its trailing blanks removed: not empty, and only letters A-Z
 // and a-z, digits, '-', '.' and '"' (an APN may be given in quotes).
 bool isApnText(const QString& apn);
+// A user name or password the card (+CGAUTH, quoted) and pppd (a quoted
+// word) both take: no double quote, backslash or control character.
+bool isCredentialFieldText(const QString& text);
 
 // Checks the input against the names of the other profiles (the edit
 // dialog leaves out the name of the profile it edits).

@@ -23,6 +23,8 @@ const char* inputCheckMessageKey(ProfileInputCheck check, const ProfileInput& in
         return "SET_MSG_STR_FILENAMEREPEAT";
     case ProfileInputCheck::BadApn:
         return "SET_APN_FAILED_STR";
+    case ProfileInputCheck::BadCredentials:
+        return "SET_MSG_STR_INPUT_CREDENTIALS";
     }
     return nullptr;
 }

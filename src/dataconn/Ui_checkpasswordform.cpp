@@ -2,6 +2,7 @@
 
 #include "app/Ui_messagebox.h"
 #include "config/ResStringManager.h"
+#include "dataconn/ProfileInput.h"
 #include "dataconn/ProfileStore.h"
 #include "skin/FaceManager.h"
 #include "widgets/DesignColors.h"
@@ -109,6 +110,12 @@ QString TCheckPasswordForm::password() const
 
 void TCheckPasswordForm::ImButton_OKClick()
 {
+    // Told here, with the prompt still open to correct them, rather than
+    // as a connection entry that cannot be written.
+    if (!isCredentialFieldText(userName()) || !isCredentialFieldText(password())) {
+        ShowMessage(this, langText("SET_MSG_STR_INPUT_CREDENTIALS"), MsgIcon::Warning);
+        return;
+    }
     const DialProfile& current = profiles_.defaultProfile();
     const bool save = CheckBox_Save->isChecked();
     const bool unchanged = userName() == profileText(current.UserName) && password() == profileText(current.UserPass)

@@ -275,6 +275,20 @@ TEST_F(InternetPage, TheCredentialPrompt)
     EXPECT_FALSE(fs::exists(root / "control/pid"));
     EXPECT_EQ(filesNow(), before);
 
+    // A password pppd could not be given is told at once and the prompt
+    // stays open to correct it.
+    page->setCredentialPrompt([&](TCheckPasswordForm& form) {
+        form.Edit_username->setText(QStringLiteral("typed"));
+        form.Edit_password->setText(QStringLiteral("p\"w"));
+        form.ImButton_OK->click();
+        EXPECT_EQ(form.result(), 0) << "still open, not answered";
+        EXPECT_EQ(lastBox(), langText("SET_MSG_STR_INPUT_CREDENTIALS"));
+        form.ImButton_Cancel->click();
+    });
+    page->ImButtonConnectClick();
+    EXPECT_FALSE(fs::exists(root / "control/pid"));
+    EXPECT_EQ(filesNow(), before);
+
     // Answered: the dial uses what was typed.
     page->setCredentialPrompt([](TCheckPasswordForm& form) {
         form.Edit_username->setText(QStringLiteral("typed"));

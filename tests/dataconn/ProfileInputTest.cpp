@@ -99,6 +99,15 @@ TEST(ProfileInput, ChecksRunInTheDialogsOrder)
          ProfileInputCheck::BadApn},
         {"good APN", [](ProfileInput& in) { in.manualApn = true; in.apn = QStringLiteral("cmnet "); },
          ProfileInputCheck::Ok},
+        // What the card's +CGAUTH and pppd's quoted words cannot take.
+        {"quote in the user name", [](ProfileInput& in) { in.userName = QStringLiteral("a\"b"); },
+         ProfileInputCheck::BadCredentials},
+        {"backslash in the password", [](ProfileInput& in) { in.password = QStringLiteral("pa\\ss"); },
+         ProfileInputCheck::BadCredentials},
+        {"line end in the password", [](ProfileInput& in) { in.password = QStringLiteral("pa\nss"); },
+         ProfileInputCheck::BadCredentials},
+        {"blanks and symbols are fine", [](ProfileInput& in) { in.userName = QStringLiteral("web user@isp"); in.password = QStringLiteral("p'a$s!"); },
+         ProfileInputCheck::Ok},
     };
     const QStringList others{QStringLiteral("Home"), QStringLiteral(" Spaced  ")};
     for (const Case& c : cases) {

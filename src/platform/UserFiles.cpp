@@ -71,6 +71,21 @@ bool createNew(const QString& target, const QByteArray& bytes)
     return linked;
 }
 
+// Takes group and others' rights from a folder or regular file of ours that
+// an older start, another program or the user's umask left readable by them
+// (0755, 0644); a link is not followed, anything else is left alone.
+void makePrivate(const QString& path, mode_t mode)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && info.st_uid == ::geteuid() && (S_ISDIR(info.st_mode) || S_ISREG(info.st_mode))
+        && (info.st_mode & 077) != 0 && ::fchmod(fd, mode) != 0)
+        qWarning("%s: cannot be made private (%s)", qPrintable(path), std::strerror(errno));
+    ::close(fd);
+}
+
 bool userHas(const QString& path)
 {
     struct stat info {};
@@ -110,6 +125,11 @@ bool prepare(const DataPaths& paths, QString* error)
     }
     if (!makePrivatePath(paths.settingsFolder(), error) || !makePrivatePath(paths.dataFolder(), error))
         return false;
+    // Folders and the store made before they were made private (settings
+    // hold profile passwords, the store the messages and contacts).
+    makePrivate(paths.settingsFolder(), 0700);
+    makePrivate(paths.dataFolder(), 0700);
+    makePrivate(paths.dataFolder() + QStringLiteral("/datacard.db"), 0600);
     seed(paths.factoryFolder(), paths.settingsFolder());
     if (QDir::setCurrent(paths.settingsFolder()))
         return true;

@@ -140,6 +140,19 @@ TEST(UserFiles, FirstStartMakesPrivateFoldersSeedsTheFactoryFilesAndEntersTheSet
     ASSERT_TRUE(UserFiles::prepare(paths, &error)) << error.toStdString();
     EXPECT_EQ(dir.read("home/cfg/datacard/card.ini"), "[Card]\nPort=/dev/ttyUSB2\n");
     EXPECT_EQ(dir.read("home/cfg/datacard/config.ran"), QByteArray(457, 'c'));
+
+    // Folders and a store left readable by others (an older start, the
+    // user's umask) are made private; the XDG folders are the user's own.
+    dir.write("home/dat/datacard/datacard.db", "store");
+    for (const auto& [path, mode] : {std::pair{paths.settingsFolder(), 0755}, std::pair{paths.dataFolder(), 0755},
+                                     std::pair{dir.file("home/dat/datacard/datacard.db"), 0644},
+                                     std::pair{dir.file("home/cfg"), 0755}})
+        ::chmod(QFile::encodeName(path).constData(), static_cast<mode_t>(mode));
+    ASSERT_TRUE(UserFiles::prepare(paths, &error)) << error.toStdString();
+    EXPECT_EQ(modeOf(paths.settingsFolder()), 0700u);
+    EXPECT_EQ(modeOf(paths.dataFolder()), 0700u);
+    EXPECT_EQ(modeOf(dir.file("home/dat/datacard/datacard.db")), 0600u);
+    EXPECT_EQ(modeOf(dir.file("home/cfg")), 0755u) << "not ours to change";
 }
 
 TEST(UserFiles, SeedingNeverReplacesWhatTheUserHasAndReadsOnlyRegularFiles)

@@ -13,6 +13,9 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QFileDialog>
+#include <QStandardPaths>
+#include <QFileInfo>
+#include <QDir>
 #include <QLabel>
 
 #include <algorithm>
@@ -219,7 +222,12 @@ void TSet_securityform::chooseFile(FileDialog dialog, Answer answer)
         answer(chooseFile_(dialog));
         return;
     }
-    auto* files = new QFileDialog(this, QString(), QString(), QStringLiteral("*.dat"));
+    // A backup is the user's own file: it starts in the documents folder,
+    // not in the hidden folder the program works in.
+    QString start = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!QFileInfo(start).isDir())
+        start = QDir::homePath();
+    auto* files = new QFileDialog(this, QString(), start, QStringLiteral("*.dat"));
     if (dialog == FileDialog::Save) {
         files->setAcceptMode(QFileDialog::AcceptSave);
         files->setFileMode(QFileDialog::AnyFile);

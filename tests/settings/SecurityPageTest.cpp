@@ -17,6 +17,9 @@
 #include "widgets/TImButton.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QStandardPaths>
 #include <QFile>
 #include <QFileInfo>
 
@@ -359,6 +362,26 @@ TEST_F(SecurityPage, ARestoreBringsBackExactlyWhatWasBackedUpAndRefusesOtherFile
     page->ImButton_RestoreClick();
     EXPECT_EQ(lastBox(), langText("SET_MSG_STR_RESTORE_SUCCESS"));
     EXPECT_EQ(pcData(), before);
+}
+
+// Back up and Restore open in the user's documents (or home) folder, not in
+// the hidden folder the program works in.
+TEST_F(SecurityPage, TheFileDialogsStartInTheUsersFolder)
+{
+    startReady();
+    page->setFileChooser({});
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString expected = QFileInfo(documents).isDir() ? documents : QDir::homePath();
+    for (const auto& open : {std::function<void()>([&] { page->ImButton_BKClick(); }),
+                             std::function<void()>([&] { page->ImButton_RestoreClick(); })}) {
+        open();
+        auto* files = page->findChild<QFileDialog*>();
+        ASSERT_NE(files, nullptr);
+        EXPECT_EQ(QDir(files->directory()).canonicalPath(), QDir(expected).canonicalPath());
+        EXPECT_NE(QDir(files->directory()).canonicalPath(), QDir::current().canonicalPath());
+        files->reject();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST(SecurityFileNames, DatIsAddedAsTheDialogsNeedIt)

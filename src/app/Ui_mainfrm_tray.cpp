@@ -2,6 +2,7 @@
 
 #include "app/Ui_mainfrm.h"
 
+#include "app/Ui_messagebox.h"
 #include "config/ResStringManager.h"
 #include "platform/DataPaths.h"
 
@@ -148,7 +149,13 @@ QString TMainform::helpFile(const QString& programFolder)
 
 void TMainform::Menu_HelpClick()
 {
-    const QString file = helpFile(DataPaths::current().programFolder());
-    if (!file.isEmpty())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+    // Said rather than nothing happening: a desktop without a handler for
+    // local pages (no xdg-open) cannot show it, and the user can open the
+    // file by hand.
+    const QString programFolder = DataPaths::current().programFolder();
+    const QString file = helpFile(programFolder);
+    if (file.isEmpty())
+        ShowMessage(this, langText("Main_HelpMissing_STR") + programFolder + QStringLiteral("/help"), MsgIcon::Warning);
+    else if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
+        ShowMessage(this, langText("Main_HelpNotShown_STR") + file, MsgIcon::Information);
 }

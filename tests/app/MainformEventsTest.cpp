@@ -9,6 +9,7 @@
 #include "app/CloseCheck.h"
 #include "app/Ui_mainfrm.h"
 #include "config/ResStringManager.h"
+#include "platform/DataPaths.h"
 #include "platform/WindowMessage.h"
 #include "widgets/TImButton.h"
 
@@ -16,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QLabel>
+#include <QDir>
 #include <QFile>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -188,6 +190,30 @@ TEST_F(MainformEvents, TheAboutBoxShowsItsInternalVersionsOnce)
     bringUp();
     QTest::mouseClick(main->Image_RSSI, Qt::RightButton, Qt::ControlModifier);
     EXPECT_FALSE(main->detailMode()) << "only while no card is there";
+}
+
+// Help says so when nothing can show it, rather than doing nothing.
+TEST_F(MainformEvents, HelpNobodyCanShowIsToldWhereItIs)
+{
+    const QString programFolder = DataPaths::current().programFolder();
+    QDir(programFolder).mkpath(QStringLiteral("help"));
+    const QString page = programFolder + QStringLiteral("/help/datacard.html");
+    // The run folder ships one; a test's own folder gets one for the test.
+    const bool planted = !QFile::exists(page);
+    if (planted) {
+        QFile written(page);
+        ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+        written.write("<html></html>");
+    }
+    const QString file = TMainform::helpFile(programFolder);
+    ASSERT_FALSE(file.isEmpty());
+
+    // The offscreen desktop has no handler for local pages.
+    main->Menu_HelpClick();
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, langText("Main_HelpNotShown_STR") + file);
+    if (planted)
+        QFile::remove(page);
 }
 
 TEST(MainformHelp, TheHelpPageOfTheProgramsFolder)

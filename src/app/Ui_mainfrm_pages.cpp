@@ -61,6 +61,7 @@ void TMainform::buildSettingsPages()
                          [this] { Set_netform->MenuButtonPressed(); });
     ConfigButton->setEnabled(true);
     connect(ConfigButton, &TImButton::clicked, SetMenuForm, &TSetMenuForm::ShowProfiles);
+    SetMenuForm->setFactoryResetAction(Menu_FSettings);
     buildSecurityAndSoundPages();
 }
 

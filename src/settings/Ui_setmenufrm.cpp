@@ -1,5 +1,7 @@
 #include "settings/Ui_setmenufrm.h"
 
+#include <QAction>
+
 #include "app/Ui_messagebox.h"
 #include "business/CardState.h"
 #include "config/AllConfigFile.h"
@@ -47,7 +49,8 @@ TSetMenuForm::TSetMenuForm(std::function<void(QWidget*, const QRect&)> showPage,
     MsgcfgButton = button("MsgcfgButton", "SET_BTN_STR_MSGSETING", 3);
     SoundcfgButton = button("SoundcfgButton", "SET_BTN_STR_ALERTSETING", 4);
     SupplyButton = button("SupplyButton", "SET_SUPPLY_SERVICE", 5);
-    // The factory reset is reached from the tray menu.
+    // The factory reset, as the tray menu offers it: desktops without a tray
+    // reach it here. It shows once it is tied to the tray's item.
     RestorecfgButton = button("RestorecfgButton", "SET_BTN_STR_RESTOREDEFAULT", 6);
     RestorecfgButton->setToolTip(langText("SET_HNT_STR_RESTOREFACTORYSETING"));
     RestorecfgButton->setEnabled(false);
@@ -81,13 +84,31 @@ void TSetMenuForm::setPage(Page page, QWidget* widget, const QRect& place, std::
     entry.place = place;
     entry.shown = std::move(shown);
     entry.button->setVisible(widget != nullptr);
-    // The buttons of the pages there are stand one under the other.
+    placeButtons();
+}
+
+void TSetMenuForm::placeButtons()
+{
+    // The buttons of the pages there stand one under the other, the factory
+    // reset last.
     int row = 0;
     for (int other = Profiles; other <= PageCount; ++other) {
         TImButton* button = pages_[other].button;
         if (pages_[other].widget)
             button->move(kLeft, kTop + row++ * (kButtonHeight + kGap));
     }
+    RestorecfgButton->move(kLeft, kTop + row * (kButtonHeight + kGap));
+}
+
+void TSetMenuForm::setFactoryResetAction(QAction* action)
+{
+    // Allowed exactly when the tray's item is, and doing what it does.
+    const auto follow = [this, action] { RestorecfgButton->setEnabled(action->isEnabled()); };
+    connect(action, &QAction::changed, this, follow);
+    connect(RestorecfgButton, &TImButton::clicked, action, &QAction::trigger);
+    follow();
+    RestorecfgButton->show();
+    placeButtons();
 }
 
 void TSetMenuForm::ShowPage(Page page)

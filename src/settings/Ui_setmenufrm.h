@@ -14,6 +14,7 @@
 #include <vector>
 
 class AllConfigFile;
+class QAction;
 class TImButton;
 class TYbBackImage;
 
@@ -35,6 +36,9 @@ public:
     // The page behind a button, where it goes, and what it needs each time
     // it is shown from here (the card state's effects on its controls).
     void setPage(Page page, QWidget* widget, const QRect& place, std::function<void()> shown = {});
+    // Shows the factory reset button, enabled and working as `action` (the
+    // tray menu's item) is.
+    void setFactoryResetAction(QAction* action);
     // A page button: remembers the page, shows it anew (it reads its
     // values again) and disables its button.
     void ShowPage(Page page);
@@ -66,6 +70,7 @@ public:
     TImButton* RestorecfgButton;
 
 private:
+    void placeButtons();
     struct Entry {
         TImButton* button = nullptr;
         QWidget* widget = nullptr;

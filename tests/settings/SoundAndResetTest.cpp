@@ -101,10 +101,18 @@ TEST_F(SoundAndReset, TheFactoryResetRestoresProfileSoundsAndSettingsAndReshowsT
     ASSERT_EQ(main->profiles().setDefaultProfile(QStringLiteral("Own profile")), ProfileResult::Ok);
     ASSERT_EQ(MEC_SetNetworkSelectMode(1), 0);
 
-    // Declined: nothing happens.
+    // Declined: nothing happens. Asked from the settings menu, which
+    // desktops without a tray reach, as from the tray's item.
+    TImButton* reset = main->SetMenuForm->RestorecfgButton;
+    ASSERT_FALSE(reset->isHidden());
+    ASSERT_EQ(reset->isEnabled(), main->Menu_FSettings->isEnabled());
+    ASSERT_TRUE(reset->isEnabled()) << "Ready, idle";
+    main->Menu_FSettings->setEnabled(false);
+    EXPECT_FALSE(reset->isEnabled()) << "refused as the tray's item is (a call, a connection)";
+    main->Menu_FSettings->setEnabled(true);
     boxes.boxes.clear();
     boxes.answers = {2};
-    main->Menu_FSettingsClick();
+    reset->click();
     EXPECT_EQ(boxTexts(), std::vector<QString>{langText("SET_MSG_STR_DEFAULTASK")});
     EXPECT_EQ(record.autoSelectMode, 2);
 

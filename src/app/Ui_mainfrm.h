@@ -374,8 +374,8 @@ private:
     void syncMonitorTimers();
     void drawTray();
     void drawIndicators();
-    void placePopup(QWidget* popup, bool aboveCallPopup);
-    void showNewEventPopup(int kind, const QString& text, bool aboveCallPopup);
+    void placePopup(QWidget* popup, bool aboveOtherPopup);
+    void showNewEventPopup(int kind, const QString& text, bool aboveOtherPopup);
     void releaseNewMessagePopup();
     // WM_PIN_RESULT and WM_PUK_RESULT from the code dialogs.
     void codeDialogAnswered(unsigned message, int answer);

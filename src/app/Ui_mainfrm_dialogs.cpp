@@ -170,11 +170,11 @@ void TMainform::showBatteryPopup(int kind, const QString& text)
     // Battery notices close and free themselves on their timer.
     auto* popup = new TNewMsgForm(kind, text);
     callPopup_ = popup;
-    placePopup(popup, false);
+    placePopup(popup, newMsgPopup_ != nullptr);
     popup->show();
 }
 
-void TMainform::showNewEventPopup(int kind, const QString& text, bool aboveCallPopup)
+void TMainform::showNewEventPopup(int kind, const QString& text, bool aboveOtherPopup)
 {
     auto* popup = new TNewMsgForm(kind, text);
     if (kind == 1) {
@@ -199,7 +199,7 @@ void TMainform::showNewEventPopup(int kind, const QString& text, bool aboveCallP
         });
         popup->setAttribute(Qt::WA_DeleteOnClose);
     }
-    placePopup(popup, aboveCallPopup);
+    placePopup(popup, aboveOtherPopup);
     popup->show();
 }
 

@@ -188,7 +188,7 @@ void TMainform::ShowIncomingCall(const QString& number, bool update)
     if (sound_->priority() != 3)
         PlayEventKindSound(SoundKind::IncomingCall, 3);
     if ((isMinimized() || !isVisible()) && !callPopup_)
-        showNewEventPopup(2, number, false);
+        showNewEventPopup(2, number, newMsgPopup_ != nullptr);
 }
 
 // The tray leaves the incoming-call list for what is left to show.
@@ -399,14 +399,16 @@ int TMainform::popupCount() const
     return (newMsgPopup_ ? 1 : 0) + (callPopup_ ? 1 : 0);
 }
 
-void TMainform::placePopup(QWidget* popup, bool aboveCallPopup)
+void TMainform::placePopup(QWidget* popup, bool aboveOtherPopup)
 {
+    // Both popups sit at the screen's corner: the one that comes second
+    // stands on top of the other, whichever came first.
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
     const QRect area = screen->geometry();
     int bottom = area.bottom() - PopupBottomGap;
-    if (aboveCallPopup)
+    if (aboveOtherPopup)
         bottom -= popup->height();
     popup->move(area.right() - popup->width() + 1, bottom - popup->height() + 1);
 }

@@ -139,6 +139,38 @@ TEST_F(MainformCalls, IncomingFromAContactAnsweredThenEndedByTheCallerIsReceived
     EXPECT_TRUE(received[0].startsWith("Alice|13800000001|")) << received[0].toStdString();
 }
 
+// The call's popup and the new message's stand one above the other at the
+// screen's corner, whichever came first.
+TEST_F(MainformCalls, TheCallAndMessagePopupsStackInEitherOrder)
+{
+    for (const bool messageFirst : {true, false}) {
+        startReady();
+        main->hide();
+        const auto message = [&] {
+            ASSERT_EQ(control("sms +8613912345678 Running late").rfind("OK stored", 0), 0u);
+            ASSERT_TRUE(pumpUntil([&] { return main->newMessagePopup() != nullptr; }));
+        };
+        const auto call = [&] {
+            ASSERT_EQ(control("call in 13800000001").rfind("OK", 0), 0u);
+            ASSERT_TRUE(reachSituation(2));
+            ASSERT_NE(main->callPopup(), nullptr);
+        };
+        if (messageFirst) {
+            message();
+            call();
+        } else {
+            call();
+            message();
+        }
+        ASSERT_NE(main->newMessagePopup(), nullptr);
+        ASSERT_NE(main->callPopup(), nullptr);
+        EXPECT_FALSE(main->callPopup()->geometry().intersects(main->newMessagePopup()->geometry()))
+            << (messageFirst ? "message first" : "call first");
+        main.reset();
+        ASSERT_TRUE(drainCard());
+    }
+}
+
 TEST_F(MainformCalls, ACallNotAnsweredIsMissedAndShownAsSuch)
 {
     startReady();

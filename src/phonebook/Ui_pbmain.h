@@ -181,7 +181,15 @@ private:
     // A bulk delete or paste (Ui_pbmain_bulk.cpp): the copy progress window
     // for more than two contacts, the main window marked busy; a step's
     // report (false: stop before the next contact); the end.
-    void beginBulk(std::size_t count, const char* tipKey);
+    // A run over several contacts begins; its progress window shows now, or
+    // (a question first) when showBulkProgress is called.
+    void beginBulk(std::size_t count, const char* tipKey, bool progressNow = true);
+    void showBulkProgress(const char* tipKey);
+    void setBulkWork(bool running);
+public:
+    // The copy progress window of a run over several contacts is up.
+    bool bulkProgressShown() const { return copyProgress_ != nullptr; }
+private:
     bool bulkStep(int percent, bool cardBound);
     void endBulk();
     // The deletes the user confirmed.
@@ -215,6 +223,7 @@ private:
     bool cardWentDuringBulk_ = false;
     std::optional<int> stateAfterBulk_;
     std::unique_ptr<PbCopyProgress> copyProgress_;
+    bool bulkWorkTold_ = false;  // what the main window was last told
     // The contacts a delete was asked for, as the clipboard knows them.
     std::vector<const MEC_CONTACT_RECORD*> removing_;
     PbRemoval removal_;

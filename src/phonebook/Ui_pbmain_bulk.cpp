@@ -31,15 +31,30 @@ std::vector<MEC_CONTACT_RECORD> copiesOf(const std::vector<const MEC_CONTACT_REC
 }
 } // namespace
 
-void TFrmContacts::beginBulk(std::size_t count, const char* tipKey)
+void TFrmContacts::beginBulk(std::size_t count, const char* tipKey, bool progressNow)
 {
     bulkRunning_ = true;
     cardWentDuringBulk_ = false;
-    if (count > 2)
-        copyProgress_ = std::make_unique<PbCopyProgress>(host_.mainWindow(), langText(tipKey),
-                                                         [this](bool running) { host_.setBulkWork(running); });
+    if (count > 2 && progressNow)
+        showBulkProgress(tipKey);
     else
-        host_.setBulkWork(true);
+        setBulkWork(true);
+}
+
+void TFrmContacts::setBulkWork(bool running)
+{
+    // The main window hears each change once, however the progress window
+    // came (at once, or after a question).
+    if (running == bulkWorkTold_)
+        return;
+    bulkWorkTold_ = running;
+    host_.setBulkWork(running);
+}
+
+void TFrmContacts::showBulkProgress(const char* tipKey)
+{
+    copyProgress_ = std::make_unique<PbCopyProgress>(host_.mainWindow(), langText(tipKey),
+                                                     [this](bool running) { setBulkWork(running); });
 }
 
 bool TFrmContacts::bulkStep(int percent, bool cardBound)
@@ -59,7 +74,7 @@ void TFrmContacts::endBulk()
     if (copyProgress_)
         copyProgress_.reset();
     else
-        host_.setBulkWork(false);
+        setBulkWork(false);
     bulkRunning_ = false;
     if (const std::optional<int> state = std::exchange(stateAfterBulk_, std::nullopt))
         CardStateChanged(*state);
@@ -132,12 +147,20 @@ void TFrmContacts::MIPasteClick()
     const std::size_t wanted = clipboard_.size();
     // A paste that touches the SIM stops when the card goes.
     const bool simInvolved = storage_ != pbstorage::Pc || clipboard_.front()->storage != pbstorage::Pc;
-    beginBulk(wanted, cut ? "STR_PB_STRING_NAME_CUTTIPS" : "STR_PB_STRING_NAME_COPYTIPS");
+    const char* tipKey = cut ? "STR_PB_STRING_NAME_CUTTIPS" : "STR_PB_STRING_NAME_COPYTIPS";
+    // PC contacts going to the SIM are asked about first: the question shows
+    // alone, the progress window only once it is answered.
+    const bool asksFirst = folderTag_ == PbPaste::SimRootTag && clipboard_.front()->storage == pbstorage::Pc;
+    beginBulk(wanted, tipKey, !asksFirst);
     paste_.start(
         copiesOf(clipboard_), cut, folderTag_,
-        [this](PbPaste::Answer answered) {
+        [this, tipKey, wanted](PbPaste::Answer answered) {
             Ask(host_.mainWindow(), langText("STR_PB_STRING_NAME_CONTACTS_MOVE"), MsgIcon::QuestionYesNo,
-                std::move(answered));
+                [window = QPointer<TFrmContacts>(this), tipKey, wanted, answered = std::move(answered)](bool yes) {
+                    if (window && yes && wanted > 2)
+                        window->showBulkProgress(tipKey);
+                    answered(yes);
+                });
         },
         [this, simInvolved](int percent) { return bulkStep(percent, simInvolved); },
         [this, cut, wanted](const PbPasteResult& result) {

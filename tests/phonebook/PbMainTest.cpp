@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <set>
 
 namespace {
@@ -141,6 +142,31 @@ TEST_F(PhonebookSmallSim, CopyingFiftyToTheSimStopsAtFullAndLosesNothing)
     EXPECT_EQ(boxTexts().back(), langText("STR_PB_STRING_NAME_ERR_CONTACTS_IS_FULL").replace("%s", langText("STR_PB_STRING_NAME_SIM")));
     EXPECT_EQ(store().ContactCount(Sim), 20);
     EXPECT_EQ(store().ContactCount(Pc), 50) << "a copy leaves the PC as it was";
+}
+
+// The question before PC contacts go to the SIM shows alone; the progress
+// window comes once it is answered, not over its buttons.
+TEST_F(PhonebookSmallSim, TheSimQuestionComesAloneBeforeTheProgress)
+{
+    for (int i = 0; i < 3; ++i)
+        addPc("Q" + std::to_string(10 + i), {"1370000" + std::to_string(1000 + i)});
+    goReady();
+    ASSERT_TRUE(window->SelectFolder(PbPaste::PcRootTag));
+    selectAll();
+    window->MICopyClick();
+    ASSERT_TRUE(window->SelectFolder(PbPaste::SimRootTag));
+    std::optional<bool> progressUnderQuestion;
+    setMessageBoxRecorder([&](TMessageBoxForm& box) {
+        if (box.text() == langText("STR_PB_STRING_NAME_CONTACTS_MOVE"))
+            progressUnderQuestion = window->bulkProgressShown();
+        return 1;
+    });
+    window->MIPasteClick();
+    EXPECT_EQ(progressUnderQuestion, std::optional<bool>(false));
+    EXPECT_TRUE(window->bulkProgressShown()) << "answered: the copy runs with its progress";
+    ASSERT_TRUE(settleCard());
+    EXPECT_EQ(store().ContactCount(Sim), 3);
+    EXPECT_FALSE(window->bulkProgressShown());
 }
 
 TEST_F(PhonebookSmallSim, CutToTheSimSplitsNumbersAndMovesOnlyWhatArrived)

@@ -2,6 +2,7 @@
 
 #include "app/AppWindows.h"
 #include "app/CommandLine.h"
+#include "app/StartupNotices.h"
 #include "app/Ui_mainfrm.h"
 #include "app/Ui_messagebox.h"
 #include "app/Ui_startfrm.h"
@@ -20,7 +21,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -92,9 +92,10 @@ int runWindows(QApplication& app, const QString& caption)
         main->setStartForm(start);
     else
         QMetaObject::invokeMethod(main, &QWidget::show, Qt::QueuedConnection);
-    // The main window has loaded the settings; a damaged file it found is
-    // told once the loop runs.
-    QTimer::singleShot(0, main, [] { reportDamagedRecordFiles(nullptr); });
+    // The main window has loaded the settings and started the library: a
+    // damaged settings file it found, a PC store it could not use, is told
+    // once the loop runs.
+    QTimer::singleShot(0, main, [main] { main->showStartupNotices(); });
     // Registered after every object it uses was made: it runs before their
     // destructors.
     static const bool handlerAdded = std::atexit(endAfterDisplayLoss) == 0;
@@ -121,14 +122,8 @@ void showStartError(QApplication& app, const QString& text)
 
 void reportDamagedRecordFiles(QWidget* owner)
 {
-    const QStringList kept = RecordFile::takeKeptAside();
-    if (kept.isEmpty())
-        return;
-    QStringList names;
-    for (const QString& path : kept)
-        names << QFileInfo(path).fileName();
-    ShowMessage(owner, langText("PUB_MSG_STR_SettingsDamaged") + names.join(QLatin1Char('\n')),
-                MsgIcon::Warning);
+    if (const QString notice = damagedSettingsNotice(); !notice.isEmpty())
+        ShowMessage(owner, notice, MsgIcon::Warning);
 }
 
 TStartForm* startSkinAndStartScreen()

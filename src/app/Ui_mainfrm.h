@@ -167,6 +167,14 @@ public:
     TPasswordDlg* newPinDialog() const { return newPinDialog_; }
     TUI_UnlockNetFrm* unlockDialog() const { return unlockDialog_; }
 
+    // What the start has to tell (damaged settings kept aside, a PC store
+    // that cannot be used), once per start, each in a box of its own. The
+    // PIN, PUK and unlock dialogs wait until these boxes were read: they
+    // stay on top, and a box under them would be hidden behind a dialog
+    // that takes no input while the box is up.
+    void showStartupNotices();
+    int startupBoxesOpen() const { return startupBoxes_; }
+
     // The timers' tick handlers (tests call them).
     void Timer_StartTimer() { CloseStartForm(); }
     void Timer_NewSmsTimer();
@@ -301,6 +309,10 @@ private:
     void askForNewPin() override;
     void openUnlockDialog() override;
     void closeCodeDialogs() override;
+    void showStartupBox(const QString& text);
+    void startupBoxClosed();
+    // True when a start-up box is up: open is kept for when it was read.
+    bool codeDialogWaits(std::function<void()> open);
     void showMessage(const QString& text, int icon) override;
     void showBatteryPopup(int kind, const QString& text) override;
     int dataConnectionState() const override { return dataState_; }
@@ -430,6 +442,11 @@ private:
     QPointer<TPasswordDlg> newPinDialog_;
     QPointer<TUI_UnlockNetFrm> unlockDialog_;
     QPointer<TSetDownloadForm> updateDialog_;
+    bool startupNoticesShown_ = false;
+    int startupBoxes_ = 0;
+    // The code dialog asked for while a start-up box was up, opened once
+    // the last one was read.
+    std::function<void()> waitingCodeDialog_;
     // The newest new message, kept while its indicator shows.
     std::unique_ptr<SMS_RECORD> newSmsRecord_;
 };

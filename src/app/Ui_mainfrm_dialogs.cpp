@@ -10,6 +10,7 @@
 #include <QLineEdit>
 
 #include "app/AboutVersions.h"
+#include "app/StartupNotices.h"
 #include "app/Ui_aboutbox.h"
 #include "app/Ui_messagebox.h"
 #include "app/Ui_passworddlg.h"
@@ -17,6 +18,8 @@
 #include "network/Ui_unlockfrm.h"
 #include "platform/WindowMessage.h"
 #include "sms/Ui_newmsgfrm.h"
+
+#include <utility>
 
 namespace {
 
@@ -35,8 +38,45 @@ void dismiss(QPointer<Dialog>& dialog, QObject* receiver)
 
 } // namespace
 
+void TMainform::showStartupNotices()
+{
+    if (startupNoticesShown_)
+        return;
+    startupNoticesShown_ = true;
+    for (const QString& notice : {damagedSettingsNotice(), pcStoreNotice()})
+        if (!notice.isEmpty())
+            showStartupBox(notice);
+}
+
+void TMainform::showStartupBox(const QString& text)
+{
+    ++startupBoxes_;
+    ShowMessage(nullptr, text, MsgIcon::Warning, [window = QPointer<TMainform>(this)] {
+        if (window)
+            window->startupBoxClosed();
+    });
+}
+
+void TMainform::startupBoxClosed()
+{
+    if (--startupBoxes_ > 0)
+        return;
+    if (const std::function<void()> open = std::exchange(waitingCodeDialog_, nullptr))
+        open();
+}
+
+bool TMainform::codeDialogWaits(std::function<void()> open)
+{
+    if (startupBoxes_ == 0)
+        return false;
+    waitingCodeDialog_ = std::move(open);
+    return true;
+}
+
 void TMainform::openPinDialog()
 {
+    if (codeDialogWaits([this] { openPinDialog(); }))
+        return;
     dismiss(pinDialog_, this);
     pinDialog_ = new TPasswordDlg(PasswordMode::StartupPin, this);
     pinDialog_->setWindowTitle(langText("Main_EnterPIN_STR"));
@@ -62,6 +102,8 @@ void TMainform::giveEmergencyNumbers(TPasswordDlg* dialog)
 
 void TMainform::openPukDialogs()
 {
+    if (codeDialogWaits([this] { openPukDialogs(); }))
+        return;
     dismiss(pukDialog_, this);
     dismiss(newPinDialog_, this);
     pukDialog_ = new TPasswordDlg(PasswordMode::StartupPuk, this);
@@ -117,6 +159,8 @@ void TMainform::codeDialogAnswered(unsigned message, int answer)
 
 void TMainform::openUnlockDialog()
 {
+    if (codeDialogWaits([this] { openUnlockDialog(); }))
+        return;
     dismiss(unlockDialog_, this);
     unlockDialog_ = new TUI_UnlockNetFrm();
     unlockDialog_->setWindowFlag(Qt::WindowStaysOnTopHint, true);
@@ -133,6 +177,9 @@ void TMainform::openUnlockDialog()
 
 void TMainform::closeCodeDialogs()
 {
+    // A dialog still waiting for a start-up box belongs to a state that
+    // has passed too.
+    waitingCodeDialog_ = nullptr;
     dismiss(pinDialog_, this);
     dismiss(pukDialog_, this);
     dismiss(newPinDialog_, this);

@@ -107,7 +107,9 @@ public:
     // --- through the library (TBL_sms_store.cpp) ------------------------
     std::uint16_t LoadStorage(std::uint8_t storage);
     std::uint16_t ReloadList(std::uint8_t storage);
-    std::uint16_t RemoveMessage(const SMS_RECORD* record);
+    // partsRemoved, when given, counts the messages (or parts of a joined
+    // one) that did leave the storage, also when a later part failed.
+    std::uint16_t RemoveMessage(const SMS_RECORD* record, int* partsRemoved = nullptr);
     std::uint16_t MarkMessage(const SMS_RECORD* record, int read);
 
     // --- saving and sending (TBL_sms_send.cpp) --------------------------
@@ -123,8 +125,29 @@ public:
     std::uint16_t PrepareStore(const SMS_RECORD& record, StoredText& out) const;
     // The record for one number, checked as StoreForRecipients does.
     std::uint16_t PrepareStoreFor(const SMS_RECORD& record, std::string_view number, StoredText& out) const;
-    std::uint16_t WriteStored(const StoredText& prepared);
+    // A part saved to the PC is read back by its new index and compared
+    // before it counts as saved. saved, when given, receives the index of
+    // every part the library took, the one that failed its reading back
+    // included.
+    std::uint16_t WriteStored(const StoredText& prepared, std::vector<std::uint16_t>* saved = nullptr);
     void FinishStore();
+
+    // --- moving (TBL_sms_move.cpp) --------------------------------------
+    // One message to the other storage: the copy written as WriteStored
+    // does it, then the original removed. An original that cannot be
+    // removed takes the copy back out, so the message stays in one place,
+    // the old one. The copy stays only where taking it out could lose the
+    // message: part of a joined original already went, or the card may
+    // have removed it without saying so (no answer in time).
+    struct MoveOutcome {
+        std::uint16_t code = 0;     // 0: moved; else why not
+        bool copied = false;        // the target's list changed
+        bool copyKept = false;      // the copy is still there although code != 0
+    };
+    MoveOutcome MoveStored(const SMS_RECORD& original, const StoredText& prepared);
+    // Takes parts saved by WriteStored out of their storage again and off
+    // its list; a part already gone counts as taken out.
+    std::uint16_t RemoveStored(std::uint8_t storage, const std::vector<std::uint16_t>& indexes);
 
     // Sending to one number: Prepare, then each part with MEC_SendMessage
     // (SmsPartSender paces them), then Finish.

@@ -2,6 +2,7 @@
 // can be, else as UCS-2, measured in its kind's units and cut into parts
 // of the per-part limit when one message cannot hold it.
 
+#include "business/BusinessLog.h"
 #include "business/SmsTextParts.h"
 #include "business/TBL_sms.h"
 #include "config/AllConfigFile.h"
@@ -120,7 +121,45 @@ std::uint16_t TBL_sms::PrepareStoreFor(const SMS_RECORD& record, std::string_vie
     return PrepareStore(copy, out);
 }
 
-std::uint16_t TBL_sms::WriteStored(const StoredText& prepared)
+namespace {
+
+bool sameAddress(const char (&a)[40], const char (&b)[40])
+{
+    return fieldText(a) == fieldText(b);
+}
+
+// Whether the store gave back what it was given.
+bool sameMessage(const MEC_SMS_RECORD& saved, const MEC_SMS_RECORD& back)
+{
+    const std::size_t bytes = mecSmsTextBytes(saved);
+    return saved.longMessage == back.longMessage && saved.reference == back.reference
+           && saved.totalParts == back.totalParts && saved.partNumber == back.partNumber
+           && sameAddress(saved.destination, back.destination) && sameAddress(saved.originator, back.originator)
+           && sameAddress(saved.extraAddress, back.extraAddress) && saved.coding == back.coding
+           && std::equal(std::begin(saved.storedTime), std::end(saved.storedTime), std::begin(back.storedTime))
+           && std::equal(std::begin(saved.receivedTime), std::end(saved.receivedTime), std::begin(back.receivedTime))
+           && bytes == mecSmsTextBytes(back) && std::memcmp(saved.text, back.text, bytes) == 0
+           && saved.status == back.status;
+}
+
+// A move deletes the SIM's copy on the strength of the PC's, so the PC's
+// must be there as written: a file of someone else's making can take a
+// row and lose or change it, and the library would still have said Ok.
+std::uint16_t readBackFromPc(const MEC_SMS_RECORD& saved)
+{
+    MEC_SMS_RECORD back{};
+    back.storage = mecsms::Pc;
+    const std::uint16_t code = MEC_GetMessage(saved.index, &back);
+    if (code == mec::Ok && sameMessage(saved, back))
+        return mec::Ok;
+    qCWarning(smsLog) << "the PC store did not give back message" << saved.index << "as saved (code" << code
+                      << "); it counts as not saved";
+    return code == mec::Ok || code == mec::NoRecord ? mec::PcStoreWriteFailed : code;
+}
+
+} // namespace
+
+std::uint16_t TBL_sms::WriteStored(const StoredText& prepared, std::vector<std::uint16_t>* saved)
 {
     const SMS_RECORD& record = prepared.record;
     const std::uint8_t storage = record.storage;
@@ -136,6 +175,10 @@ std::uint16_t TBL_sms::WriteStored(const StoredText& prepared)
         std::memcpy(inbox ? m.receivedTime : m.storedTime, prepared.time, sizeof prepared.time);
 
         result = MEC_SaveMessage(&m);
+        if (result == mec::Ok && saved)
+            saved->push_back(m.index);
+        if (result == mec::Ok && storage == mecsms::Pc)
+            result = readBackFromPc(m);
         if (result != mec::Ok)
             break;
         SMS_RECORD part{};

@@ -115,8 +115,12 @@ void TBL_sms::dropPartLocked(std::uint8_t storage, std::uint16_t index)
     }
 }
 
-std::uint16_t TBL_sms::RemoveMessage(const SMS_RECORD* record)
+std::uint16_t TBL_sms::RemoveMessage(const SMS_RECORD* record, int* partsRemoved)
 {
+    int removed = 0;
+    if (!partsRemoved)
+        partsRemoved = &removed;
+    *partsRemoved = 0;
     if (!record)
         return smsresult::NoRecordGiven;
     const std::uint8_t storage = record->storage;
@@ -135,6 +139,7 @@ std::uint16_t TBL_sms::RemoveMessage(const SMS_RECORD* record)
                 recountLocked(storage);
                 return result;
             }
+            ++*partsRemoved;
             dropPartLocked(storage, e.index);
         }
         std::lock_guard guard(lock_);
@@ -144,6 +149,7 @@ std::uint16_t TBL_sms::RemoveMessage(const SMS_RECORD* record)
     const std::uint16_t result = MEC_DeleteMessage(record->index, storage);
     if (result != mec::Ok)
         return result;
+    *partsRemoved = 1;
     std::lock_guard guard(lock_);
     std::erase_if(lists_[storage], [&](const auto& r) { return !isJoined(*r) && r->index == record->index; });
     recountLocked(storage);

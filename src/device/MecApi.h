@@ -332,6 +332,19 @@ struct MecDataPort {
 // NoCard while the library has no port.
 MecCode MEC_GetDataPort(MecDataPort* port);
 
+// The PC store as MEC_Startup left it, for the window to tell the user:
+// code mec::Ok while it is open, else what its open failed with
+// (mec::PcStoreDamaged: the file is damaged, of a newer program, not ours
+// or holding objects ours never has, and was kept as it was). path is its
+// file, reason what the log says of the refusal. Texts NUL-terminated and
+// cut to fit.
+struct MecPcStoreState {
+    MecCode code = 0;
+    char path[1024] = {};
+    char reason[256] = {};
+};
+MecCode MEC_GetPcStoreState(MecPcStoreState* state);
+
 // --- status ------------------------------------------------------------
 
 MecCode MEC_GetOperationMode(std::uint8_t* mode);  // 5 online, 6 offline

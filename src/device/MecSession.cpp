@@ -5,6 +5,8 @@
 #include "device/MecCodes.h"
 #include "device/virtualcard/VirtualCard.h"
 
+#include <algorithm>
+
 namespace {
 DeviceLibrary& lib()
 {
@@ -97,6 +99,21 @@ MecCode MEC_Poweroff(std::uint8_t)
 MecCode MEC_LimitExitTime(std::uint32_t milliseconds)
 {
     lib().limitTimeLeft(std::chrono::milliseconds(milliseconds));
+    return mec::Ok;
+}
+
+MecCode MEC_GetPcStoreState(MecPcStoreState* state)
+{
+    if (!state)
+        return mec::BadArgument;
+    *state = MecPcStoreState{};
+    const pcstore::Database& database = lib().database();
+    state->code = database.openFailure();
+    const auto copy = [](auto& field, const std::string& text) {
+        text.copy(field, std::min(text.size(), sizeof field - 1));
+    };
+    copy(state->path, database.path());
+    copy(state->reason, database.refusal());
     return mec::Ok;
 }
 

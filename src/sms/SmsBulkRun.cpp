@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <string_view>
+#include <tuple>
 
 QString bulkSummary(const char* key, const BulkSums& sums)
 {
@@ -63,9 +64,28 @@ int SmsBulkRun::takeOn(const SMS_RECORD& record)
     return count;
 }
 
+bool SmsBulkRun::needsCard(const SMS_RECORD& record) const
+{
+    return moving_ || record.storage != mecsms::Pc;
+}
+
+void SmsBulkRun::leaveTheRest()
+{
+    for (; next_ < records_.size(); ++next_) {
+        const int count = smslist::messageCount(records_[next_]);
+        sums_.total += count;
+        sums_.failed += count;
+    }
+}
+
 void SmsBulkRun::nextRecord()
 {
     if (next_ >= records_.size() || !progress_.nextStep()) {
+        finish();
+        return;
+    }
+    if (cardWent_ && needsCard(records_[next_])) {
+        leaveTheRest();
         finish();
         return;
     }
@@ -107,24 +127,21 @@ void SmsBulkRun::moveRecord(const SMS_RECORD& record, int count)
         refused(code);
         return;
     }
-    askCard(this, [&store = store_, prepared] { return store.WriteStored(prepared); },
-            CardDone<>([this, record, count, refused](MecCode saved) {
+    askCard(this,
+            [&store = store_, record, prepared] {
+                const TBL_sms::MoveOutcome outcome = store.MoveStored(record, prepared);
+                return std::tuple{outcome.code, outcome};
+            },
+            CardDone<TBL_sms::MoveOutcome>([this, count, refused](MecCode, const TBL_sms::MoveOutcome& outcome) {
                 store_.FinishStore();
-                if (saved != smsresult::Ok) {
-                    refused(saved);
+                if (outcome.copied)
+                    sums_.changed = true;
+                if (outcome.code != smsresult::Ok) {
+                    refused(outcome.code);
                     return;
                 }
-                // Copied: only now does the message leave its old place. A
-                // removal that fails leaves it in both places, never in none.
-                sums_.changed = true;
-                askCard(this, [&store = store_, record] { return store.RemoveMessage(&record); },
-                        CardDone<>([this, count](MecCode code) {
-                            if (code == smsresult::Ok)
-                                sums_.succeeded += count;
-                            else
-                                sums_.failed += count;
-                            nextRecord();
-                        }));
+                sums_.succeeded += count;
+                nextRecord();
             }));
 }
 

@@ -6,6 +6,11 @@
 // before each message, and each message is finished once started, so
 // nothing is lost or left half moved. The card deletes and saves on its own
 // thread; the run goes on from one completion to the next.
+//
+// The card going stops the run before the next message that needs it (a
+// move always does, a removal from the SIM too); the messages not tried
+// count as failed, since they are where they were. A message whose move the
+// card's going cut off is in one place, the old one (TBL_sms::MoveStored).
 
 #include "business/SmsRecord.h"
 
@@ -52,12 +57,19 @@ public:
     void remove(std::vector<SMS_RECORD> records, Finished finished);
     void move(std::vector<SMS_RECORD> records, TargetFull targetFull, Finished finished);
     bool running() const { return running_; }
+    // The card went (the page heard it): the run stops before the next
+    // message that needs the card, even should the card come back.
+    void cardWent() { cardWent_ = true; }
 
 private:
     void start(std::vector<SMS_RECORD> records, Finished finished);
     void nextRecord();
     void removeRecord(const SMS_RECORD& record, int count);
     void moveRecord(const SMS_RECORD& record, int count);
+    // Whether the card's going stops the run at this message.
+    bool needsCard(const SMS_RECORD& record) const;
+    // What is left of the run counts as failed: it stayed where it was.
+    void leaveTheRest();
     // The message's count, added to the total; an unread one is told.
     int takeOn(const SMS_RECORD& record);
     void finish();
@@ -72,6 +84,7 @@ private:
     BulkSums sums_;
     Finished finished_;
     bool running_ = false;
+    bool cardWent_ = false;
 };
 
 // A bulk run and its progress box, held by the page that started it while
@@ -91,6 +104,13 @@ public:
     // once it has returned.
     void end();
     bool active() const { return run_ != nullptr; }
+    // The page heard the card go: the run under way (if any) stops before
+    // the next message that needs the card.
+    void cardWent()
+    {
+        if (run_)
+            run_->cardWent();
+    }
 
 private:
     std::unique_ptr<ProgressRun> progress_;

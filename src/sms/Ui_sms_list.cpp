@@ -282,6 +282,8 @@ void TFrmSmsList::CardStateChanged(int state)
 {
     const bool listedCardMemory = listsCardMemory(storage_, cardState_);
     cardState_ = state;
+    if (state != Ready)
+        bulk_.cardWent();
     if (state != Ready && storage_ != mecsms::Pc)
         storage_ = mecsms::Pc;
     else if (listedCardMemory == listsCardMemory(storage_, cardState_)) {

@@ -170,6 +170,8 @@ void TFrmSmsRead::MarkedRead(std::uint16_t index, std::uint8_t storage)
 void TFrmSmsRead::CardStateChanged(int state)
 {
     cardState_ = state;
+    if (state != Ready)
+        bulk_.cardWent();
     // A message of the card cannot be acted on without it.
     if (state != Ready && record_ && record_->storage != mecsms::Pc && isVisible()) {
         record_.reset();

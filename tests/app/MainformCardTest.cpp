@@ -5,6 +5,10 @@
 
 #include "CardSettle.h"
 #include "MainformCardFixture.h"
+#include "device/pcstore/Schema.h"
+#include "platform/DataPaths.h"
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -239,6 +243,91 @@ TEST_F(MainformCard, MinimiseHidesToTheTrayOnlyWhenThereIsOne)
     TMainform::setTrayAvailableForTests(0);
     main->minimizeToTray();
     EXPECT_TRUE(main->isVisible()) << "minimised, not hidden: there is no tray to come back from";
+}
+
+// A PC store the library refused is kept, and the user is told once, in a
+// box naming its file, rather than finding the PC's folders empty.
+TEST_F(MainformCard, AnUnusablePcStoreIsToldOnceInABoxNamingItsFile)
+{
+    const QString path = DataPaths::current().dataFile(QStringLiteral("datacard.db"));
+    const std::string newer = "PRAGMA application_id = " + std::to_string(pcstore::schema::ApplicationId)
+                              + "; PRAGMA user_version = 99; CREATE TABLE messages (idx)";
+    struct Case {
+        const char* name;
+        std::function<void()> plant;
+        const char* reason;
+    } const cases[] = {
+        {"damaged",
+         [&] {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write(QByteArray(8192, 'x'));
+         },
+         "file is not a database"},
+        {"newer",
+         [&] {
+             sqlite3* db = nullptr;
+             ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+             EXPECT_EQ(sqlite3_exec(db, newer.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+             sqlite3_close(db);
+         },
+         "version 99"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path);
+        c.plant();
+        QFile planted(path);
+        ASSERT_TRUE(planted.open(QIODevice::ReadOnly));
+        const QByteArray before = planted.readAll();
+        boxes.boxes.clear();
+
+        startWith({{"sim", QJsonObject{{"pinEnabled", false}}}});
+        main->showStartupNotices();
+        main->showStartupNotices();
+        std::vector<QString> told;
+        for (const QString& text : boxTexts())
+            if (text.contains(path))
+                told.push_back(text);
+        ASSERT_EQ(told.size(), 1u) << "told once a start";
+        EXPECT_TRUE(told[0].startsWith(langText("PUB_MSG_STR_PcStoreRefused").section(QLatin1Char('\n'), 0, 0)))
+            << told[0].toStdString();
+        EXPECT_TRUE(told[0].contains(QLatin1String(c.reason))) << told[0].toStdString();
+        EXPECT_EQ(boxes.boxes.back().icon, MsgIcon::Warning);
+        main.reset();
+        ASSERT_TRUE(planted.seek(0));
+        QFile after(path);
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+        EXPECT_EQ(after.readAll(), before) << "the refused file was changed";
+    }
+}
+
+// The PIN dialog stays on top: a start-up box under it would be hidden
+// behind a dialog that takes no input while the box is up. It waits for the
+// box instead.
+TEST_F(MainformCard, ThePinDialogWaitsUntilTheStartBoxWasRead)
+{
+    const QString path = DataPaths::current().dataFile(QStringLiteral("datacard.db"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(8192, 'x'));
+    file.close();
+    setMessageBoxRecorder(nullptr);
+    startWith({});
+    main->showStartupNotices();
+    ASSERT_NE(shownMessageBox(), nullptr);
+    EXPECT_TRUE(shownMessageBox()->text().contains(path));
+    EXPECT_EQ(main->startupBoxesOpen(), 1);
+    ASSERT_TRUE(reach(WaitPin));
+    EXPECT_EQ(main->pinDialog(), nullptr) << "the PIN dialog would hide the box";
+
+    shownMessageBox()->OkImButton->click();
+    ASSERT_TRUE(pumpUntil([&] { return main->pinDialog() != nullptr; }));
+    EXPECT_EQ(main->startupBoxesOpen(), 0);
+    EXPECT_TRUE(main->pinDialog()->isStayOnTop());
+    typeCode(main->pinDialog(), "1234");
+    ASSERT_TRUE(reach(Ready));
+    QFile::remove(path);
 }
 
 } // namespace

@@ -294,6 +294,66 @@ TEST_F(SmsOnCard, WhenTheSecondPartCannotBeDeletedTheRestStaysOneEntry)
     EXPECT_EQ(store().FolderCount(0, Pc), 2);
 }
 
+// A move from the SIM whose original cannot leave: the copy goes again, so
+// the message is in one place, the SIM.
+TEST_F(SmsOnCard, AMoveWhoseOriginalStaysTakesTheCopyBackOut)
+{
+    const char* stops[] = {"fault error +CMGD", "unplug"};
+    for (const char* stop : stops) {
+        SCOPED_TRACE(stop);
+        const std::string text = std::string("move me ") + stop;
+        ASSERT_EQ(store().StoreMessage(draft(Sim, text)), 0);
+        SMS_RECORD original{};
+        for (const SMS_RECORD& r : store().List(Sim))
+            if (text == r.text)
+                original = r;
+        ASSERT_EQ(original.storage, Sim);
+        SMS_RECORD copy = original;
+        copy.storage = Pc;
+        TBL_sms::StoredText prepared;
+        ASSERT_EQ(store().PrepareStoreFor(copy, original.number, prepared), 0);
+        ASSERT_EQ(control(stop), "OK");
+
+        const TBL_sms::MoveOutcome outcome = store().MoveStored(original, prepared);
+        store().FinishStore();
+        EXPECT_NE(outcome.code, 0);
+        EXPECT_TRUE(outcome.copied);
+        EXPECT_FALSE(outcome.copyKept);
+        for (const SMS_RECORD& r : store().List(Pc))
+            EXPECT_NE(text, r.text) << "the PC list shows the copy";
+        for (const MEC_SMS_RECORD& r : loadMessages(Pc))
+            EXPECT_NE(text, std::string(reinterpret_cast<const char*>(r.text), mecSmsTextBytes(r)))
+                << "the PC store keeps the copy";
+        int onSim = 0;
+        for (const SMS_RECORD& r : store().List(Sim))
+            onSim += text == r.text;
+        EXPECT_EQ(onSim, 1);
+        control("fault clear");
+    }
+}
+
+// A joined original that lost part of itself on the way out: the copy is
+// now the one whole message and stays.
+TEST_F(SmsOnCard, AMoveThatRemovedPartOfTheOriginalKeepsTheCopy)
+{
+    ASSERT_EQ(store().StoreMessage(draft(Pc, longText())), 0);
+    const SMS_RECORD joined = store().List(Pc)[0];
+    ASSERT_EQ(usedParts(joined), 3);
+    ASSERT_EQ(MEC_DeleteMessage(joined.parts[1].index, Pc), 0);
+    SMS_RECORD copy = joined;
+    copy.storage = Sim;
+    TBL_sms::StoredText prepared;
+    ASSERT_EQ(store().PrepareStoreFor(copy, joined.number, prepared), 0);
+    const int simBefore = store().FolderCount(0, Sim);
+
+    const TBL_sms::MoveOutcome outcome = store().MoveStored(joined, prepared);
+    store().FinishStore();
+    EXPECT_EQ(outcome.code, mec::NoRecord);
+    EXPECT_TRUE(outcome.copyKept);
+    EXPECT_EQ(store().FolderCount(0, Sim), simBefore + 3) << "the whole message, in its three parts";
+    EXPECT_EQ(loadMessages(Pc).size(), 1u) << "the part that would not go";
+}
+
 TEST_F(SmsOnCard, MarkingReadReachesEveryPart)
 {
     ASSERT_EQ(store().LoadStorage(CardMemory), 0);

@@ -11,6 +11,7 @@
 #include "business/TBL_base.h"
 #include "business/TBL_sms.h"
 #include "device/virtualcard/VirtualCard.h"
+#include "platform/DataPaths.h"
 #include "settings/Ui_progressbox.h"
 #include "sms/SmsListModel.h"
 #include "sms/SmsListRows.h"
@@ -25,6 +26,8 @@
 #include <QPlainTextEdit>
 #include <QTreeView>
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
 
 #include <cstring>
 #include <numeric>
@@ -445,6 +448,89 @@ TEST_F(SmsScreensFullSim, MovingFiftyToThePcCancelledMidwayLosesAndDoublesNothin
     EXPECT_EQ(texts.size(), 50u);
     EXPECT_EQ(std::set<std::string>(texts.begin(), texts.end()).size(), 50u);
     EXPECT_EQ(cardMessages().value("SM").toArray().size(), 30);
+}
+
+// Every inbox text of the SIM's and the PC's lists, once each.
+void expectEachOnce(const std::vector<SMS_RECORD>& sim, const std::vector<SMS_RECORD>& pc, std::size_t total)
+{
+    std::multiset<std::string> texts;
+    for (const auto* list : {&sim, &pc})
+        for (const SMS_RECORD& r : *list)
+            if (r.folder == smsfolder::Inbox)
+                texts.insert(r.text);
+    EXPECT_EQ(texts.size(), total);
+    EXPECT_EQ(std::set<std::string>(texts.begin(), texts.end()).size(), total) << "a message is in both places";
+}
+
+TEST_F(SmsScreensFullSim, TheCardPulledOutDuringAMoveLeavesEveryMessageInOnePlaceAndTheCountsTrue)
+{
+    bringToReady();
+    showStorage(Sim, smsfolder::Inbox);
+    ASSERT_EQ(list->model().rowCount(), 50);
+    std::vector<int> all(50);
+    std::iota(all.begin(), all.end(), 0);
+    selectRows(all);
+    // Out before the twentieth message (index 19) goes: its copy reaches the
+    // PC, its removal from the SIM fails. The window hears of it only
+    // before the next one, as the card's state comes a little later.
+    ProgressRun::setStepObserver([&](TProgressBoxForm&, int step) {
+        if (step == 19) {
+            ASSERT_EQ(cardControl("unplug"), "OK");
+        }
+        if (step == 20) {
+            host.card = NotDetected;
+            main->CardStateChanged(NotDetected);
+        }
+    });
+    list->btnSaveToClick();
+    ASSERT_TRUE(settleCard());
+    EXPECT_EQ(boxTexts().back().toStdString(), QStringLiteral("%1:50, %2:19, %3:31")
+                                                   .arg(langText("SMS_MSG_STR_TRRANSFER"),
+                                                        langText("PUB_MSG_STR_Success"), langText("PUB_MSG_STR_Fail"))
+                                                   .toStdString());
+    EXPECT_EQ(store().FolderCount(smsfolder::Inbox, Pc), 19);
+    ASSERT_EQ(store().LoadStorage(Pc), 0);
+    EXPECT_EQ(store().List(Pc).size(), 19u) << "the PC store holds what its list shows";
+    EXPECT_EQ(cardMessages().value("SM").toArray().size(), 31) << "the SIM keeps what did not move";
+    expectEachOnce(store().List(Sim), store().List(Pc), 50);
+}
+
+// The PC store's file got a trigger of someone else's while the program had
+// it open: the copies never arrive (or go again at once), and a move must
+// then leave every message on the SIM.
+TEST_F(SmsScreensFullSim, AMoveToAPcStoreThatDoesNotKeepTheCopyLeavesTheMessagesOnTheSim)
+{
+    bringToReady();
+    const std::string path = DataPaths::current().dataFile(QStringLiteral("datacard.db")).toStdString();
+    const char* triggers[] = {
+        "CREATE TRIGGER t BEFORE INSERT ON messages BEGIN SELECT RAISE(IGNORE); END",
+        "CREATE TRIGGER t AFTER INSERT ON messages BEGIN DELETE FROM messages WHERE idx = NEW.idx; END",
+    };
+    for (const char* trigger : triggers) {
+        SCOPED_TRACE(trigger);
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, trigger, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(other);
+
+        boxes.boxes.clear();
+        showStorage(Sim, smsfolder::Inbox);
+        selectRows({0, 1, 2, 3, 4});
+        list->btnSaveToClick();
+        ASSERT_TRUE(settleCard());
+        EXPECT_EQ(boxTexts().back().toStdString(), QStringLiteral("%1:5, %2:0, %3:5")
+                                                       .arg(langText("SMS_MSG_STR_TRRANSFER"),
+                                                            langText("PUB_MSG_STR_Success"),
+                                                            langText("PUB_MSG_STR_Fail"))
+                                                       .toStdString());
+        EXPECT_EQ(cardMessages().value("SM").toArray().size(), 50) << "a message left the SIM";
+        EXPECT_EQ(store().FolderCount(0, Sim), 50);
+        EXPECT_EQ(store().FolderCount(smsfolder::Inbox, Pc), 0) << "the list shows a copy that is not there";
+
+        ASSERT_EQ(sqlite3_exec(other, "DROP TRIGGER t", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(other);
+    }
+    ASSERT_EQ(store().LoadStorage(Pc), 0);
+    EXPECT_EQ(store().FolderCount(smsfolder::Inbox, Pc), 0) << "the PC store holds a copy";
 }
 
 } // namespace

@@ -141,6 +141,8 @@ MecCode CallEntryTable::save(MEC_CALL_ENTRY& record)
             insert.bind(++parameter, part);
         if (!insert.run())
             return mec::Failed;
+        if (const MecCode code = oneRowChanged(connection, "a call entry saved"))
+            return code;
         Statement id(connection, "SELECT last_insert_rowid()");
         if (!id.next())
             return mec::Failed;
@@ -167,7 +169,7 @@ MecCode CallEntryTable::remove(std::uint32_t entryId)
         erase.bind(1, entryId);
         if (!erase.run())
             return mec::Failed;
-        return connection.changes() == 0 ? mec::NoRecord : mec::Ok;
+        return connection.changes() == 0 ? mec::NoRecord : oneRowChanged(connection, "a call entry deleted");
     });
 }
 

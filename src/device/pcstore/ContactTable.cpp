@@ -148,7 +148,10 @@ MecCode ContactTable::add(MEC_CONTACT_RECORD& record)
             return mec::StorageFull;
         Statement insert(connection, insertSql());
         bindRecord(insert, index, record);
-        insert.run();
+        if (!insert.run())
+            return mec::Failed;
+        if (const MecCode code = oneRowChanged(connection, "a contact added"))
+            return code;
         assigned = index;
         return mec::Ok;
     });
@@ -171,9 +174,13 @@ MecCode ContactTable::update(std::uint32_t index, const MEC_CONTACT_RECORD& reco
             return mec::Failed;
         if (connection.changes() == 0)
             return mec::NoRecord;
+        if (const MecCode code = oneRowChanged(connection, "a contact replaced"))
+            return code;
         Statement insert(connection, insertSql());
         bindRecord(insert, index, record);
-        return insert.run() ? mec::Ok : mec::Failed;
+        if (!insert.run())
+            return mec::Failed;
+        return oneRowChanged(connection, "a contact updated");
     });
 }
 
@@ -186,7 +193,7 @@ MecCode ContactTable::remove(std::uint32_t index)
         erase.bind(1, index);
         if (!erase.run())
             return mec::Failed;
-        return connection.changes() == 0 ? mec::NoRecord : mec::Ok;
+        return connection.changes() == 0 ? mec::NoRecord : oneRowChanged(connection, "a contact deleted");
     });
 }
 

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <set>
 #include <string_view>
 
 #include <fcntl.h>
@@ -22,8 +23,13 @@ namespace {
 // file fails to read (SQLITE_TOOBIG) instead of filling memory.
 constexpr int kMaxValueLength = 64 * 1024;
 
+// The last thing said about a file on this thread: open and restore hand
+// it to their caller with the refusal (Database::refusal).
+thread_local std::string lastSaid;
+
 void logStore(const std::string& path, std::string_view text)
 {
+    lastSaid = text;
     logDeviceEvent("PC store " + path + ": " + std::string(text));
 }
 
@@ -140,6 +146,55 @@ MecCode checkTables(sqlite3* db, const std::string& path, std::int64_t version)
     return mec::Ok;
 }
 
+// "<type> <name> on <table>" for each object (table, index, trigger, view)
+// that the migrations up to version make, made in a database in memory from
+// the migrations themselves: a new step needs nothing here.
+std::set<std::string> schemaObjects(std::int64_t version)
+{
+    std::set<std::string> objects;
+    sqlite3* model = nullptr;
+    if (sqlite3_open_v2(":memory:", &model, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        Connection connection(model);
+        const auto steps = schema::migrations();
+        for (std::int64_t step = 0; step < version && step < std::int64_t(steps.size()); ++step)
+            connection.exec(steps[static_cast<std::size_t>(step)]);
+        Statement rows(connection, "SELECT type || ' ' || name || ' on ' || tbl_name FROM sqlite_schema");
+        while (rows.next())
+            objects.emplace(rows.bytes(0));
+    }
+    sqlite3_close(model);
+    return objects;
+}
+
+// A file of ours holds what our schema makes and nothing else. Anything
+// more was put there by someone else and would run or be read as ours: a
+// trigger runs inside our own writes (one that ignores an insert lost the
+// messages a move then deleted from the SIM; one that deletes the contacts
+// after each insert emptied the phonebook), a view or a table of its own
+// has no business in the store. Such a file is refused, never cleaned:
+// what it holds is the user's to look at.
+MecCode checkObjects(Connection& connection, const std::string& path, std::int64_t version)
+{
+    const std::set<std::string> ours = schemaObjects(version);
+    if (ours.empty()) {
+        logStore(path, "our own schema could not be made to compare with; left alone");
+        return mec::Failed;
+    }
+    Statement rows(connection, "SELECT type || ' ' || name || ' on ' || tbl_name FROM sqlite_schema");
+    while (rows.next()) {
+        const std::string object(rows.bytes(0).substr(0, 200));
+        if (!ours.contains(object)) {
+            logStore(path, "holds " + object + ", which no store of ours has; left alone");
+            return mec::PcStoreDamaged;
+        }
+    }
+    if (connection.failed()) {
+        logStore(path, "cannot be read (" + connection.message() + "); left alone");
+        return mec::PcStoreDamaged;
+    }
+    return mec::Ok;
+}
+
 // Two paths that name the same file.
 bool sameFile(const std::string& a, const std::string& b)
 {
@@ -186,12 +241,32 @@ MecCode Database::open(const std::string& path)
     std::lock_guard lock(mutex_);
     closeLocked();
     path_ = path;
+    lastSaid.clear();
     const MecCode code = openLocked(path);
+    refusal_ = code == mec::Ok ? std::string() : lastSaid;
     if (code != mec::Ok) {
         closeLocked();
         closedCode_ = code;
     }
     return code;
+}
+
+MecCode Database::openFailure() const
+{
+    std::lock_guard lock(mutex_);
+    return db_ ? mec::Ok : closedCode_;
+}
+
+std::string Database::path() const
+{
+    std::lock_guard lock(mutex_);
+    return path_;
+}
+
+std::string Database::refusal() const
+{
+    std::lock_guard lock(mutex_);
+    return refusal_;
 }
 
 void Database::close()
@@ -253,9 +328,12 @@ MecCode Database::inspectAndUpgrade()
     // is as safe.
     // A file of ours must have the tables of its version before anything is
     // written to it, the upgrade included.
-    if (!identity.empty())
+    if (!identity.empty()) {
         if (const MecCode code = checkTables(db_, path_, identity.version))
             return code;
+        if (const MecCode code = checkObjects(connection, path_, identity.version))
+            return code;
+    }
     if (!connection.exec("PRAGMA journal_mode = DELETE"))
         logStore(path_, "journal mode not changed: " + connection.message());
     if (identity.empty() || identity.version < schema::currentVersion())
@@ -363,7 +441,9 @@ MecCode Database::restoreFrom(const std::string& path)
         return mec::PcStoreDamaged;
     }
     setUpConnection(source);
+    lastSaid.clear();
     const MecCode code = restoreLocked(source, path);
+    refusal_ = code == mec::Ok ? std::string() : lastSaid;
     sqlite3_close(source);
     return code;
 }
@@ -381,6 +461,8 @@ MecCode Database::restoreLocked(sqlite3* source, const std::string& path)
     MecCode code = checkContent(reading, path, false, identity);
     if (code == mec::Ok)
         code = checkTables(source, path, identity.version);
+    if (code == mec::Ok)
+        code = checkObjects(reading, path, identity.version);
     if (code != mec::Ok) {
         // A source that cannot even be read is no store to restore either.
         return code == mec::Failed ? mec::PcStoreDamaged : code;

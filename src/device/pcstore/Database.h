@@ -40,11 +40,21 @@ public:
     // Opens the file, creating it with every table when it does not exist
     // (or is empty), bringing an older version up to date. Closes a file
     // opened before. mec::PcStoreDamaged: the file cannot be used and was
-    // not touched; mec::PcStoreWriteFailed: a new file could not be made or
-    // an older one brought up to date.
+    // not touched (damaged, of a newer program, someone else's, or holding a
+    // table, index, trigger or view that our schema does not make);
+    // mec::PcStoreWriteFailed: a new file could not be made or an older one
+    // brought up to date.
     MecCode open(const std::string& path);
     void close();
     bool isOpen() const;
+    // mec::Ok while a file is open, else what the last open failed with
+    // (mec::Failed when none was tried).
+    MecCode openFailure() const;
+    // The file of the last open, open or not.
+    std::string path() const;
+    // Why the last open or restore refused its file, as the log says it
+    // (without the path); empty after one that succeeded.
+    std::string refusal() const;
 
     // Runs work as one consistent read.
     MecCode read(const Work& work);
@@ -79,6 +89,7 @@ private:
     mutable std::mutex mutex_;
     sqlite3* db_ = nullptr;
     std::string path_;
+    std::string refusal_;
     // What operations answer while no file is open: the reason open failed.
     MecCode closedCode_ = mec::Failed;
 };

@@ -43,7 +43,9 @@ MecCode GroupTable::save(const MEC_GROUP_RECORD& record)
             return mec::BadArgument;
         Statement insert(connection, "INSERT INTO contact_groups (id, name) VALUES (?1, ?2)");
         insert.bind(1, record.groupId).bindText(2, fieldText(record.name));
-        return insert.run() ? mec::Ok : mec::Failed;
+        if (!insert.run())
+            return mec::Failed;
+        return oneRowChanged(connection, "a group saved");
     });
 }
 
@@ -54,7 +56,7 @@ MecCode GroupTable::rename(const MEC_GROUP_RECORD& record)
         update.bindText(1, fieldText(record.name)).bind(2, record.groupId);
         if (!update.run())
             return mec::Failed;
-        return connection.changes() == 0 ? mec::NoRecord : mec::Ok;
+        return connection.changes() == 0 ? mec::NoRecord : oneRowChanged(connection, "a group renamed");
     });
 }
 
@@ -65,7 +67,7 @@ MecCode GroupTable::remove(std::uint32_t groupId)
         erase.bind(1, groupId);
         if (!erase.run())
             return mec::Failed;
-        return connection.changes() == 0 ? mec::NoRecord : mec::Ok;
+        return connection.changes() == 0 ? mec::NoRecord : oneRowChanged(connection, "a group deleted");
     });
 }
 

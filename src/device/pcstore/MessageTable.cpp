@@ -108,7 +108,10 @@ MecCode MessageTable::save(MEC_SMS_RECORD& record)
                                          ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, "
                                          "?16, ?17, ?18, ?19, ?20, ?21, ?22, ?23)");
         bindRecord(insert, index, record);
-        insert.run();
+        if (!insert.run())
+            return mec::Failed;
+        if (const MecCode code = oneRowChanged(connection, "a message saved"))
+            return code;
         assigned = index;
         return mec::Ok;
     });
@@ -126,7 +129,7 @@ MecCode MessageTable::remove(std::uint16_t index)
         erase.bind(1, index);
         if (!erase.run())
             return mec::Failed;
-        return connection.changes() == 0 ? mec::NoRecord : mec::Ok;
+        return connection.changes() == 0 ? mec::NoRecord : oneRowChanged(connection, "a message deleted");
     });
 }
 
@@ -139,7 +142,7 @@ MecCode MessageTable::setStatus(std::uint16_t index, std::uint8_t status)
         update.bind(1, status).bind(2, index);
         if (!update.run())
             return mec::Failed;
-        return connection.changes() == 0 ? mec::NoRecord : mec::Ok;
+        return connection.changes() == 0 ? mec::NoRecord : oneRowChanged(connection, "a message marked");
     });
 }
 

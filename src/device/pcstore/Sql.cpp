@@ -1,8 +1,11 @@
 #include "device/pcstore/Sql.h"
 
+#include "device/DeviceLog.h"
 #include "device/MecCodes.h"
 
 #include <sqlite3.h>
+
+#include <string>
 
 namespace pcstore {
 
@@ -51,6 +54,16 @@ bool Connection::exec(const char* sql)
 int Connection::changes() const
 {
     return sqlite3_changes(db_);
+}
+
+MecCode oneRowChanged(const Connection& connection, const char* what)
+{
+    const int changed = connection.changes();
+    if (changed == 1)
+        return mec::Ok;
+    logDeviceEvent(std::string("PC store: ") + what + " changed " + std::to_string(changed)
+                   + " rows instead of one; nothing kept");
+    return mec::PcStoreWriteFailed;
 }
 
 void Connection::noteFailure(int rc)

@@ -51,6 +51,13 @@ private:
     std::string message_;
 };
 
+// mec::Ok when the last INSERT, UPDATE or DELETE changed exactly one row.
+// Every write of the store names one row, so another count means the file
+// got in the way (a trigger with RAISE(IGNORE) lets an insert change
+// nothing and still succeed): mec::PcStoreWriteFailed, logged with what,
+// and the unit of work is rolled back by returning it.
+MecCode oneRowChanged(const Connection& connection, const char* what);
+
 // One prepared statement. Every failure (prepare, bind, step) is noted on
 // the connection; after one the statement does nothing more.
 class Statement {

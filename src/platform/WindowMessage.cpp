@@ -158,6 +158,10 @@ bool postMessageEvent(QObject* target, std::unique_ptr<WindowMessage> event)
     {
         std::lock_guard guard(queue.lock);
         admitted = queue.admit(*event, note);
+        // A latest-state message of the same number still waiting takes
+        // nothing more: what comes after this one must not overtake it.
+        if (admitted)
+            queue.latest.erase({target, event->message()});
     }
     note.log();
     if (!admitted)

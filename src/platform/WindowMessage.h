@@ -189,7 +189,9 @@ bool postMessageEvent(QObject* target, std::unique_ptr<WindowMessage> event);
 // same number to the same window still waits, it takes these parameters and
 // this block (the old block is freed) instead of a second message being
 // queued. So a window hears at most one such message per number at a time,
-// carrying the newest state, however often the state changed meanwhile.
+// carrying the newest state, however often the state changed meanwhile. A
+// plain message of the same number (postMessage) closes the waiting one:
+// later states come after it, in order.
 enum class LatestPost { Posted, Merged, NotPosted };
 LatestPost postLatestMessage(QObject* target, unsigned message, std::intptr_t wParam = 0,
                              std::intptr_t lParam = 0);

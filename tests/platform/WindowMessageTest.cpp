@@ -241,6 +241,20 @@ TEST(WindowMessage, ALatestStateMessageBeingHandledTakesNothingMore)
     EXPECT_EQ(seen.back(), 3);
 }
 
+TEST(WindowMessage, APlainMessageClosesTheLatestStateMessageBeforeIt)
+{
+    Receiver r;
+    std::vector<std::intptr_t> seen;
+    r.onMessage = [&](WindowMessage& m) { seen.push_back(m.wParam()); };
+    EXPECT_EQ(postLatestMessage(&r, wm::DevUssdResult, 1), LatestPost::Posted);
+    EXPECT_TRUE(postMessage(&r, wm::DevUssdResult, 2));
+    // Later than the plain one: it must not overtake it.
+    EXPECT_EQ(postLatestMessage(&r, wm::DevUssdResult, 3), LatestPost::Posted);
+    EXPECT_EQ(postLatestMessage(&r, wm::DevUssdResult, 4), LatestPost::Merged);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(seen, (std::vector<std::intptr_t>{1, 2, 4}));
+}
+
 // A window that falls behind: the messages waiting for it stop at the bound,
 // what is left out is freed, and the log says so once, then the count.
 TEST(WindowMessage, MessagesWaitingForWindowsAreBounded)

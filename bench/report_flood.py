@@ -7,7 +7,7 @@ thread answered no ping, and the time from SIGTERM to the process being gone.
 
 Each kind runs the program on its own X display (Xvfb) from a copy of the
 run folder, with the in-process virtual card and the PIN request off; once
-the card is ready the virtual card floods (`fault flood <kind> 1000000000`)
+the card is ready the virtual card floods (`fault flood <kind> 999999999`)
 for `seconds`, while a ping (_NET_WM_PING, which the window thread answers)
 goes to the main window every 100 ms. Then SIGTERM. Nothing here is a
 pass/fail test.
@@ -168,7 +168,7 @@ def one_run(work, display, kind):
     if thread:
         thread.start()
     before = status(program.pid, "VmRSS")
-    print(control(runtime, f"fault flood {kind} 1000000000"))
+    print(control(runtime, f"fault flood {kind} 999999999"))
     time.sleep(seconds)
     peak = status(program.pid, "VmHWM")
     rss = status(program.pid, "VmRSS")
@@ -188,8 +188,10 @@ def one_run(work, display, kind):
     xvfb.wait()
     log_lines = sum(1 for _ in open(log_path, errors="replace"))
     log_mb = os.path.getsize(log_path) / 1e6
-    pings = f"{pinger.answered} pings answered, longest without an answer {pinger.longest:5.2f} s" if pinger \
-        else "no window found to ping"
+    # Under Xvfb without a window manager the ping may go unanswered even
+    # by an idle window: then there is no stall figure.
+    pings = f"{pinger.answered} pings answered, longest without an answer {pinger.longest:5.2f} s" \
+        if pinger and pinger.answered else "no stall figure (no ping answered)"
     print(f"{kind:7s} {seconds} s: RSS {before} MB before, {rss} MB at the end, peak {peak} MB; {pings}; "
           f"gone {took:5.2f} s after SIGTERM (status {code}); log {log_lines} lines, {log_mb:.1f} MB")
     sys.stdout.flush()

@@ -378,7 +378,7 @@ std::string ControlCommands::flood(const std::vector<std::string>& w)
         return usage;
     const auto kind = std::find_if(std::begin(kinds), std::end(kinds),
                                    [&](const auto& k) { return lower(w[1]) == k.first; });
-    const auto count = number(w[2], 1, 1000000000);
+    const auto count = number(w[2], 1, 999999999);
     std::optional<int> rate = 0;
     if (w.size() == 5)
         rate = lower(w[3]) == "rate" ? number(w[4], 1, 1000000) : std::nullopt;

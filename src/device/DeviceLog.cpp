@@ -123,7 +123,7 @@ at::AtEngine::Trace atTraceFromEnvironment()
         std::mutex lock;
         at::TraceLines toCard;
         at::TraceLines fromCard;
-        TraceBudget budget{kTraceLinesPerSecond};
+        TraceBudget budget{kTraceLinesPerSecond, kTraceBurst};
     };
     auto state = std::make_shared<State>();
     return [state](bool toCard, std::string_view bytes) {

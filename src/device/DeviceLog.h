@@ -42,7 +42,9 @@ void endReportFailures(const std::string& kind);
 // unset, empty, "0", "false", "no" or "off".
 bool atTraceWanted(const char* value);
 // The trace for AtEngine::setTrace: lines to "datacard.at", "-> " to the
-// card, "<- " from it, at most kTraceLinesPerSecond a second, then one line
-// with the count left out. The variable is read at each MEC_Startup.
-constexpr std::size_t kTraceLinesPerSecond = 200;
+// card, "<- " from it: after a burst of kTraceBurst lines at most
+// kTraceLinesPerSecond a second, and one line with the count left out. The
+// variable is read at each MEC_Startup.
+constexpr std::size_t kTraceLinesPerSecond = 500;
+constexpr std::size_t kTraceBurst = 5000;
 at::AtEngine::Trace atTraceFromEnvironment();

@@ -1,5 +1,8 @@
 #include "device/LogLimits.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 // 10, 100, 1000, ...: a run's count is logged ever more seldom.
@@ -65,17 +68,17 @@ std::vector<std::string> RepeatedFailures::succeed(const std::string& key)
 bool TraceBudget::take(Clock::time_point now, std::size_t* leftOut)
 {
     *leftOut = 0;
-    if (!started_ || now - windowStart_ >= std::chrono::seconds(1)) {
-        started_ = true;
-        windowStart_ = now;
-        used_ = 0;
-        *leftOut = skipped_;
-        skipped_ = 0;
+    if (started_) {
+        const std::chrono::duration<double> passed = now - last_;
+        tokens_ = std::min(static_cast<double>(burst_), tokens_ + passed.count() * static_cast<double>(perSecond_));
     }
-    if (used_ >= perSecond_) {
+    started_ = true;
+    last_ = now;
+    if (tokens_ < 1.0) {
         ++skipped_;
         return false;
     }
-    ++used_;
+    tokens_ -= 1.0;
+    *leftOut = std::exchange(skipped_, 0);
     return true;
 }

@@ -38,13 +38,17 @@ private:
     std::map<std::string, Run> runs_;
 };
 
-// At most `linesPerSecond` trace lines in each second; the rest are counted
-// and their number is handed back with the first line of a later second.
+// At most `linesPerSecond` trace lines a second once a burst of `burst`
+// lines is spent (the card's bring-up writes hundreds at once); the rest
+// are counted and their number is handed back with the next line written.
 class TraceBudget {
 public:
     using Clock = std::chrono::steady_clock;
 
-    explicit TraceBudget(std::size_t linesPerSecond) : perSecond_(linesPerSecond) {}
+    TraceBudget(std::size_t linesPerSecond, std::size_t burst)
+        : perSecond_(linesPerSecond), burst_(burst), tokens_(static_cast<double>(burst))
+    {
+    }
 
     // Whether the line at `now` may be written. `leftOut` gets the count of
     // the lines left out before it (0 when none), to be logged first.
@@ -52,8 +56,9 @@ public:
 
 private:
     std::size_t perSecond_;
-    Clock::time_point windowStart_{};
+    std::size_t burst_;
+    double tokens_;
+    Clock::time_point last_{};
     bool started_ = false;
-    std::size_t used_ = 0;
     std::size_t skipped_ = 0;
 };

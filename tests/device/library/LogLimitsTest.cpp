@@ -62,26 +62,32 @@ TEST(RepeatedFailures, KeysAreFollowedApartAndBounded)
     EXPECT_EQ(failures.fail("a", "", "a"), Lines{"a"});
 }
 
-TEST(TraceBudget, LinesBeyondTheRateAreCountedAndTheCountComesNextSecond)
+TEST(TraceBudget, LinesBeyondTheRateAreCountedAndTheCountComesWithTheNextLine)
 {
     using namespace std::chrono_literals;
-    TraceBudget budget(200);
+    TraceBudget budget(200, 1000);
     const auto t0 = TraceBudget::Clock::time_point{} + 1h;
-    std::size_t leftOut = 99;
+    std::size_t leftOut = 0;
+    std::size_t reported = 0;
     int written = 0;
+    // 5000 lines in half a second: the burst, and the rate's 100.
     for (int i = 0; i < 5000; ++i) {
         written += budget.take(t0 + std::chrono::microseconds(i * 100), &leftOut) ? 1 : 0;
-        EXPECT_EQ(leftOut, 0u);
+        reported += leftOut;
     }
-    EXPECT_EQ(written, 200);
-    // A second later: the count of what was left out, and room again.
+    EXPECT_GE(written, 1099);
+    EXPECT_LE(written, 1101);
+    // Later: the count of what is still left out comes with the next line.
     EXPECT_TRUE(budget.take(t0 + 1s, &leftOut));
-    EXPECT_EQ(leftOut, 4800u);
-    EXPECT_TRUE(budget.take(t0 + 1s + 1ms, &leftOut));
+    reported += leftOut;
+    EXPECT_EQ(reported, 5000u - written);
+    EXPECT_TRUE(budget.take(t0 + 1s + 10ms, &leftOut));
     EXPECT_EQ(leftOut, 0u);
     // A quiet card: every line, no count.
-    EXPECT_TRUE(budget.take(t0 + 10s, &leftOut));
-    EXPECT_EQ(leftOut, 0u);
+    for (int i = 0; i < 1000; ++i) {
+        EXPECT_TRUE(budget.take(t0 + 20s + std::chrono::milliseconds(i), &leftOut));
+        EXPECT_EQ(leftOut, 0u);
+    }
 }
 
 } // namespace

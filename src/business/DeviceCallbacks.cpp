@@ -107,8 +107,10 @@ void onSmsArriveClass0(const char* number, const char* text)
         base->sms().FlashArrived(number, text);
 }
 
+// A card may repeat its ring and caller lines without end: the window hears
+// the latest caller once, not every line.
 void onCallCallComing(const char* number)
 {
-    postMessageWithBlock(target(), wm::WM_CALL_INCOMING, BlockParam::LParam,
-                         std::string(number ? number : ""));
+    postLatestMessageWithBlock(target(), wm::WM_CALL_INCOMING, BlockParam::LParam,
+                               std::string(number ? number : ""));
 }

@@ -169,9 +169,12 @@ void CallReports::lineSaid(calls::CardSaid what, const std::string& number)
 
 std::string CallReports::fitNumber(const std::string& raw, int type, const std::string& line)
 {
+    static const std::string kind = "a caller's number that cannot be called back, shown as withheld";
     std::string number = calls::callerNumber(raw, type);
     if (number.empty() && !raw.empty())
-        logDeviceEvent("a caller's number that cannot be called back, shown as withheld: " + shortened(line));
+        logReportFailure(kind, shortened(line));
+    else
+        endReportFailures(kind);
     return number;
 }
 
@@ -179,22 +182,26 @@ void CallReports::callerLine(const at::Urc& urc, bool waiting)
 {
     if (waiting) {
         at::WaitingCall call;
+        static const std::string kind = "a waiting-call report that cannot be read";
         if (!at::parseCcwa(urc.line, call)) {
-            logDeviceEvent("a waiting-call report that cannot be read: " + shortened(urc.line));
+            logReportFailure(kind, shortened(urc.line));
             return;
         }
+        endReportFailures(kind);
         // Class 1 is voice; a waiting data or fax call is not for the telephone.
         if (call.classx != 0 && (call.classx & 1) == 0)
             return;
         lineSaid(calls::CardSaid::Waiting, fitNumber(call.number, call.type, urc.line));
         return;
     }
+    static const std::string kind = "a caller report that cannot be read";
     at::CallerId caller;
     if (!at::parseClip(urc.line, caller)) {
         // The ring is told without its number at the next ring or list.
-        logDeviceEvent("a caller report that cannot be read: " + shortened(urc.line));
+        logReportFailure(kind, shortened(urc.line));
         return;
     }
+    endReportFailures(kind);
     lineSaid(calls::CardSaid::CallerId, fitNumber(caller.number, caller.type, urc.line));
 }
 

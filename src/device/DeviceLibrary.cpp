@@ -120,7 +120,7 @@ MecCode DeviceLibrary::startup()
     silentReported_ = false;
     {
         std::lock_guard guard(failuresLock_);
-        lastFailures_.clear();
+        failures_ = {};
     }
     if (config_.kind == CardConfig::Kind::Virtual) {
         virtualCard_ = std::make_unique<virtualcard::VirtualCard>();
@@ -406,24 +406,21 @@ at::AtResult DeviceLibrary::run(const at::AtCommand& command)
 
 void DeviceLibrary::noteResult(const at::AtCommand& command, const at::AtResult& result)
 {
-    // Bounded: a card cannot make the library remember without end.
-    constexpr std::size_t kRemembered = 64;
     const std::string key = at::maskSecrets(command.text);
-    std::lock_guard guard(failuresLock_);
-    const auto known = lastFailures_.find(key);
-    if (result.ok()) {
-        if (known != lastFailures_.end())
-            lastFailures_.erase(known);
-        return;
+    std::vector<std::string> lines;
+    {
+        std::lock_guard guard(failuresLock_);
+        if (result.ok()) {
+            lines = failures_.succeed(key);
+        } else {
+            // The same failure again (a window polling) is counted, not
+            // logged each time.
+            const std::string failure = std::string(at::outcomeName(result.outcome)) + " " + std::to_string(result.code);
+            lines = failures_.fail(key, failure, commandFailureText(command, result));
+        }
     }
-    // The same failure again (a window polling) is not logged again.
-    const std::string failure = std::string(at::outcomeName(result.outcome)) + " " + std::to_string(result.code);
-    if (known != lastFailures_.end() && known->second == failure)
-        return;
-    if (lastFailures_.size() >= kRemembered)
-        lastFailures_.clear();
-    lastFailures_[key] = failure;
-    logCommandFailure(command, result);
+    for (const std::string& line : lines)
+        logDeviceEvent(line);
 }
 
 void DeviceLibrary::limitTimeLeft(std::chrono::milliseconds budget)

@@ -5,6 +5,7 @@
 #include "device/CardConfig.h"
 #include "device/CardContacts.h"
 #include "device/CardMessages.h"
+#include "device/LogLimits.h"
 #include "device/MecApi.h"
 #include "device/MessageReports.h"
 #include "device/NetworkReports.h"
@@ -99,7 +100,7 @@ private:
 
     bool connect();           // open the port and check that the card answers
     bool openAndProbe(const std::string& path, bool report);
-    // Logs a failed command once, not again while it keeps failing alike.
+    // Logs a failed command once, then counts it while it keeps failing alike.
     void noteResult(const at::AtCommand& command, const at::AtResult& result);
     void noteWindowThread(const at::AtCommand& command);
     // For a configured path: whether it still leads to the card first found there.
@@ -141,7 +142,7 @@ private:
     std::optional<std::chrono::steady_clock::time_point> exitDeadline_;  // under lock_
 
     std::mutex failuresLock_;
-    std::map<std::string, std::string> lastFailures_;  // command -> its last failure logged
+    RepeatedFailures failures_;  // of commands, by command
 
     mutable std::mutex lock_;
     std::condition_variable wake_;

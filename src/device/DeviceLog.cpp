@@ -1,5 +1,6 @@
 #include "device/DeviceLog.h"
 
+#include "device/LogLimits.h"
 #include "device/at/TraceText.h"
 
 #include <QByteArray>
@@ -8,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 Q_LOGGING_CATEGORY(deviceLog, "datacard.device")
 Q_LOGGING_CATEGORY(atTraceLog, "datacard.at")
@@ -48,9 +50,52 @@ void logUnreadableAnswer(const at::AtCommand& command, const at::AtResult& resul
                                    << logText(at::maskSecrets(said)) << at::outcomeName(result.outcome);
 }
 
+std::string commandFailureText(const at::AtCommand& command, const at::AtResult& result)
+{
+    return at::maskSecrets(command.text) + " failed: " + resultText(result);
+}
+
 void logCommandFailure(const at::AtCommand& command, const at::AtResult& result)
 {
-    qCInfo(deviceLog).noquote() << logText(at::maskSecrets(command.text)) << "failed:" << logText(resultText(result));
+    logDeviceEvent(commandFailureText(command, result));
+}
+
+namespace {
+// The unreadable reports of every kind, for logReportFailure.
+struct ReportFailures {
+    std::mutex lock;
+    RepeatedFailures runs;
+    static ReportFailures& instance()
+    {
+        static ReportFailures failures;
+        return failures;
+    }
+};
+} // namespace
+
+void logReportFailure(const std::string& kind, std::string_view said, const std::string& why)
+{
+    ReportFailures& failures = ReportFailures::instance();
+    std::vector<std::string> lines;
+    {
+        std::lock_guard guard(failures.lock);
+        const std::string reason = why.empty() ? std::string() : " (" + why + ")";
+        lines = failures.runs.fail(kind, why, kind + reason + ": " + std::string(said.substr(0, kMaxLoggedAnswer)));
+    }
+    for (const std::string& line : lines)
+        logDeviceEvent(line);
+}
+
+void endReportFailures(const std::string& kind)
+{
+    ReportFailures& failures = ReportFailures::instance();
+    std::vector<std::string> lines;
+    {
+        std::lock_guard guard(failures.lock);
+        lines = failures.runs.succeed(kind);
+    }
+    for (const std::string& line : lines)
+        logDeviceEvent(line);
 }
 
 void logDeviceEvent(std::string_view text)
@@ -72,16 +117,24 @@ at::AtEngine::Trace atTraceFromEnvironment()
         return nullptr;
     // Both directions keep their partial line between reads; the engine
     // calls from its reader thread, the lock keeps it safe from any other.
+    // A card that floods its reports must not write the log full: both
+    // directions share one budget a second.
     struct State {
         std::mutex lock;
         at::TraceLines toCard;
         at::TraceLines fromCard;
+        TraceBudget budget{kTraceLinesPerSecond, kTraceBurst};
     };
     auto state = std::make_shared<State>();
     return [state](bool toCard, std::string_view bytes) {
         std::lock_guard guard(state->lock);
-        (toCard ? state->toCard : state->fromCard).feed(bytes, [toCard](const std::string& line) {
-            qCDebug(atTraceLog).noquote() << (toCard ? "->" : "<-") << logText(line);
+        (toCard ? state->toCard : state->fromCard).feed(bytes, [toCard, &state](const std::string& line) {
+            std::size_t leftOut = 0;
+            const bool written = state->budget.take(TraceBudget::Clock::now(), &leftOut);
+            if (leftOut > 0)
+                qCDebug(atTraceLog).noquote() << "..." << leftOut << "trace lines left out";
+            if (written)
+                qCDebug(atTraceLog).noquote() << (toCard ? "->" : "<-") << logText(line);
         });
     };
 }

@@ -12,6 +12,7 @@
 #include "platform/RecordText.h"
 #include "platform/WindowMessage.h"
 
+#include <atomic>
 #include <cstring>
 #include <string>
 
@@ -24,6 +25,15 @@ DeviceLibrary& lib()
 
 constexpr int kDefaultDcs = 15;
 
+// Set while a request waits for the network: the next answer is its own and
+// goes to the window on its own. Any other answer the network sent unasked;
+// of those the window hears only the latest, so a card that floods them
+// costs one message waiting, not one per answer.
+std::atomic<bool> requestWaiting{false};
+
+const std::string kUnreadable = "a USSD answer could not be read";
+const std::string kReplaced = "a USSD answer nobody asked for was left out for a newer one";
+
 }  // namespace
 
 void installUssdReports(DeviceLibrary& library)
@@ -31,14 +41,22 @@ void installUssdReports(DeviceLibrary& library)
     library.engine().addQuotedTextUrcHandler("+CUSD:", [&library](const at::Urc& u) {
         at::Ussd answer;
         if (!at::parseCusd(u.line, answer)) {
-            logDeviceEvent("a USSD answer could not be read: " + u.line);
+            logReportFailure(kUnreadable, u.line);
             return;
         }
+        endReportFailures(kUnreadable);
         MEC_USSD_RECORD record{};
         record.result = answer.m;
         record.dcs = answer.dcs < 0 ? kDefaultDcs : answer.dcs;
         copyRecordText(record.data, sizeof record.data, ussd::answerData(answer.str, answer.dcs));
-        postMessageWithBlock(library.appWindow(), wm::DevUssdResult, BlockParam::LParam, record);
+        QObject* window = library.appWindow();
+        if (requestWaiting.exchange(false)) {
+            endReportFailures(kReplaced);
+            postMessageWithBlock(window, wm::DevUssdResult, BlockParam::LParam, record);
+        } else if (postLatestMessageWithBlock(window, wm::DevUssdResult, BlockParam::LParam, record)
+                   == LatestPost::Merged) {
+            logReportFailure(kReplaced, u.line.substr(0, 80));
+        }
     });
 }
 
@@ -49,11 +67,17 @@ MecCode MEC_SendUssdRequest(const char* text, std::uint32_t length)
         logDeviceEvent("a USSD request was not sent: it is not 1 to 133 printable characters without '\"'");
         return mec::BadArgument;
     }
-    return queryOk(lib(), {.text = "AT+CUSD=1,\"" + request + "\"," + std::to_string(kDefaultDcs),
-                           .timeout = at::kNetworkTimeout});
+    // Before the command: the answer may come before the card's OK.
+    requestWaiting = true;
+    const MecCode code = queryOk(lib(), {.text = "AT+CUSD=1,\"" + request + "\"," + std::to_string(kDefaultDcs),
+                                         .timeout = at::kNetworkTimeout});
+    if (code != mec::Ok)
+        requestWaiting = false;
+    return code;
 }
 
 MecCode MEC_SendUssdCancel()
 {
+    requestWaiting = false;
     return queryOk(lib(), {.text = "AT+CUSD=2", .timeout = at::kNetworkTimeout});
 }

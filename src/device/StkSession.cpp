@@ -236,14 +236,17 @@ MecCode StkSession::respond(const stk::TerminalResponse& response)
 void StkSession::onProactiveCommand(const std::string& line)
 {
     std::vector<std::uint8_t> bytes;
+    // A card that floods broken commands costs a few log lines, with the count.
+    static const std::string unreadable = "a SIM toolkit command could not be read";
+    static const std::string notUnderstood = "a SIM toolkit command could not be understood";
     if (!at::parseCusatp(line, bytes)) {
-        logDeviceEvent("a SIM toolkit command could not be read: " + line.substr(0, 600));
+        logReportFailure(unreadable, line);
         return;
     }
+    endReportFailures(unreadable);
     const stk::Parsed parsed = stk::parseProactiveCommand(bytes);
     if (!parsed.ok()) {
-        logDeviceEvent("a SIM toolkit command could not be understood (" + std::string(stk::parseErrorText(parsed.error)) +
-                       "): " + line.substr(0, 600));
+        logReportFailure(notUnderstood, line, stk::parseErrorText(parsed.error));
         if (parsed.hasDetails) {
             const std::uint8_t why = parsed.error == stk::ParseError::UnknownType   ? stk::result::BeyondCapabilities
                                      : parsed.error == stk::ParseError::MissingValue ? stk::result::RequiredValuesMissing
@@ -252,6 +255,7 @@ void StkSession::onProactiveCommand(const std::string& line)
         }
         return;
     }
+    endReportFailures(notUnderstood);
     const stk::ProactiveCommand& command = parsed.command;
     if (parsed.command.itemsDropped > 0)
         logDeviceEvent("a SIM toolkit menu had more than 20 items; the rest are left out");

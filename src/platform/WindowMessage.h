@@ -87,13 +87,22 @@ public:
     static WindowMessage* from(QEvent* event);
 
     unsigned message() const { return message_; }
-    std::intptr_t wParam() const { return wParam_; }
-    std::intptr_t lParam() const { return lParam_; }
+    std::intptr_t wParam() const
+    {
+        settle();
+        return wParam_;
+    }
+    std::intptr_t lParam() const
+    {
+        settle();
+        return lParam_;
+    }
 
     // The block carried with the message, still owned by the event.
     template <class T>
     T* block() const
     {
+        settle();
         auto* b = dynamic_cast<MessageBlockOf<T>*>(block_.get());
         return b ? &b->value : nullptr;
     }
@@ -101,6 +110,7 @@ public:
     template <class T>
     std::unique_ptr<T> takeBlock()
     {
+        settle();
         auto* b = dynamic_cast<MessageBlockOf<T>*>(block_.get());
         if (!b)
             return nullptr;
@@ -108,6 +118,10 @@ public:
         block_.reset();
         return out;
     }
+
+    // Whether the message stands for the latest state of something and
+    // still takes newer parameters (postLatestMessage): until it is delivered.
+    bool latest() const { return latest_; }
 
     // The handler's answer to a sent message. The first reply counts and
     // releases a waiting sender at once, so the handler may go on working
@@ -117,6 +131,10 @@ public:
 
 private:
     friend std::intptr_t sendMessage(QObject*, unsigned, std::intptr_t, std::intptr_t);
+    friend struct WindowQueue;
+    // A latest-state message stops taking newer parameters once its
+    // delivery begins (or it goes undelivered).
+    void settle() const;
     struct SendState {
         QSemaphore done;
         std::intptr_t result = 0;
@@ -129,10 +147,25 @@ private:
     std::shared_ptr<SendState> sender_;
     std::intptr_t result_ = 0;
     bool replied_ = false;
+    bool queued_ = false;          // counted among the messages waiting for windows
+    bool latest_ = false;
+    const QObject* target_ = nullptr;  // of a latest-state message
+    mutable bool settled_ = false; // window thread only
 };
 
+// Messages posted to windows and not yet delivered are bounded: a card that
+// floods its reports, or a window that falls behind, must not grow the
+// program without end. Past kMaxPendingMessages a post is refused (the
+// message and its block are freed), logged once with the count of what was
+// left out when the windows have caught up.
+constexpr std::size_t kMaxPendingMessages = 1024;
+// Posted messages still waiting for their windows (or being handled now).
+std::size_t pendingWindowMessages();
+// Posts refused for the bound since the program started.
+std::size_t droppedWindowMessages();
+
 // Posts a message to a window; returns false (and frees nothing but what it
-// was given) when there is no window.
+// was given) when there is no window or the bound is reached.
 bool postMessage(QObject* target, unsigned message, std::intptr_t wParam = 0,
                  std::intptr_t lParam = 0);
 
@@ -151,6 +184,23 @@ std::intptr_t sendMessage(QObject* target, unsigned message, std::intptr_t wPara
 // Out-of-line part of postMessageWithBlock.
 bool postMessageEvent(QObject* target, std::unique_ptr<WindowMessage> event);
 
+// For a message that stands for the latest state of something (the caller
+// of a ringing call, the network's newest USSD answer): while one of the
+// same number to the same window still waits, it takes these parameters and
+// this block (the old block is freed) instead of a second message being
+// queued. So a window hears at most one such message per number at a time,
+// carrying the newest state, however often the state changed meanwhile. A
+// plain message of the same number (postMessage) closes the waiting one:
+// later states come after it, in order.
+enum class LatestPost { Posted, Merged, NotPosted };
+LatestPost postLatestMessage(QObject* target, unsigned message, std::intptr_t wParam = 0,
+                             std::intptr_t lParam = 0);
+template <class T>
+LatestPost postLatestMessageWithBlock(QObject* target, unsigned message, BlockParam where, T value,
+                                      std::intptr_t otherParam = 0);
+// Out-of-line part of postLatestMessageWithBlock.
+LatestPost postLatestMessageEvent(QObject* target, std::unique_ptr<WindowMessage> event);
+
 template <class T>
 bool postMessageWithBlock(QObject* target, unsigned message, BlockParam where, T value,
                           std::intptr_t otherParam)
@@ -160,4 +210,15 @@ bool postMessageWithBlock(QObject* target, unsigned message, BlockParam where, T
     const std::intptr_t w = where == BlockParam::WParam ? address : otherParam;
     const std::intptr_t l = where == BlockParam::LParam ? address : otherParam;
     return postMessageEvent(target, std::make_unique<WindowMessage>(message, w, l, std::move(block)));
+}
+
+template <class T>
+LatestPost postLatestMessageWithBlock(QObject* target, unsigned message, BlockParam where, T value,
+                                      std::intptr_t otherParam)
+{
+    auto block = std::make_unique<MessageBlockOf<T>>(std::move(value));
+    const auto address = reinterpret_cast<std::intptr_t>(&block->value);
+    const std::intptr_t w = where == BlockParam::WParam ? address : otherParam;
+    const std::intptr_t l = where == BlockParam::LParam ? address : otherParam;
+    return postLatestMessageEvent(target, std::make_unique<WindowMessage>(message, w, l, std::move(block)));
 }

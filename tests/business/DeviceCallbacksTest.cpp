@@ -122,8 +122,9 @@ TEST_F(CallbacksTest, NumberAndNetworkTypeTexts)
 {
     onCallCallComing("+447700900123");
     onZpasNotify("HSDPA");
-    onCallCallComing(nullptr);
     window.probe = [](WindowMessage& m) { return *m.block<std::string>(); };
+    window.deliver();
+    onCallCallComing(nullptr);
     const auto& got = window.deliver();
     ASSERT_EQ(got.size(), 3u);
     EXPECT_EQ(got[0].message, 1527u);
@@ -131,6 +132,18 @@ TEST_F(CallbacksTest, NumberAndNetworkTypeTexts)
     EXPECT_EQ(got[1].message, 1528u);
     EXPECT_EQ(got[1].text, "HSDPA");
     EXPECT_EQ(got[2].text, "");
+}
+
+// Rings the window has not seen yet are one message, with the latest caller.
+TEST_F(CallbacksTest, CallersTheWindowHasNotSeenMergeIntoTheLatest)
+{
+    for (int i = 0; i < 500; ++i)
+        onCallCallComing(("+86139000" + std::to_string(10000 + i)).c_str());
+    window.probe = [](WindowMessage& m) { return *m.block<std::string>(); };
+    const auto& got = window.deliver();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].message, 1527u);
+    EXPECT_EQ(got[0].text, "+8613900010499");
 }
 
 TEST_F(CallbacksTest, NothingIsPostedToAForgottenWindow)

@@ -1,5 +1,7 @@
 #include "platform/WindowMessage.h"
 
+#include "LogCapture.h"
+
 #include <QCoreApplication>
 #include <QObject>
 #include <QThread>
@@ -9,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -172,6 +175,114 @@ TEST(WindowMessage, SentOnTheWindowThreadRunsAtOnce)
     EXPECT_EQ(sendMessage(&r, 3125, 21, 0), 42);
     EXPECT_EQ(r.handled, 1);
     EXPECT_EQ(sendMessage(nullptr, 3125, 21, 0), 0);
+}
+
+// A report that stands for the latest state: however many come while the
+// window is busy, it hears one, carrying the newest, and every block given
+// is freed once.
+TEST(WindowMessage, LatestStateMessagesMergeWhileTheyWait)
+{
+    Receiver ring, other;
+    std::vector<int> seen;
+    ring.onMessage = [&](WindowMessage& m) {
+        if (auto block = m.takeBlock<Tracked>())
+            seen.push_back(m.message() == wm::WM_CALL_INCOMING ? block->value : -block->value);
+    };
+    other.onMessage = ring.onMessage;
+    const std::size_t before = pendingWindowMessages();
+    EXPECT_EQ(postLatestMessageWithBlock(&ring, wm::WM_CALL_INCOMING, BlockParam::LParam, Tracked(0)),
+              LatestPost::Posted);
+    std::thread library([&] {
+        for (int i = 1; i <= 3000; ++i)
+            EXPECT_EQ(postLatestMessageWithBlock(&ring, wm::WM_CALL_INCOMING, BlockParam::LParam, Tracked(i)),
+                      LatestPost::Merged);
+    });
+    library.join();
+    // Another number, another window: messages of their own.
+    EXPECT_EQ(postLatestMessageWithBlock(&ring, wm::DevUssdResult, BlockParam::LParam, Tracked(7)), LatestPost::Posted);
+    EXPECT_EQ(postLatestMessageWithBlock(&other, wm::WM_CALL_INCOMING, BlockParam::LParam, Tracked(8)),
+              LatestPost::Posted);
+    EXPECT_EQ(pendingWindowMessages(), before + 3);
+    EXPECT_EQ(Tracked::alive, 3);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(ring.handled, 2);
+    EXPECT_EQ(other.handled, 1);
+    EXPECT_EQ(seen, (std::vector<int>{3000, -7, 8}));
+    EXPECT_EQ(pendingWindowMessages(), before);
+    EXPECT_EQ(Tracked::alive, 0);
+}
+
+TEST(WindowMessage, ALatestStateMessageBeingHandledTakesNothingMore)
+{
+    Receiver r;
+    std::vector<std::intptr_t> seen;
+    r.onMessage = [&](WindowMessage& m) {
+        seen.push_back(m.wParam());
+        // A newer state that comes while the window handles the last one is
+        // a message of its own, not lost in the one being handled.
+        if (m.wParam() == 1) {
+            EXPECT_EQ(postLatestMessage(&r, wm::WM_NET_TYPE, 2), LatestPost::Posted);
+        }
+    };
+    EXPECT_EQ(postLatestMessage(&r, wm::WM_NET_TYPE, 1), LatestPost::Posted);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(seen, (std::vector<std::intptr_t>{1, 2}));
+
+    // One dropped undelivered (its window went) takes nothing more either.
+    {
+        Receiver gone;
+        EXPECT_EQ(postLatestMessageWithBlock(&gone, wm::WM_NET_TYPE, BlockParam::LParam, Tracked(1)),
+                  LatestPost::Posted);
+    }
+    EXPECT_EQ(Tracked::alive, 0);
+    EXPECT_EQ(postLatestMessage(&r, wm::WM_NET_TYPE, 3), LatestPost::Posted);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(seen.back(), 3);
+}
+
+TEST(WindowMessage, APlainMessageClosesTheLatestStateMessageBeforeIt)
+{
+    Receiver r;
+    std::vector<std::intptr_t> seen;
+    r.onMessage = [&](WindowMessage& m) { seen.push_back(m.wParam()); };
+    EXPECT_EQ(postLatestMessage(&r, wm::DevUssdResult, 1), LatestPost::Posted);
+    EXPECT_TRUE(postMessage(&r, wm::DevUssdResult, 2));
+    // Later than the plain one: it must not overtake it.
+    EXPECT_EQ(postLatestMessage(&r, wm::DevUssdResult, 3), LatestPost::Posted);
+    EXPECT_EQ(postLatestMessage(&r, wm::DevUssdResult, 4), LatestPost::Merged);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(seen, (std::vector<std::intptr_t>{1, 2, 4}));
+}
+
+// A window that falls behind: the messages waiting for it stop at the bound,
+// what is left out is freed, and the log says so once, then the count.
+TEST(WindowMessage, MessagesWaitingForWindowsAreBounded)
+{
+    LogCapture log;
+    Receiver r;
+    const std::size_t before = pendingWindowMessages();
+    const std::size_t droppedBefore = droppedWindowMessages();
+    const std::size_t room = kMaxPendingMessages - before;
+    std::size_t refused = 0;
+    for (std::size_t i = 0; i < room + 500; ++i)
+        refused += postMessageWithBlock(&r, wm::WM_SMS_NEW, BlockParam::WParam, Tracked(1)) ? 0 : 1;
+    EXPECT_EQ(refused, 500u);
+    EXPECT_EQ(pendingWindowMessages(), kMaxPendingMessages);
+    EXPECT_EQ(droppedWindowMessages(), droppedBefore + 500);
+    EXPECT_EQ(static_cast<std::size_t>(Tracked::alive), room);
+    // A latest-state message finds no room either.
+    EXPECT_EQ(postLatestMessage(&r, wm::WM_CALL_INCOMING), LatestPost::NotPosted);
+    EXPECT_EQ(LogCapture::count("datacard.window", "behind"), 1);
+
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(static_cast<std::size_t>(r.handled), room);
+    EXPECT_EQ(pendingWindowMessages(), before);
+    EXPECT_TRUE(postMessage(&r, wm::WM_SMS_NEW));
+    EXPECT_EQ(LogCapture::count("datacard.window", "501 messages were left out"), 1);
+    EXPECT_EQ(LogCapture::lines("datacard.window").size(), 2);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(Tracked::alive, 0);
 }
 
 } // namespace

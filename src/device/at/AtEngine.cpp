@@ -396,6 +396,21 @@ struct AtEngine::Impl {
         return true;
     }
 
+    // A line that cannot be part of a report's quoted text: a final result,
+    // a line of the answer the command in flight waits for, or another
+    // report. A card that never closes its quote must not take the next
+    // command's answer with it.
+    bool endsQuotedText(const std::string& line) const
+    {
+        if (classifyFinal(line) || matchesHandler(line))
+            return true;
+        if (inflight && !resyncing)
+            for (const auto& prefix : inflight->command.prefixes)
+                if (hasPrefix(line, prefix))
+                    return true;
+        return false;
+    }
+
     bool matchesHandler(const std::string& line) const
     {
         for (const auto& h : handlers)
@@ -410,8 +425,16 @@ struct AtEngine::Impl {
         // Any line, whoever it is for, says the card is not done talking.
         if (inflight && resyncSettling)
             quietUntil = Clock::now() + kResyncSettle;
-        if (openQuote && continueQuotedText(line))
-            return;
+        if (openQuote) {
+            if (endsQuotedText(line)) {
+                // What came of the text goes on as it is; the line is
+                // read as itself below.
+                dispatchUrc(*openQuote, {});
+                openQuote.reset();
+            } else if (continueQuotedText(line)) {
+                return;
+            }
+        }
         if (pendingUrc) {
             std::string header = std::move(*pendingUrc);
             pendingUrc.reset();

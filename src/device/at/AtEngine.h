@@ -120,7 +120,12 @@ public:
     int addLatestUrcHandler(std::string prefix, UrcHandler handler);
     // For reports whose quoted text some cards break over several lines
     // (+CUSD): the lines up to the closing quote come as one, joined by
-    // "\n", at most kMaxQuotedTextLines more lines.
+    // "\n", at most kMaxQuotedTextLines more lines. A final result (OK,
+    // ERROR, +CME ERROR:, +CMS ERROR:, NO CARRIER, ...), a line with a
+    // prefix of the command in flight and a line another handler takes
+    // always end the text: the report goes on as far as it got and the line
+    // is read as itself, so a card that never closes its quote cannot
+    // swallow the next command's answer.
     int addQuotedTextUrcHandler(std::string prefix, UrcHandler handler);
     void removeUrcHandler(int id);
 

@@ -10,7 +10,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <sstream>
 
 namespace virtualcard {
@@ -329,6 +331,8 @@ std::string ControlCommands::fault(const std::string& args)
         std::string error;
         return host_.dropLine(&error) ? "OK" : "ERROR " + error;
     }
+    if (kind == "flood")
+        return flood(w);
     if ((kind == "error" || kind == "silent") && w.size() >= 2) {
         FaultRule rule;
         auto [name, form] = commandPattern(w[1]);
@@ -356,7 +360,32 @@ std::string ControlCommands::fault(const std::string& args)
         return modem_.addFaultRule(rule) ? "OK" : "ERROR too many fault rules";
     }
     return "ERROR usage: fault slow <ms> | error <command> [cme|cms <n>] [times <k>] | silent <command> "
-           "[times <k>] | garbage | partial | drop | clear";
+           "[times <k>] | garbage | partial | drop | flood <kind> <count> [rate <n>] | flood stop | clear";
+}
+
+std::string ControlCommands::flood(const std::vector<std::string>& w)
+{
+    static const std::pair<const char*, FloodKind> kinds[] = {
+        {"ring", FloodKind::Ring}, {"clip", FloodKind::Clip}, {"ccwa", FloodKind::Ccwa},
+        {"cusd", FloodKind::Cusd}, {"cusatp", FloodKind::Cusatp},
+    };
+    if (w.size() == 2 && lower(w[1]) == "stop") {
+        modem_.startFlood(FloodKind::Ring, 0, 0);
+        return "OK";
+    }
+    const char* usage = "ERROR usage: fault flood ring|clip|ccwa|cusd|cusatp <count> [rate <per second>] | flood stop";
+    if (w.size() != 3 && w.size() != 5)
+        return usage;
+    const auto kind = std::find_if(std::begin(kinds), std::end(kinds),
+                                   [&](const auto& k) { return lower(w[1]) == k.first; });
+    const auto count = number(w[2], 1, 999999999);
+    std::optional<int> rate = 0;
+    if (w.size() == 5)
+        rate = lower(w[3]) == "rate" ? number(w[4], 1, 1000000) : std::nullopt;
+    if (kind == std::end(kinds) || !count || !rate)
+        return usage;
+    modem_.startFlood(kind->second, static_cast<std::uint64_t>(*count), *rate);
+    return "OK";
 }
 
 std::string ControlCommands::outbox(const std::string& args)

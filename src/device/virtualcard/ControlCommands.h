@@ -35,6 +35,7 @@ private:
     std::string report(const std::string& args);
     std::string network(const std::string& args);
     std::string fault(const std::string& args);
+    std::string flood(const std::vector<std::string>& words);
     std::string outbox(const std::string& args);
     std::string dataCall(const std::string& args);
     std::string voiceCall(const std::string& args);   // ControlVoice.cpp

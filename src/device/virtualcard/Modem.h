@@ -113,10 +113,31 @@ struct FaultRule {
     int remaining = -1;           // -1: until cleared
 };
 
+// A report the card floods its client with (fault flood): each line comes
+// as an unsolicited code, between answers.
+enum class FloodKind {
+    Ring,     // RING
+    Clip,     // +CLIP: "<number>",129, a new number each line
+    Ccwa,     // +CCWA: "<number>",129,1, a new number each line
+    Cusd,     // +CUSD: 0,"flood <n> ....",15, 4000 characters of text each
+    Cusatp,   // +CUSATP: "ZZ<n>", hex that is none
+};
+// The line of a flood's report number n (from 0).
+std::string floodLine(FloodKind kind, std::uint64_t n);
+
+struct Flood {
+    FloodKind kind = FloodKind::Ring;
+    std::uint64_t left = 0;     // lines still to send
+    std::uint64_t sent = 0;
+    int perSecond = 0;          // 0: as fast as the line takes them
+    unsigned generation = 0;    // a new flood or a clear stops the old one's timer
+};
+
 struct Faults {
     int slowMs = 0;
     std::vector<FaultRule> rules;
     bool truncateNext = false;
+    Flood flood;
 };
 
 class Modem {
@@ -198,7 +219,13 @@ public:
     void setSlowAnswers(int ms) { faults_.slowMs = ms; }
     void cutNextAnswer() { faults_.truncateNext = true; }
     bool addFaultRule(FaultRule rule);
-    void clearFaults() { faults_ = Faults{}; }
+    void clearFaults();
+    // `count` lines of the kind, `perSecond` a second (0: as fast as the
+    // line takes them); a flood under way is replaced.
+    void startFlood(FloodKind kind, std::uint64_t count, int perSecond);
+    // Bytes the transport holds for the client still: a flood waits while
+    // they pile up, so that it costs the card no memory.
+    std::function<std::size_t()> backlog;
 
     // Unsolicited results. Message indications obey +CNMI <mode>.
     enum class UrcKind { Plain, Message };
@@ -253,6 +280,7 @@ private:
     void emitUrc(const Urc& urc);
     void queueUrc(Urc urc);
     void abandonHeld();
+    void floodStep(unsigned generation);
     std::string finalText(const Final& result) const;
     void resetInput();
     void startSession();   // settings and session as at power-up

@@ -5,6 +5,7 @@
 // same path, as a udev link does for a real port. While no client has the
 // slave open the card's output goes nowhere, as on a real serial port.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,7 @@ public:
     // Sends now what the pty takes, keeps the rest for flush().
     void write(std::string_view bytes);
     bool hasPendingOutput() const { return !pending_.empty(); }
+    std::size_t pendingOutput() const { return pending_.size(); }
     void flush();
     void discardOutput() { pending_.clear(); }
 

@@ -291,6 +291,7 @@ bool VirtualCard::start(const Options& options, std::string* error)
     impl->modem = std::make_unique<Modem>(std::move(*state));
     impl->modem->sink = [self](std::string_view bytes) { self->output(bytes); };
     impl->port = std::make_unique<PtyPort>(impl->folder + "/tty");
+    impl->modem->backlog = [self] { return self->port->pendingOutput(); };
     impl->data = std::make_unique<DataPort>(*impl->modem);
     impl->data->sink = [self](std::string_view bytes) { self->dataOutput(bytes); };
     impl->modemPort = std::make_unique<PtyPort>(impl->folder + "/modem");

@@ -236,6 +236,46 @@ TEST_F(EngineTest, AfterARefusedS3EveryLineDefersTheCommandWithinTheResyncsTime)
     EXPECT_EQ(last.get().lines, std::vector<std::string>{"+CBC: 0,80"});
 }
 
+TEST_F(EngineTest, AQuoteThatNeverClosesEndsAtTheNextCommandsAnswer)
+{
+    engine.addQuotedTextUrcHandler("+CUSD:", [&](const at::Urc& u) { urcs.add(u.line); });
+    engine.addUrcHandler("RING", [&](const at::Urc& u) { urcs.add(u.line); });
+    struct Case {
+        const char* name;
+        std::string answer;          // what the card sends after the broken report
+        std::vector<std::string> lines;
+        Outcome outcome;
+        const char* after;           // the line read as itself after the report, if any
+    };
+    const Case cases[] = {
+        {"an answer line and OK", "\r\n+CSQ: 20,99\r\n\r\nOK\r\n", {"+CSQ: 20,99"}, Outcome::Ok, nullptr},
+        {"OK alone", "\r\nOK\r\n", {}, Outcome::Ok, nullptr},
+        {"ERROR", "\r\nERROR\r\n", {}, Outcome::Error, nullptr},
+        {"+CME ERROR", "\r\n+CME ERROR: 30\r\n", {}, Outcome::CmeError, nullptr},
+        {"+CMS ERROR", "\r\n+CMS ERROR: 500\r\n", {}, Outcome::CmsError, nullptr},
+        {"another report first", "\r\nRING\r\n\r\n+CSQ: 21,99\r\n\r\nOK\r\n", {"+CSQ: 21,99"}, Outcome::Ok, "RING"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t before = urcs.items().size();
+        modem.send("\r\n+CUSD: 1,\"unterminated quote,15\r\n");
+        auto f = start({.text = "AT+CSQ", .prefixes = {"+CSQ:"}, .timeout = 2s});
+        EXPECT_EQ(modem.command(), "AT+CSQ");
+        modem.send(c.answer);
+        const AtResult r = f.get();
+        EXPECT_EQ(r.outcome, c.outcome);
+        EXPECT_EQ(r.lines, c.lines);
+        // The broken report goes on as far as it got, alone.
+        ASSERT_TRUE(urcs.waitFor(before + (c.after ? 2 : 1)));
+        const auto items = urcs.items();
+        EXPECT_EQ(items[before], "+CUSD: 1,\"unterminated quote,15");
+        if (c.after) {
+            EXPECT_EQ(items[before + 1], c.after);
+        }
+    }
+    EXPECT_EQ(engine.stats().timeouts, 0u);
+}
+
 TEST_F(EngineTest, AReportFloodCostsOneCallbackPerKindAndBoundedMemory)
 {
     // The event thread is held up by a slow callback while the card floods.

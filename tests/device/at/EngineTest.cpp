@@ -379,13 +379,13 @@ TEST_F(EngineTest, AReportsQuotedTextRunsOverLinesWithoutEndingTheCommandInFligh
     engine.addQuotedTextUrcHandler("+CUSD:", [&](const at::Urc& u) { urcs.add(u.line); });
     auto f = start({.text = "AT+CSQ", .prefixes = {"+CSQ:"}});
     EXPECT_EQ(modem.command(), "AT+CSQ");
-    // The "OK" inside the answer's quotes is text, not the command's end.
-    modem.send("\r\n+CUSD: 1,\"Menu\r\nOK\r\n2 Exit\",15\r\n+CSQ: 20,99\r\n\r\nOK\r\n");
+    // The menu's lines inside the answer's quotes are text, not answer lines.
+    modem.send("\r\n+CUSD: 1,\"Menu\r\n1 Balance\r\n2 Exit\",15\r\n+CSQ: 20,99\r\n\r\nOK\r\n");
     const AtResult r = f.get();
     EXPECT_EQ(r.outcome, Outcome::Ok);
     EXPECT_EQ(r.lines, std::vector<std::string>{"+CSQ: 20,99"});
     ASSERT_TRUE(urcs.waitFor(1));
-    EXPECT_EQ(urcs.items(), std::vector<std::string>{"+CUSD: 1,\"Menu\nOK\n2 Exit\",15"});
+    EXPECT_EQ(urcs.items(), std::vector<std::string>{"+CUSD: 1,\"Menu\n1 Balance\n2 Exit\",15"});
 }
 
 TEST_F(EngineTest, AQuoteThatNeverClosesGoesOnAfterItsBoundAndTheRestIsReadAsItself)

@@ -65,7 +65,7 @@ QByteArray groupNameBytes(const QString& name)
 } // namespace
 
 TFrmContacts::TFrmContacts(TBL_pb& store, TBLSet& limits, PbScreensHost& host, QWidget* parent)
-    : QWidget(parent), store_(store), limits_(limits), host_(host), model_(new PbContactModel(this)), removal_(store),
+    : QWidget(parent), store_(store), limits_(limits), host_(host), model_(new PbContactModel(store, this)), removal_(store),
       paste_(store, limits), simLoad_(store, limits)
 {
     setObjectName(QStringLiteral("TFrmContacts"));

@@ -275,7 +275,7 @@ TEST_F(PbStoreTest, RemovingAGroupKeepsItsContactsRemovingItsMembersDoesNot)
     const MEC_GROUP_RECORD* table = s.GroupTable(Pc, &count);
     ASSERT_EQ(count, 1);
     EXPECT_EQ(table[0].groupId, 2010u) << "later entries move up";
-    EXPECT_EQ(table[1].groupId, 0u) << "the freed slot is zero";
+    EXPECT_EQ(valueOf(table[1].groupId), 0u) << "the freed slot is zero";
     EXPECT_EQ(s.ContactCount(Pc), 3);
 
     EXPECT_EQ(s.RemoveGroupMembers(2009, Pc), 0);

@@ -1,10 +1,10 @@
 // Runs a libFuzzer target (its LLVMFuzzerTestOneInput) on the inputs of its
 // seed files, so that the ordinary test run checks the target's rules on
 // real answers without clang. Usage:
-//   <target> [--hex] [--cuts] seeds.txt...
+//   <target> [--hex | --plain] [--cuts] seeds.txt...
 // One input per line; lines that are empty or start with '#' are skipped.
-// A line is text with the escapes \n \r \t \\ \xHH, or hex digits with
-// --hex. --cuts also runs every shorter start of each input, as a card cut
+// A line is text with the escapes \n \r \t \\ \xHH; hex digits with
+// --hex; text taken as it is with --plain. --cuts also runs every shorter start of each input, as a card cut
 // off mid-answer sends it. A broken rule aborts (the target's own check);
 // a seed file that cannot be read, or holds no input, fails.
 
@@ -85,12 +85,15 @@ void run(const std::string& input)
 int main(int argc, char** argv)
 {
     bool hex = false;
+    bool plain = false;
     bool cuts = false;
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--hex")
             hex = true;
+        else if (arg == "--plain")
+            plain = true;
         else if (arg == "--cuts")
             cuts = true;
         else
@@ -107,7 +110,7 @@ int main(int argc, char** argv)
         for (int number = 1; std::getline(seeds, line); ++number) {
             if (line.empty() || line[0] == '#')
                 continue;
-            const auto input = hex ? fromHex(line) : unescape(line);
+            const auto input = hex ? fromHex(line) : plain ? std::optional(line) : unescape(line);
             if (!input) {
                 std::fprintf(stderr, "%s:%d: not a seed\n", file.c_str(), number);
                 return 1;

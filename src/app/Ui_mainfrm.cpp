@@ -399,6 +399,10 @@ TMainform::~TMainform()
         TrayIcon_Main->hide();
     // The library's messages must not reach a window that is going away.
     RegisterAppWindow(this, 1);
+    // The call records page is hidden with this window's children, after
+    // this window's own part is gone: it must not call back into it.
+    if (CrForm)
+        CrForm->hostEnding();
     // The message pages work on the business layer's store through their
     // link to this window: they go before either.
     delete FmEditPB;

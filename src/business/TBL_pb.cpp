@@ -130,8 +130,19 @@ void TBL_pb::append(std::uint8_t storage, const MEC_CONTACT_RECORD& record)
     indexNumbers(c, node);
 }
 
+void TBL_pb::watchListClearing(QObject* receiver, ListClearing clearing)
+{
+    clearingWatches_.push_back({receiver, std::move(clearing)});
+}
+
 void TBL_pb::clearList(std::uint8_t storage)
 {
+    std::erase_if(clearingWatches_, [](const ClearingWatch& w) { return !w.receiver; });
+    // A watcher may add another from inside its call: walk a copy.
+    const std::vector<ClearingWatch> watches = clearingWatches_;
+    for (const ClearingWatch& w : watches)
+        if (w.receiver)
+            w.clearing(storage);
     Contacts& c = contacts_[storage];
     c.byNumber.clear();
     c.list.clear();

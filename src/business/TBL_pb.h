@@ -4,6 +4,8 @@
 #include "business/PbRecords.h"
 #include "device/MecApi.h"
 
+#include <QPointer>
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -92,6 +94,13 @@ public:
     // nine characters (both whole when shorter) is copied into record: 0;
     // 5 when there is none or nothing to look for.
     std::uint16_t FindContactByNumber(std::string_view number, MEC_CONTACT_RECORD* record) const;
+
+    // Told before a storage's list is emptied to be read again (a restored
+    // backup, the SIM read anew): its records are freed right after, so a
+    // list on screen that points at them lets go of them here, whoever
+    // asked for the reload. Called only while receiver exists.
+    using ListClearing = std::function<void(std::uint8_t storage)>;
+    void watchListClearing(QObject* receiver, ListClearing clearing);
 
     // --- writes through the card client (TBL_pb_requests.cpp) -------------
     // The same rules as above for every storage: fitted and checked for
@@ -186,6 +195,11 @@ private:
     // taken in while the store exists, whoever asked. Behind a pointer: the
     // store's many readers need none of Qt's object machinery.
     std::unique_ptr<QObject> context_;
+    struct ClearingWatch {
+        QPointer<QObject> receiver;
+        ListClearing clearing;
+    };
+    std::vector<ClearingWatch> clearingWatches_;
 };
 
 // The key numbers are compared by: the last nine characters, or the whole

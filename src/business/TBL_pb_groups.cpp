@@ -126,8 +126,12 @@ std::uint32_t TBL_pb::NextGroupId(std::uint8_t storage) const
     if (storage != pbstorage::Pc)
         return 0;
     std::uint32_t highest = pbgroup::LowestPcId - 1;
-    for (int i = 0; i < pcGroupCount_; ++i)
-        highest = std::max(highest, pcGroups_[i].groupId);
+    for (int i = 0; i < pcGroupCount_; ++i) {
+        // By value: the packed records' ids lie off their alignment, and
+        // std::max would take a reference to one.
+        const std::uint32_t id = pcGroups_[i].groupId;
+        highest = std::max(highest, id);
+    }
     return highest + 1;
 }
 

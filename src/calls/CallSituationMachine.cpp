@@ -158,7 +158,9 @@ std::optional<std::uint32_t> CallSituationMachine::shownDuration() const
     const int shown = slots_.roles.shown;
     if (!slots_.inUse(shown) || slots_.at(shown).status != callStatus::Connected)
         return std::nullopt;
-    return slots_.at(shown).duration;
+    // A copy: the slots are packed, and the optional would bind a reference.
+    const std::uint32_t duration = slots_.at(shown).duration;
+    return duration;
 }
 
 std::vector<QString> CallSituationMachine::memberTexts() const

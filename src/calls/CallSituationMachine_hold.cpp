@@ -456,7 +456,7 @@ void CallSituationMachine::readCallList(std::function<void(std::optional<MEC_CAL
         constexpr int MaxCalls = static_cast<int>(sizeof(MEC_CALL_LIST::calls) / sizeof(MEC_CALL_INFO));
         if (list.count < 0 || list.count > MaxCalls) {
             qCWarning(callsLog) << "call list with" << list.count << "calls; reading" << MaxCalls << "at most";
-            list.count = std::clamp(list.count, 0, MaxCalls);
+            list.count = list.count < 0 ? 0 : MaxCalls;
         }
         int kept = 0;
         for (int i = 0; i < list.count; ++i) {

@@ -56,6 +56,9 @@ public:
 
     // host may be null.
     TCrForm(TBL_Cr& calls, CallRecordsHost* host, QWidget* parent = nullptr);
+    // The host is going away: the page calls nothing on it any more, not
+    // even from the hide its own destruction brings.
+    void hostEnding() { host_ = nullptr; }
 
     std::uint8_t kind() const { return kind_; }
     int sortColumn() const { return sortColumn_; }

@@ -1,8 +1,26 @@
 #include "phonebook/PbContactModel.h"
+#include "business/TBL_pb.h"
 #include "widgets/SortByKeys.h"
 
 #include <QColor>
 #include <QItemSelectionModel>
+
+#include <algorithm>
+
+PbContactModel::PbContactModel(TBL_pb& store, QObject* parent) : QAbstractTableModel(parent)
+{
+    store.watchListClearing(this, [this](std::uint8_t storage) { dropStorage(storage); });
+}
+
+void PbContactModel::dropStorage(std::uint8_t storage)
+{
+    const auto ofStorage = [storage](const Row& row) { return row.contact->storage == storage; };
+    if (std::none_of(rows_.begin(), rows_.end(), ofStorage))
+        return;
+    beginResetModel();
+    std::erase_if(rows_, ofStorage);
+    endResetModel();
+}
 
 void PbContactModel::setRows(std::vector<Row> rows)
 {

@@ -3,7 +3,9 @@
 // The rows of the phonebook list: the contacts of one folder, each the
 // store's own record (valid until the contact is removed or its storage
 // read again; the window fills the list anew after either) with its group's
-// name. Column 0 shows a check mark that follows the selection.
+// name. Column 0 shows a check mark that follows the selection. A storage
+// read again, by whoever asked, takes its rows out of the list before its
+// records are freed: the list never shows a freed record.
 
 #include "phonebook/PbContactRows.h"
 
@@ -13,6 +15,7 @@
 #include <vector>
 
 class QItemSelectionModel;
+class TBL_pb;
 
 class PbContactModel : public QAbstractTableModel {
     Q_OBJECT
@@ -22,7 +25,7 @@ public:
         QString group;
     };
 
-    using QAbstractTableModel::QAbstractTableModel;
+    PbContactModel(TBL_pb& store, QObject* parent = nullptr);
 
     void setRows(std::vector<Row> rows);
     const std::vector<Row>& rows() const { return rows_; }
@@ -40,6 +43,8 @@ public:
     void sort(int column, Qt::SortOrder order) override;
 
 private:
+    void dropStorage(std::uint8_t storage);
+
     std::vector<Row> rows_;
     QPointer<QItemSelectionModel> selection_;
     QStringList headers_;

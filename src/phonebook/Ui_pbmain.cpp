@@ -65,7 +65,7 @@ QByteArray groupNameBytes(const QString& name)
 } // namespace
 
 TFrmContacts::TFrmContacts(TBL_pb& store, TBLSet& limits, PbScreensHost& host, QWidget* parent)
-    : QWidget(parent), store_(store), limits_(limits), host_(host), model_(new PbContactModel(this)), removal_(store),
+    : QWidget(parent), store_(store), limits_(limits), host_(host), model_(new PbContactModel(store, this)), removal_(store),
       paste_(store, limits), simLoad_(store, limits)
 {
     setObjectName(QStringLiteral("TFrmContacts"));
@@ -378,8 +378,12 @@ void TFrmContacts::fillFolder()
     std::map<std::uint32_t, QString> groups;
     int count = 0;
     if (const MEC_GROUP_RECORD* table = store_.GroupTable(storage_, &count))
-        for (int i = 0; i < count; ++i)
-            groups[table[i].groupId] = pbrows::field(table[i].name, sizeof table[i].name);
+        for (int i = 0; i < count; ++i) {
+            // A copy: the packed ids lie off their alignment, and the map
+            // takes its key by reference.
+            const std::uint32_t id = table[i].groupId;
+            groups[id] = pbrows::field(table[i].name, sizeof table[i].name);
+        }
     const bool root = folderTag_ == kPcRoot || folderTag_ == kSimRoot || folderTag_ == PbPaste::CardRootTag;
     std::vector<PbContactModel::Row> rows;
     rows.reserve(static_cast<std::size_t>(std::max(store_.ContactCount(storage_), 0)));

@@ -2,6 +2,7 @@
 // on the virtual card in a temporary run folder, the PC's contacts in its
 // database there; the SIM read and written through the card client.
 
+#include "PackedField.h"
 #include "business/PbForwarders.h"
 #include "business/SmsForwarders.h"
 #include "business/TBL_base.h"
@@ -83,7 +84,7 @@ TEST_F(PbOnCard, AChineseNameWrittenToTheSimReadsBackEqual)
     MEC_CONTACT_RECORD found{};
     found.storage = Sim;
     ASSERT_EQ(pbFindContactByNumber("13800138000", &found), 0);
-    EXPECT_EQ(found.index, r.record.index) << "the place the library gave";
+    EXPECT_EQ(valueOf(found.index), valueOf(r.record.index)) << "the place the library gave";
 }
 
 TEST_F(PbOnCard, AFullSimRefusesTheNextContactWithoutAskingTheCard)

@@ -2,6 +2,7 @@
 // memory behind the library's operations; the SIM's and the card's through
 // the card client, as the windows reach them.
 
+#include "PackedField.h"
 #include "PbStoreFixture.h"
 
 #include <random>
@@ -57,12 +58,12 @@ TEST_F(PbStoreTest, AddedContactsFollowTheLoadedOnesAndAFullStorageIsRefusedBefo
         const PbWrite added = writeSettled(s, PbAsk::Add, pbContact("New", {"3"}, storage));
         ASSERT_EQ(added.code, 0);
         ASSERT_TRUE(added.stored);
-        EXPECT_NE(added.record.index, 0u) << "the record carries the library's index";
+        EXPECT_NE(valueOf(added.record.index), 0u) << "the record carries the library's index";
         const MEC_CONTACT_RECORD* stored = nullptr;
         for (auto r = s.FirstContact(storage); r; r = s.NextContact(storage))
             stored = r;
         ASSERT_NE(stored, nullptr);
-        EXPECT_EQ(stored->index, added.record.index);
+        EXPECT_EQ(valueOf(stored->index), valueOf(added.record.index));
         EXPECT_STREQ(stored->name, "New");
     }
     EXPECT_EQ(names(Pc), (std::vector<std::string>{"Loaded", "Loaded too", "New"}));
@@ -274,7 +275,7 @@ TEST_F(PbStoreTest, RemovingAGroupKeepsItsContactsRemovingItsMembersDoesNot)
     const MEC_GROUP_RECORD* table = s.GroupTable(Pc, &count);
     ASSERT_EQ(count, 1);
     EXPECT_EQ(table[0].groupId, 2010u) << "later entries move up";
-    EXPECT_EQ(table[1].groupId, 0u) << "the freed slot is zero";
+    EXPECT_EQ(valueOf(table[1].groupId), 0u) << "the freed slot is zero";
     EXPECT_EQ(s.ContactCount(Pc), 3);
 
     EXPECT_EQ(s.RemoveGroupMembers(2009, Pc), 0);

@@ -1,6 +1,7 @@
 // What the machine is built from: the slots, the dial string and its
 // number check, the emergency list, the situation codes.
 
+#include "PackedField.h"
 #include "calls/CallSituation.h"
 #include "calls/CallSlots.h"
 #include "calls/DialString.h"
@@ -27,8 +28,8 @@ TEST(CallSlots, TakeFillsTheFirstFreeSlotUntilAllThreeAreInUse)
     EXPECT_EQ(calls.inUseCount(), 3);
 
     const CallSlot& first = calls.at(0);
-    EXPECT_EQ(first.callId, -1);
-    EXPECT_EQ(first.status, callStatus::SettingUp);
+    EXPECT_EQ(valueOf(first.callId), -1);
+    EXPECT_EQ(valueOf(first.status), callStatus::SettingUp);
     EXPECT_EQ(first.kind, mecCall::Dialled);
     EXPECT_EQ(first.displayText(), "Ann");
     EXPECT_EQ(calls.at(2).displayText(), "333");

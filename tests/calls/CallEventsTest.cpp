@@ -1,6 +1,7 @@
 // The card's call events: a call coming in, answered, missed or released,
 // every call over; the card state; the call timer.
 
+#include "PackedField.h"
 #include "CallFakes.h"
 #include "LogCapture.h"
 
@@ -160,8 +161,8 @@ TEST(CallAnswering, ByTheDialButton)
         if (row.result == 1 && row.code == 0) {
             const CallSlot& call = bench.slotOf(RoleCurrent);
             EXPECT_EQ(call.kind, mecCall::Received);
-            EXPECT_EQ(call.status, callStatus::Connected);
-            EXPECT_EQ(call.callId, 3);
+            EXPECT_EQ(valueOf(call.status), callStatus::Connected);
+            EXPECT_EQ(valueOf(call.callId), 3);
             EXPECT_EQ(call.startTime.toDateTime(), bench.host.clock);
         }
     }
@@ -174,7 +175,7 @@ TEST(CallAnswering, ByTheCard)
     bench.machine.CallAnswered();
     EXPECT_EQ(describe(bench.machine), "HeldActive: current=333 held=222");
     EXPECT_EQ(bench.slotOf(RoleCurrent).kind, mecCall::Received);
-    EXPECT_EQ(bench.slotOf(RoleCurrent).callId, 3);
+    EXPECT_EQ(valueOf(bench.slotOf(RoleCurrent).callId), 3);
     EXPECT_TRUE(bench.host.did("stopRinging"));
 
     // The card telling of an answer the program has already taken in.
@@ -397,16 +398,16 @@ TEST(CallTimer, WholeSecondsGoToTheConnectedCallsAndTheRestIsKept)
     EXPECT_EQ(bench.machine.CallTimerTick(1500), 1u);
     EXPECT_EQ(bench.machine.CallTimerTick(600), 2u);  // 500 kept + 600
     EXPECT_EQ(bench.machine.CallTimerTick(999), 3u);  // 100 kept + 999
-    EXPECT_EQ(bench.slotOf(RoleMemberA).duration, 3u);
-    EXPECT_EQ(bench.slotOf(RoleMemberB).duration, 3u);
-    EXPECT_EQ(bench.slotOf(RoleCurrent).duration, 3u);
+    EXPECT_EQ(valueOf(bench.slotOf(RoleMemberA).duration), 3u);
+    EXPECT_EQ(valueOf(bench.slotOf(RoleMemberB).duration), 3u);
+    EXPECT_EQ(valueOf(bench.slotOf(RoleCurrent).duration), 3u);
 
     // A call being dialled does not count; the held one does; nothing is
     // shown while no connected call is shown.
     CallBench dialling(typicalState(S::HeldDialling), Ready);
     EXPECT_FALSE(dialling.machine.CallTimerTick(2000).has_value());
-    EXPECT_EQ(dialling.slotOf(RoleHeld).duration, 2u);
-    EXPECT_EQ(dialling.slotOf(RoleCurrent).duration, 0u);
+    EXPECT_EQ(valueOf(dialling.slotOf(RoleHeld).duration), 2u);
+    EXPECT_EQ(valueOf(dialling.slotOf(RoleCurrent).duration), 0u);
 
     // The conference shows member A; a new active call starts from 0.
     CallBench conference(typicalState(S::Conference), Ready);

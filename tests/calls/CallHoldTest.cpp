@@ -2,6 +2,7 @@
 // accepted, the choices the two buttons offer and the codes they send, the
 // answer-ignored flag, the conference member list and the call ids.
 
+#include "PackedField.h"
 #include "CallFakes.h"
 #include "LogCapture.h"
 
@@ -85,7 +86,7 @@ TEST(CallHold, EverySituationAfterAnAcceptedCode)
         if (current >= 0 && bench.machine.callSlots().at(current).numberText() == "333") {
             const CallSlot& call = bench.machine.callSlots().at(current);
             EXPECT_EQ(call.kind, mecCall::Received);
-            EXPECT_EQ(call.status, callStatus::Connected);
+            EXPECT_EQ(valueOf(call.status), callStatus::Connected);
             EXPECT_EQ(call.startTime.toDateTime(), bench.host.clock);
         }
         for (const SavedRecord& record : bench.host.records) {
@@ -129,7 +130,7 @@ TEST(CallHold, CallIdsAreLearntAgainAfterCodes1And2)
     bench.library.callListed = {{1, 1}, {3, 0}};
     bench.machine.sendHoldCommand(2);
     EXPECT_EQ(bench.library.calls, (Strings{"chld(2)", "callList"}));
-    EXPECT_EQ(bench.slotOf(RoleCurrent).callId, 3);
+    EXPECT_EQ(valueOf(bench.slotOf(RoleCurrent).callId), 3);
 
     CallBench other(typicalState(S::ActiveWaiting), Ready);
     other.machine.sendHoldCommand(0);
@@ -370,8 +371,8 @@ TEST(CallIds, LearntFromTheCardsCallList)
         LogCapture log;
         bench.machine.DialResult(mecDial::Answered);
         EXPECT_EQ(describe(bench.machine), "HeldActive: current=111 held=222");
-        EXPECT_EQ(bench.slotOf(RoleCurrent).callId, row.id);
-        EXPECT_EQ(bench.slotOf(RoleHeld).callId, 2);
+        EXPECT_EQ(valueOf(bench.slotOf(RoleCurrent).callId), row.id);
+        EXPECT_EQ(valueOf(bench.slotOf(RoleHeld).callId), 2);
         EXPECT_EQ(std::count(bench.library.calls.begin(), bench.library.calls.end(), "callList"), row.queries);
         if (row.log) {
             EXPECT_EQ(LogCapture::count("datacard.calls", row.log), 1) << LogCapture::lines().join("\n").toStdString();

@@ -2,6 +2,7 @@
 // dial timer, further calls beside a held call, the DTMF suffix, aborting
 // and hanging up.
 
+#include "PackedField.h"
 #include "CallFakes.h"
 
 #include "business/CardState.h"
@@ -88,7 +89,7 @@ TEST(CallPlacing, TheDialledCallHasItsSlotNameAndTimer)
     const CallSlot& call = bench.slotOf(RoleCurrent);
     EXPECT_EQ(call.nameText(), "Anna");
     EXPECT_EQ(call.kind, mecCall::Dialled);
-    EXPECT_EQ(call.status, callStatus::SettingUp);
+    EXPECT_EQ(valueOf(call.status), callStatus::SettingUp);
     EXPECT_EQ(bench.host.field, "Anna");
     EXPECT_EQ(bench.host.shown, std::vector<S>{S::Dialling});
     EXPECT_EQ(bench.machine.dialTimer().interval(), 95000);
@@ -159,10 +160,10 @@ TEST(CallPlacing, DialOutcomes)
         EXPECT_FALSE(bench.machine.dialTimer().isActive());
         if (row.outcome == mecDial::Answered) {
             const CallSlot& call = bench.slotOf(RoleCurrent);
-            EXPECT_EQ(call.status, callStatus::Connected);
+            EXPECT_EQ(valueOf(call.status), callStatus::Connected);
             EXPECT_EQ(call.kind, mecCall::Dialled);
             EXPECT_EQ(call.startTime.toDateTime(), bench.host.clock);
-            EXPECT_EQ(call.callId, 3);  // the one call the list names anew
+            EXPECT_EQ(valueOf(call.callId), 3);  // the one call the list names anew
         } else {
             // Never connected: it started when it ended.
             EXPECT_EQ(bench.host.records.at(0).start, bench.host.clock);

@@ -153,6 +153,26 @@ TEST_F(CallRecordsPage, ListsEachKindNewestFirstWithNames)
     EXPECT_EQ(host.title, QStringLiteral("Main")) << "the main window's title comes back";
 }
 
+// The main window tells the page it is ending before its children are
+// hidden and destroyed: the hide must not call back into a host half gone.
+TEST_F(CallRecordsPage, AHostThatEndedIsNotCalledAnyMore)
+{
+    page.show();
+    host.title = QStringLiteral("Ending");
+    page.hostEnding();
+    page.hide();
+    page.show();
+    page.AddCallRecord(mecCall::Missed, kNow.addSecs(-60), QStringLiteral("10086"));
+    select({QStringLiteral("10086")});
+    page.CRDiallingClick();
+    page.CRNewMsgClick();
+    page.CRSaveNumberClick();
+    page.hide();
+    EXPECT_EQ(host.title, "Ending");
+    EXPECT_EQ(host.missedCleared, 1) << "only the first showing, while the host was there";
+    EXPECT_TRUE(host.dialled.isEmpty() && host.messages.isEmpty() && host.saved.isEmpty());
+}
+
 TEST_F(CallRecordsPage, ActionsOnTheSelection)
 {
     for (const char* number : {"111", "222", "333"})

@@ -4,6 +4,7 @@
 // and the finished calls and contact names through the real business
 // layer in a temporary run folder.
 
+#include "PackedField.h"
 #include "CallWindowBench.h"
 #include "business/PbForwarders.h"
 #include "business/TBL_base.h"
@@ -260,9 +261,9 @@ TEST(CallWindowTime, TheCallTimeAddsWholeSecondsAndKeepsTheRest)
     c.tick += 2000;
     conference.CallTimerTimer();
     const CallSlots& calls = conference.machine().callSlots();
-    EXPECT_EQ(calls.at(calls.roles.memberA).duration, 2u);
-    EXPECT_EQ(calls.at(calls.roles.memberB).duration, 2u);
-    EXPECT_EQ(calls.at(calls.roles.incoming).duration, 0u);
+    EXPECT_EQ(valueOf(calls.at(calls.roles.memberA).duration), 2u);
+    EXPECT_EQ(valueOf(calls.at(calls.roles.memberB).duration), 2u);
+    EXPECT_EQ(valueOf(calls.at(calls.roles.incoming).duration), 0u);
     EXPECT_TRUE(conference.CallTimeLabel->isHidden());
     conference.IncomingEnded();
     c.tick += 1000;

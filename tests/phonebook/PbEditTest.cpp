@@ -355,7 +355,9 @@ TEST_F(PbEdit, EditingAPcContactKeepsItsIndexAndReservedParts)
     editor->EdName->setText(QStringLiteral("New name"));
     save();
     ASSERT_TRUE(editor->isHidden()) << lastBox().toStdString();
+    EXPECT_EQ(list->model().rowCount(), 2);
 
+    // Read back from the library: the list lets go of the PC's rows then.
     const auto edited = reloaded(Pc, QStringLiteral("New name"));
     ASSERT_TRUE(edited);
     EXPECT_EQ(store().ContactCount(Pc), 2) << "changed, not added";
@@ -369,7 +371,7 @@ TEST_F(PbEdit, EditingAPcContactKeepsItsIndexAndReservedParts)
     EXPECT_EQ(std::memcmp(edited->numbers[0].rest, empty.rest, sizeof empty.rest), 0) << "behind the other numbers: zero";
     EXPECT_STREQ(edited->numbers[0].number, "13800004444");
     EXPECT_STREQ(edited->numbers[3].number, "0105555");
-    EXPECT_EQ(list->model().rowCount(), 2);
+    EXPECT_EQ(list->model().rowCount(), 0);
 }
 
 // A SIM of two places, both taken.

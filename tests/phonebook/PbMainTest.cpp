@@ -40,6 +40,52 @@ TEST_F(Phonebook, TheSimFolderComesWithAReadyCardAndGoesWithoutIt)
     EXPECT_EQ(window->shownStorage(), Pc);
 }
 
+class PhonebookTwoOnSim : public Phonebook {
+protected:
+    QJsonObject scenarioChanges() const override
+    {
+        const QJsonArray entries{QJsonObject{{"index", 1}, {"name", "Sim One"}, {"number", "10086"}},
+                                 QJsonObject{{"index", 2}, {"name", "Sim Two"}, {"number", "10010"}}};
+        return {{"phonebooks", QJsonArray{QJsonObject{{"name", "SM"}, {"capacity", 20}, {"numberLength", 20},
+                                                      {"nameBytes", 14}, {"entries", entries}}}}};
+    }
+};
+
+// The list shows the store's own records, which a reload frees. Whoever
+// asks for the reload (a restored backup, a second read of the SIM), the
+// rows of that storage leave the list first, and the window's refill
+// brings the new ones.
+TEST_F(PhonebookTwoOnSim, AStorageReadAgainTakesItsRowsOutOfTheListBeforeItsRecordsGo)
+{
+    addPc("Alice", {"13800000001"});
+    addPc("Bob", {"13800000002"});
+    window->RefreshFolder();
+    ASSERT_EQ(names(), (std::vector<std::string>{"Alice", "Bob"}));
+    ASSERT_EQ(store().ReloadContacts(Pc), 0);
+    EXPECT_EQ(window->model().rowCount(), 0) << "no row is left on a freed record";
+    window->PcStoreReloaded();
+    EXPECT_EQ(names(), (std::vector<std::string>{"Alice", "Bob"}));
+
+    goReady();
+    ASSERT_EQ(window->shownStorage(), Sim);
+    ASSERT_EQ(names(), (std::vector<std::string>{"Sim One", "Sim Two"}));
+    PbCardLoad again(store(), businessRoot()->settings());
+    bool ended = false;
+    ASSERT_TRUE(again.start(Sim, [] { return true; }, [&](std::optional<std::uint16_t>) { ended = true; }));
+    ASSERT_TRUE(settleCard());
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(window->model().rowCount(), 0) << "the SIM's rows went with the records the read freed";
+    window->RefreshFolder();
+    EXPECT_EQ(names(), (std::vector<std::string>{"Sim One", "Sim Two"}));
+    // Rows of another storage than the one read stay.
+    window->TvPC->setCurrentItem(window->TvPC->topLevelItem(0));
+    ASSERT_EQ(window->shownStorage(), Pc);
+    ASSERT_EQ(names().size(), 2u);
+    ASSERT_TRUE(again.start(Sim, [] { return true; }, [](std::optional<std::uint16_t>) {}));
+    ASSERT_TRUE(settleCard());
+    EXPECT_EQ(names(), (std::vector<std::string>{"Alice", "Bob"}));
+}
+
 TEST_F(Phonebook, SearchFindsByNameAndTheFirstThreeNumbersOnly)
 {
     addPc("Alice", {"13811112222"});

@@ -18,14 +18,14 @@ bool readRecord(const Statement& row, MEC_CALL_ENTRY& out)
 {
     MEC_CALL_ENTRY record{};
     RowReader in(row);
-    in.number(record.entryId, 1);
-    in.number(record.kind, 1, 4);
+    record.entryId = in.number(record.entryId, 1);
+    record.kind = in.number(record.kind, 1, 4);
     in.text(record.text);
-    in.number(record.duration);
-    in.real(record.bytesSent);
-    in.real(record.bytesReceived);
-    for (std::uint16_t& part : record.dateTime)
-        in.number(part);
+    record.duration = in.number(record.duration);
+    record.bytesSent = in.real(record.bytesSent);
+    record.bytesReceived = in.real(record.bytesReceived);
+    for (std::size_t i = 0; i < sizeof record.dateTime / sizeof record.dateTime[0]; ++i)
+        record.dateTime[i] = in.number(record.dateTime[i]);
     if (!in.fits())
         return false;
     record.storage = mecsms::Pc;

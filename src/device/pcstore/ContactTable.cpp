@@ -20,8 +20,8 @@ bool readRecord(const Statement& row, MEC_CONTACT_RECORD& out)
 {
     MEC_CONTACT_RECORD record{};
     RowReader in(row);
-    in.number(record.index, 1, ContactTable::MaxIndex);
-    in.number(record.groupId);
+    record.index = in.number(record.index, 1, ContactTable::MaxIndex);
+    record.groupId = in.number(record.groupId);
     in.text(record.name);
     in.text(record.secondText);
     in.text(record.thirdText);
@@ -30,10 +30,10 @@ bool readRecord(const Statement& row, MEC_CONTACT_RECORD& out)
     in.text(record.web);
     for (MEC_CONTACT_RECORD::NumberSlot& slot : record.numbers)
         in.text(slot.number);
-    in.number(record.reserved);
+    record.reserved = in.number(record.reserved);
     in.bytes(record.reservedA, sizeof record.reservedA);
     in.bytes(record.reservedB, sizeof record.reservedB);
-    in.number(record.reservedValue);
+    record.reservedValue = in.number(record.reservedValue);
     in.bytes(record.unused, sizeof record.unused);
     std::array<std::uint8_t, kSlots * kRestSize> rest{};
     in.bytes(rest.data(), rest.size());

@@ -15,7 +15,7 @@ bool readRecord(const Statement& row, MEC_GROUP_RECORD& out)
 {
     MEC_GROUP_RECORD record{};
     RowReader in(row);
-    in.number(record.groupId, 1);
+    record.groupId = in.number(record.groupId, 1);
     in.text(record.name);
     if (!in.fits())
         return false;

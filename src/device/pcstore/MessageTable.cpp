@@ -30,22 +30,22 @@ bool readRecord(const Statement& row, MEC_SMS_RECORD& out)
 {
     MEC_SMS_RECORD record{};
     RowReader in(row);
-    in.number(record.index, 1, MessageTable::MaxIndex);
-    in.number(record.longMessage);
-    in.number(record.reference);
-    in.number(record.totalParts);
-    in.number(record.partNumber);
+    record.index = in.number(record.index, 1, MessageTable::MaxIndex);
+    record.longMessage = in.number(record.longMessage);
+    record.reference = in.number(record.reference);
+    record.totalParts = in.number(record.totalParts);
+    record.partNumber = in.number(record.partNumber);
     in.bytes(record.destination, kAddressSize);
     in.bytes(record.originator, kAddressSize);
     in.bytes(record.extraAddress, kAddressSize);
-    in.number(record.coding);
-    for (std::uint16_t& value : record.storedTime)
-        in.number(value);
-    for (std::uint16_t& value : record.receivedTime)
-        in.number(value);
+    record.coding = in.number(record.coding);
+    for (std::size_t i = 0; i < sizeof record.storedTime / sizeof record.storedTime[0]; ++i)
+        record.storedTime[i] = in.number(record.storedTime[i]);
+    for (std::size_t i = 0; i < sizeof record.receivedTime / sizeof record.receivedTime[0]; ++i)
+        record.receivedTime[i] = in.number(record.receivedTime[i]);
     in.bytes(record.text, MessageTable::MaxTextLength);
     record.textLength = static_cast<std::uint8_t>(std::min<std::size_t>(in.lastSize(), 255));
-    in.number(record.status, mecsms::StatusRead, mecsms::StatusOther);
+    record.status = in.number(record.status, mecsms::StatusRead, mecsms::StatusOther);
     if (!in.fits())
         return false;
     record.recordSize = sizeof(MEC_SMS_RECORD);

@@ -26,33 +26,39 @@ class RowReader {
 public:
     explicit RowReader(const Statement& row) : row_(row) {}
 
+    // The next column as a number within [min, max], or `current` when it
+    // does not fit. By value: the records are packed, and a reference to
+    // one of their fields may lie off its type's alignment.
     template <class Field>
-    void number(Field& field, std::int64_t min = 0, std::int64_t max = std::numeric_limits<Field>::max())
+    Field number(Field current, std::int64_t min = 0, std::int64_t max = std::numeric_limits<Field>::max())
     {
         const std::int64_t value = row_.integer(column_);
-        if (row_.isNull(column_) || value < min || value > max)
+        const bool isNull = row_.isNull(column_++);
+        if (isNull || value < min || value > max) {
             fits_ = false;
-        else
-            field = static_cast<Field>(value);
-        ++column_;
+            return current;
+        }
+        return static_cast<Field>(value);
     }
     // A finite number; a NULL or a value no double holds does not fit.
-    void real(double& field)
+    double real(double current)
     {
         const double value = row_.real(column_);
-        if (row_.isNull(column_) || !std::isfinite(value))
+        const bool isNull = row_.isNull(column_++);
+        if (isNull || !std::isfinite(value)) {
             fits_ = false;
-        else
-            field = value;
-        ++column_;
+            return current;
+        }
+        return value;
     }
     // At most size bytes into a zeroed field; what is not in the row stays 0.
     void bytes(void* field, std::size_t size)
     {
         const std::string_view value = row_.bytes(column_);
+        // An empty or NULL column has no bytes to copy (and no address).
         if (value.size() > size)
             fits_ = false;
-        else
+        else if (!value.empty())
             std::memcpy(field, value.data(), value.size());
         ++column_;
     }

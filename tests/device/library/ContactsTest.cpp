@@ -1,5 +1,6 @@
 // The phonebook operations on the virtual card's SIM and memory.
 
+#include "PackedField.h"
 #include "LibraryFixture.h"
 
 #include <QJsonDocument>
@@ -121,7 +122,7 @@ TEST_F(Contacts, FieldSizesOfTheCardAndThePc)
     sim.recordSize = sizeof sim;
     sim.storage = 0;
     ASSERT_EQ(MEC_GetFieldSizes(&sim), mec::Ok);
-    EXPECT_EQ(sim.capacity, 250u);
+    EXPECT_EQ(valueOf(sim.capacity), 250u);
     EXPECT_EQ(sim.numberBits, 20 * 7);
     EXPECT_EQ(sim.nameBits, 14 * 7);
     EXPECT_EQ(sim.numberSlots, 1);
@@ -133,7 +134,7 @@ TEST_F(Contacts, FieldSizesOfTheCardAndThePc)
     card.recordSize = sizeof card;
     card.storage = 1;
     ASSERT_EQ(MEC_GetFieldSizes(&card), mec::Ok);
-    EXPECT_EQ(card.capacity, 500u);
+    EXPECT_EQ(valueOf(card.capacity), 500u);
     EXPECT_EQ(card.messageCount, 100u);
 
     MEC_FIELD_SIZES pc{};

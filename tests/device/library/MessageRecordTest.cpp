@@ -1,5 +1,6 @@
 // Between PDUs and the program's message records, without a card.
 
+#include "PackedField.h"
 #include "device/MessageRecord.h"
 #include "device/pdu/Pdu.h"
 
@@ -65,7 +66,7 @@ TEST(MessageRecord, ReceivedPartKeepsItsFieldsAndReadsAsUtf8)
 
     const MEC_SMS_RECORD r = messages::recordOf(sms, mecsms::StatusUnread, mecsms::Sim, 17);
     EXPECT_EQ(r.index, 17);
-    EXPECT_EQ(r.longMessage, 1u);
+    EXPECT_EQ(valueOf(r.longMessage), 1u);
     EXPECT_EQ(r.reference, 300);
     EXPECT_EQ(r.totalParts, 3);
     EXPECT_EQ(r.partNumber, 2);

@@ -1,6 +1,7 @@
 // The message operations on the virtual card: its SIM and memory over the
 // pty, the PC storage in the run folder's database, and what arrives.
 
+#include "PackedField.h"
 #include "LibraryFixture.h"
 
 #include <QJsonDocument>
@@ -84,7 +85,7 @@ TEST_F(Messages, LoadsTheSimAndTheCardMemoryAndKeepsUnreadUnread)
     ASSERT_EQ(card.size(), 4u);
     std::string joined;
     for (int part = 0; part < 3; ++part) {
-        EXPECT_EQ(card[part].longMessage, 1u);
+        EXPECT_EQ(valueOf(card[part].longMessage), 1u);
         EXPECT_EQ(card[part].totalParts, 3);
         EXPECT_EQ(card[part].partNumber, part + 1);
         EXPECT_EQ(card[part].reference, card[0].reference);

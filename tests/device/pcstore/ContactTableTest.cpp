@@ -1,3 +1,4 @@
+#include "PackedField.h"
 #include "device/MecCodes.h"
 #include "device/pcstore/ContactTable.h"
 #include "device/pcstore/Database.h"
@@ -370,7 +371,7 @@ TEST(PcGroups, SaveRenameRemoveAndIdsKeptApart)
     all = listOf(store.groups);
     ASSERT_EQ(all.size(), 2u);
     EXPECT_EQ(all[0].groupId, 2009u);
-    EXPECT_EQ(all[1].groupId, 0xFFFFFFFFu);
+    EXPECT_EQ(valueOf(all[1].groupId), 0xFFFFFFFFu);
     MEC_CONTACT_RECORD back{};
     ASSERT_EQ(store.contacts.get(member.index, back), mec::Ok);
     EXPECT_EQ(back.groupId, 2010u);

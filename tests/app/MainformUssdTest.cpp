@@ -183,7 +183,9 @@ TEST_F(MainformUssd, TheWindowAnswersWhileASlowCardTakesTheRequest)
     EXPECT_TRUE(main->SatMenuDisplayForm->isVisible());
     main->SatMenuDisplayForm->buttonUssdBTN->click();
     EXPECT_TRUE(page()->isVisible());
-    ASSERT_TRUE(pumpUntil([&] { return page()->btnSend->isEnabled(); }));
+    // The slow card answers the status row's polls too: on a loaded
+    // machine the answer may take a while, which is not what is tested.
+    ASSERT_TRUE(pumpUntil([&] { return page()->btnSend->isEnabled(); }, 30000));
     EXPECT_EQ(memo(), fromNetwork() + QStringLiteral("\n\nYour balance is 25.40 CNY, valid until 31.03.2027."));
     ASSERT_EQ(control("fault slow 0").rfind("OK", 0), 0u);
 }

@@ -36,6 +36,7 @@ private:
     std::string network(const std::string& args);
     std::string fault(const std::string& args);
     std::string outbox(const std::string& args);
+    std::string recentLines(const std::string& args);
     std::string dataCall(const std::string& args);
     std::string voiceCall(const std::string& args);   // ControlVoice.cpp
     std::string stateSummary();

@@ -243,4 +243,25 @@ TEST_F(MainformCard, ARadioThatStaysOffIsAskedAFewTimesThenShownOffline)
     EXPECT_TRUE(gaveUp());
 }
 
+// A card without memory of its own refuses "ME" for messages and contacts:
+// it is noted absent at the start, and the settings timer asks no more.
+TEST_F(MainformCard, ACardWithoutCardMemoryIsNotAskedForItAgain)
+{
+    startWith({{"sim", QJsonObject{{"pinEnabled", false}}}, {"quirks", QJsonObject{{"noCardMemory", true}}}});
+    ASSERT_TRUE(reach(Ready));
+    const auto askedForMe = [] {
+        return cardLinesStartingWith("AT+CPBS=\"ME\"") + cardLinesStartingWith("AT+CPMS=\"ME\"");
+    };
+    // The field sizes are read on Ready: the card refuses both selections.
+    ASSERT_TRUE(pumpUntil([&] { return askedForMe() >= 2; }));
+    ASSERT_TRUE(pumpUntil([&] { return !main->monitor().timer(MonitorTimer::CardSettings).running; }, 500))
+        << "the sizes count as read: nothing to retry";
+    ASSERT_EQ(control("lines clear"), "OK");
+    for (int tick = 0; tick < 4; ++tick) {
+        main->monitorTimerTick(MonitorTimer::CardSettings);
+        EXPECT_FALSE(pumpUntil([&] { return askedForMe() > 0; }, 100)) << "tick " << tick;
+    }
+    EXPECT_EQ(cardLinesStartingWith("AT+CPMS=\"SM\""), 0) << "nor is the SIM's storage chosen again and again";
+}
+
 } // namespace

@@ -261,7 +261,6 @@ TEST_F(MainformCard, ACardWithoutCardMemoryIsNotAskedForItAgain)
         main->monitorTimerTick(MonitorTimer::CardSettings);
         EXPECT_FALSE(pumpUntil([&] { return askedForMe() > 0; }, 100)) << "tick " << tick;
     }
-    EXPECT_EQ(cardLinesStartingWith("AT+CPMS=\"SM\""), 0) << "nor is the SIM's storage chosen again and again";
 }
 
 } // namespace

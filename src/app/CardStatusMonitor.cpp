@@ -5,7 +5,13 @@
 #include "config/ResStringManager.h"
 #include "device/MecCodes.h"
 
+#include <QLoggingCategory>
+
+#include <algorithm>
+
 namespace {
+
+Q_LOGGING_CATEGORY(monitorLog, "datacard.state")
 
 bool isNetLockPrompt(CardState s)
 {
@@ -108,6 +114,11 @@ void CardStatusMonitor::tick(MonitorTimer t)
         stopTimer(MonitorTimer::NetLockWait);
         host_.postCardState(NetLockCheck);
         break;
+    case MonitorTimer::RadioRetry:
+        stopTimer(MonitorTimer::RadioRetry);
+        if (cardState_ == Offline)
+            askRadioOn();
+        break;
     case MonitorTimer::Count:
         break;
     }
@@ -205,6 +216,7 @@ void CardStatusMonitor::enterNotDetected()
     stopTimer(MonitorTimer::Cpms);
     stopTimer(MonitorTimer::SimBusy);
     stopTimer(MonitorTimer::NetLockWait);
+    forgetRadioTries();
     clearNetworkDisplay();
     stopTimer(MonitorTimer::Power);
     display_.batteryShown = false;
@@ -249,6 +261,7 @@ void CardStatusMonitor::enterDetected()
 
 void CardStatusMonitor::enterModeCheck()
 {
+    stopTimer(MonitorTimer::RadioRetry);
     startTimer(MonitorTimer::Power);
     display_.batteryShown = true;
     BatteryWarmUp = true;
@@ -274,6 +287,7 @@ void CardStatusMonitor::enterNoSim()
 
 void CardStatusMonitor::enterOnline()
 {
+    forgetRadioTries();
     device_.setOperationMode(5, {});
     startTimer(MonitorTimer::Power);
     host_.setTrayIcon(1);
@@ -323,12 +337,14 @@ void CardStatusMonitor::enterOffline(CardState previous)
         || isNetLockPrompt(previous)) {
         // Found offline on the way up: switched online by itself.
         display_.menuAbout = display_.menuExit = true;
-        device_.setOperationMode(5, inState([this](MecCode code) {
-            if (code == 0)
-                host_.postCardState(ModeCheck);
-        }));
+        tryRadioOn();
         return;
     }
+    showOffline();
+}
+
+void CardStatusMonitor::showOffline()
+{
     clearNetworkDisplay();
     stopTimer(MonitorTimer::Power);
     host_.showInternetOff();
@@ -339,6 +355,56 @@ void CardStatusMonitor::enterOffline(CardState previous)
     display_.menuOffline = display_.menuN1 = display_.menuFSettings = false;
     host_.stopSound();
     host_.showDialUpPanel();
+}
+
+// A card in flight mode, or behind rfkill, takes +CFUN=1 and keeps its
+// radio off: switched on again at once it would go round ModeCheck and
+// Offline hundreds of times a second. So the first try is at once, the
+// later ones wait on a timer that backs off, and after the last one the
+// card shows offline until the user goes online or the card reports a
+// network by itself.
+void CardStatusMonitor::tryRadioOn()
+{
+    if (radioOnTries_ >= RadioOnMaxTries) {
+        giveUpRadio();
+        return;
+    }
+    const int tries = radioOnTries_++;
+    if (tries == 0) {
+        askRadioOn();
+        return;
+    }
+    setTimerInterval(MonitorTimer::RadioRetry, std::min(RadioRetryFirstMs << (tries - 1), StateRetryMs));
+    startTimer(MonitorTimer::RadioRetry);
+}
+
+void CardStatusMonitor::askRadioOn()
+{
+    device_.setOperationMode(5, inState([this](MecCode code) {
+        if (code == 0)
+            host_.postCardState(ModeCheck);
+        else
+            tryRadioOn();
+    }));
+}
+
+void CardStatusMonitor::giveUpRadio()
+{
+    if (!radioGaveUp_)
+        qCInfo(monitorLog) << "the card keeps its radio off after" << radioOnTries_
+                           << "tries: shown offline until Go online or a network report";
+    radioGaveUp_ = true;
+    stopTimer(MonitorTimer::RadioRetry);
+    showOffline();
+    // The registration reports tell when the radio comes up (onNetType).
+    device_.netcardStart({});
+}
+
+void CardStatusMonitor::forgetRadioTries()
+{
+    radioOnTries_ = 0;
+    radioGaveUp_ = false;
+    stopTimer(MonitorTimer::RadioRetry);
 }
 
 void CardStatusMonitor::enterWaitCode(bool puk)
@@ -576,6 +642,8 @@ void CardStatusMonitor::goOffline()
 
 void CardStatusMonitor::goOnline()
 {
+    // The user's word: the radio gets its tries again.
+    forgetRadioTries();
     host_.postCardState(ModeCheck);
 }
 

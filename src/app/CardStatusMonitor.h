@@ -65,6 +65,7 @@ enum class MonitorTimer {
     Power,        // Timer_power
     Spn,          // TimerSpn
     NetLockWait,  // the wait of NetLockWait before the lock is read again
+    RadioRetry,   // the wait before a radio that stayed off is switched on again
     Count
 };
 
@@ -86,6 +87,11 @@ public:
     static constexpr int SpnLaterMs = 60000;
     static constexpr int NetLockWaitMs = 3000;
     static constexpr int SimBusyMaxRetries = 5;
+    // A card found offline on its way up is switched on this many times,
+    // the later tries RadioRetryFirstMs apart and then twice as far, up to
+    // StateRetryMs; then it is shown offline.
+    static constexpr int RadioOnMaxTries = 3;
+    static constexpr int RadioRetryFirstMs = 1000;
 
     CardStatusMonitor(CardDevice& device, CardStatusHost& host);
 
@@ -133,6 +139,8 @@ public:
     bool signalPresent() const { return SignalPresent; }
     bool roaming() const { return Roaming; }
     bool netLockSupported() const { return NetLockSupported; }
+    // The card kept its radio off through every try: shown offline.
+    bool radioGaveUp() const { return radioGaveUp_; }
 
 private:
     // A completion of a step of the state in force when it was asked.
@@ -153,6 +161,11 @@ private:
     void enterNoSim();
     void enterOnline();
     void enterOffline(CardState previous);
+    void showOffline();
+    void tryRadioOn();
+    void askRadioOn();
+    void giveUpRadio();
+    void forgetRadioTries();
     void enterWaitCode(bool puk);
     void enterPinCancelled();
     void enterNetworkCheck();
@@ -204,6 +217,10 @@ private:
     bool BatteryWarmUp = false;
     int LowBatteryCounter = 0;
     int SimBusyRetries = 0;
+    // The radio switched on since the card was last seen online, and
+    // whether the machine stopped trying and waits for the user or the card.
+    int radioOnTries_ = 0;
+    bool radioGaveUp_ = false;
     bool SpnFirstRead = true;
 
     // The retry timers' running states saved while a call is set up.

@@ -167,6 +167,12 @@ void CardStatusMonitor::showOperatorParameters(const OperatorParameters& op)
 void CardStatusMonitor::onNetType(const QString& type)
 {
     showNetworkType(type.toStdString(), false);
+    // The radio the machine gave up on came up by itself (rfkill lifted):
+    // the card is brought up again.
+    if (radioGaveUp_ && cardState_ == Offline && type != QLatin1String("No Service")) {
+        forgetRadioTries();
+        host_.postCardState(ModeCheck);
+    }
 }
 
 void CardStatusMonitor::onNetInfo(const ZdonRecord& record)

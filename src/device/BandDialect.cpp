@@ -1,53 +1,89 @@
 #include "device/BandDialect.h"
 
-#include "device/at/AtFields.h"
-#include "device/at/ParseGeneral.h"
 #include "device/at/ParseNetwork.h"
 #include "device/DeviceLibrary.h"
 #include "device/DeviceLog.h"
+#include "device/MecCodes.h"
 #include "device/Query.h"
 
 #include <string>
 
 namespace {
 
-struct Maker {
-    const char* name;  // the start of its +CGMI answer
-    BandDialect dialect;
-};
-
 // ^SYSCFG: its <roam> field is the band setting: 0 the home network only,
 // 1 roaming networks too.
-constexpr Maker kMakers[] = {
-    {"ROZIR", BandDialect::SyscfgRoaming},
+constexpr BandDialectProbe kProbes[] = {
+    {BandDialect::SyscfgRoaming, "AT^SYSCFG=?", "^SYSCFG:"},
 };
 
+// The card's words for the log, cut short.
+std::string answerText(const at::AtResult& answer)
+{
+    std::string text;
+    for (const std::string& line : answer.lines)
+        text += (text.empty() ? "" : " | ") + line;
+    if (text.size() > 80)
+        text = text.substr(0, 80) + "...";
+    return text.empty() ? at::outcomeName(answer.outcome) : text + ", " + at::outcomeName(answer.outcome);
+}
+
+// Asks the card each dialect's test command, the first time a band
+// operation needs it on this card. A card that does not answer at all
+// (a timeout, the port gone) is asked again next time.
 MecCode dialectOfCard(DeviceLibrary& library, BandDialect& dialect)
 {
-    std::string maker;
-    if (const MecCode code = queryAnswer(library, {.text = "AT+CGMI", .prefixes = {"+CGMI:"}, .bareLines = true},
-                                         [&](const at::AtResult& result) {
-                                             return at::parseIdentification(result.lines, "+CGMI:", maker);
-                                         }))
-        return code;
-    dialect = bandDialectOf(maker);
-    if (dialect == BandDialect::None) {
-        logDeviceEvent("the band setting of cards made by \"" + maker + "\" is not known");
-        return mec::NotSupported;
+    if (const std::optional<BandDialect> known = library.bandDialect().chosen()) {
+        dialect = *known;
+        return dialect == BandDialect::None ? mec::NotSupported : mec::Ok;
     }
-    return mec::Ok;
+    std::string refusals;
+    for (const BandDialectProbe& probe : kProbes) {
+        const at::AtCommand command{.text = probe.test, .prefixes = {probe.prefix}};
+        const at::AtResult answer = library.run(command);
+        if (!answer.answered())
+            return library.failureCode(command, answer);
+        if (speaksDialect(probe, answer)) {
+            logDeviceEvent(std::string("band setting: the card speaks ") + probe.prefix + " (its answer to "
+                           + probe.test + ": " + answerText(answer) + ")");
+            library.bandDialect().choose(probe.dialect);
+            dialect = probe.dialect;
+            return mec::Ok;
+        }
+        refusals += std::string(refusals.empty() ? "" : "; ") + probe.test + ": " + answerText(answer);
+    }
+    logDeviceEvent("band setting: not supported, the card knows none of its dialects (" + refusals + ")");
+    library.bandDialect().choose(BandDialect::None);
+    dialect = BandDialect::None;
+    return mec::NotSupported;
 }
 
 }  // namespace
 
-BandDialect bandDialectOf(std::string_view manufacturer)
+bool speaksDialect(const BandDialectProbe& probe, const at::AtResult& answer)
 {
-    for (const Maker& maker : kMakers) {
-        const std::string_view name = maker.name;
-        if (manufacturer.size() >= name.size() && at::equalsNoCase(manufacturer.substr(0, name.size()), name))
-            return maker.dialect;
-    }
-    return BandDialect::None;
+    if (!answer.ok())
+        return false;
+    // A card that names the command in its answer speaks it; one that
+    // answers a bare OK knows the command too.
+    return answer.lines.empty() || answer.line(probe.prefix) != nullptr;
+}
+
+std::optional<BandDialect> BandDialectMemory::chosen() const
+{
+    std::lock_guard guard(lock_);
+    return chosen_;
+}
+
+void BandDialectMemory::choose(BandDialect dialect)
+{
+    std::lock_guard guard(lock_);
+    chosen_ = dialect;
+}
+
+void BandDialectMemory::forget()
+{
+    std::lock_guard guard(lock_);
+    chosen_.reset();
 }
 
 MecCode readBand(DeviceLibrary& library, std::uint8_t& band)

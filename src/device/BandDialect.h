@@ -1,23 +1,50 @@
 #pragma once
 
 // The operator-specific band setting (0 or 1) has no standard command: each
-// maker's cards have their own. The card's +CGMI answer chooses the dialect;
-// a card of a maker not listed here has none, and the band operations say
-// so (mec::NotSupported) rather than guess.
+// maker's cards have their own. The card's answer to each dialect's test
+// command chooses the dialect, once per card: the maker's name says little,
+// since cards are sold under many names. A card that answers none of them
+// has none, and the band operations say so (mec::NotSupported) rather than
+// guess.
 
+#include "device/at/AtTypes.h"
 #include "device/MecApi.h"
 
 #include <cstdint>
-#include <string_view>
+#include <mutex>
+#include <optional>
+#include <string>
 
 class DeviceLibrary;
 
 enum class BandDialect { None, SyscfgRoaming };
 
-// The dialect of the maker named by a +CGMI answer.
-BandDialect bandDialectOf(std::string_view manufacturer);
+// One dialect the library speaks: the test command that tells whether the
+// card speaks it too.
+struct BandDialectProbe {
+    BandDialect dialect;
+    const char* test;    // "AT^SYSCFG=?"
+    const char* prefix;  // of its answer line, "^SYSCFG:"
+};
 
-// Reads the card's maker and then its band: 0, 1, or 2 (neither).
+// Whether the answer to a probe's test command says the card speaks it:
+// OK, with the answer line where the card gives one.
+bool speaksDialect(const BandDialectProbe& probe, const at::AtResult& answer);
+
+// The dialect chosen for the card in the port, kept until the card goes.
+class BandDialectMemory {
+public:
+    std::optional<BandDialect> chosen() const;
+    void choose(BandDialect dialect);
+    // A new card (or the same one put back): asked anew.
+    void forget();
+
+private:
+    mutable std::mutex lock_;
+    std::optional<BandDialect> chosen_;
+};
+
+// Reads the band: 0, 1, or 2 (neither).
 MecCode readBand(DeviceLibrary& library, std::uint8_t& band);
 // band 0 or 1.
 MecCode writeBand(DeviceLibrary& library, std::uint8_t band);

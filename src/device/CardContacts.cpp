@@ -105,6 +105,7 @@ void CardContacts::removed(std::uint8_t storage, std::uint32_t index)
 
 void CardContacts::newSession()
 {
+    absent_.forget();
     std::lock_guard guard(lock_);
     books_ = {};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/AbsentStorages.h"
 #include "device/MecApi.h"
 
 #include <array>
@@ -41,6 +42,8 @@ public:
     void removed(std::uint8_t storage, std::uint32_t index);
     // A new port: nothing read before counts.
     void newSession();
+    // The phonebooks the card refused to select in this session.
+    AbsentStorages& absent() { return absent_; }
 
 private:
     struct Book {
@@ -52,4 +55,5 @@ private:
     std::recursive_mutex commandLock_;
     std::mutex lock_;
     std::array<Book, 2> books_;
+    AbsentStorages absent_;
 };

@@ -27,6 +27,7 @@ int CardMessages::storageCode(const std::string& name)
 void CardMessages::newSession()
 {
     selectionUnknown();
+    absent_.forget();
 }
 
 bool CardMessages::needsSelection(const std::string& name)

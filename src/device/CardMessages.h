@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/AbsentStorages.h"
 #include "device/MecApi.h"
 
 #include <array>
@@ -46,6 +47,8 @@ public:
     bool needsSelection(const std::string& name);
     void selected(const std::string& name);
     void selectionUnknown();
+    // The storages the card refused to select in this session.
+    AbsentStorages& absent() { return absent_; }
 
     void setLoaded(std::uint8_t storage, std::vector<MEC_SMS_RECORD> records);
     // The walk: 13 at the end, or when nothing was loaded for the storage.
@@ -87,6 +90,7 @@ private:
 
     std::recursive_mutex commandLock_;
     std::mutex lock_;
+    AbsentStorages absent_;
     std::array<Walk, 3> walks_;
     std::set<Unread> unread_;
     std::string selectedStorage_;

@@ -295,6 +295,7 @@ bool DeviceLibrary::connect()
         messages_.newSession();
         contacts_.newSession();
         calls_.newSession();
+        bandDialect_.forget();
     } else if (report) {
         logDeviceEvent("no card; the library looks again every 0.5 s");
         reportProbes_ = false;

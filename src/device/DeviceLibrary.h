@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/at/AtEngine.h"
+#include "device/BandDialect.h"
 #include "device/CallReports.h"
 #include "device/CardConfig.h"
 #include "device/CardContacts.h"
@@ -56,6 +57,8 @@ public:
     pcstore::CallEntryTable& callEntries() { return callEntries_; }
     CallReports& calls() { return calls_; }
     StkSession& stk() { return stk_; }
+    // The band dialect of the card in the port, once asked.
+    BandDialectMemory& bandDialect() { return bandDialect_; }
     pcstore::Database& database() { return database_; }
 
     // Whether the card's errors carry numbers: false once it refused
@@ -118,6 +121,7 @@ private:
     CallReports calls_{*this};
     StkSession stk_{*this};
     CardContacts contacts_;
+    BandDialectMemory bandDialect_;
     // What the library keeps on the PC.
     pcstore::Database database_;
     PcMessages pcMessages_{database_};

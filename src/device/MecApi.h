@@ -395,8 +395,9 @@ MecCode MEC_SetModemAuth(std::uint8_t auth, const char* user, const char* passwo
 MecCode MEC_GetNetworkSelectMode(std::uint8_t* mode);
 MecCode MEC_SetNetworkSelectMode(std::uint8_t mode);
 // The operator-specific band setting, 0 or 1 (a reported 2: neither). It
-// has no standard command: the card's maker (+CGMI) chooses the dialect; 4
-// for a card whose dialect is not known here.
+// has no standard command: the card's answer to each dialect's test
+// command (AT^SYSCFG=?) chooses the dialect, once per card; 4 for a card
+// that speaks none known here.
 MecCode MEC_SetNetworkSelectMode_Vadoror(std::uint8_t band);
 MecCode MEC_GetBandSelectMode(std::uint8_t* band);
 

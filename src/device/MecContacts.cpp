@@ -76,7 +76,18 @@ std::string nameText(const std::string& text)
 
 MecCode selectBook(std::uint8_t storage)
 {
-    return runOk(std::string("AT+CPBS=\"") + bookName(storage) + "\"");
+    AbsentStorages& absent = lib().contacts().absent();
+    if (absent.absent(storage))
+        return mec::NotSupported;
+    const at::AtCommand command{.text = std::string("AT+CPBS=\"") + bookName(storage) + "\"",
+                                .timeout = at::kSimTimeout};
+    const at::AtResult result = lib().run(command);
+    if (result.ok())
+        return mec::Ok;
+    if (!refusesStorage(result))
+        return lib().failureCode(command, result);
+    absent.note(storage, std::string("phonebook ") + bookName(storage), command.text, result);
+    return mec::NotSupported;
 }
 
 MecCode readRange(std::uint8_t storage, CardContacts::Range& out)
@@ -378,10 +389,13 @@ MecCode MEC_GetFieldSizes(MEC_FIELD_SIZES* sizes)
     CardContacts::Range range;
     {
         auto guard = lib().contacts().commandLock();
-        if (const MecCode code = selectBook(storage))
+        // A phonebook the card does not have holds nothing: no sizes.
+        const MecCode code = selectBook(storage);
+        if (code != mec::Ok && !(code == mec::NotSupported && lib().contacts().absent().absent(storage)))
             return code;
-        if (const MecCode code = readRange(storage, range))
-            return code;
+        if (code == mec::Ok)
+            if (const MecCode rangeCode = readRange(storage, range))
+                return rangeCode;
     }
     // A name is a SIM alpha identifier of textLength bytes: one GSM code a
     // byte, or UCS-2.

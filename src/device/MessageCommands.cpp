@@ -55,6 +55,8 @@ MecCode selectStorage(std::uint8_t storage)
     const std::string name = CardMessages::cardStorage(storage);
     if (name.empty())
         return mec::BadArgument;
+    if (state.absent().absent(storage))
+        return mec::NotSupported;
     if (!state.needsSelection(name))
         return mec::Ok;
     const at::AtCommand command{.text = "AT+CPMS=\"" + name + "\",\"" + name + "\"", .prefixes = {"+CPMS:"},
@@ -63,6 +65,10 @@ MecCode selectStorage(std::uint8_t storage)
     const at::AtResult result = lib().run(command);
     if (!result.ok()) {
         state.selectionUnknown();
+        if (refusesStorage(result)) {
+            state.absent().note(storage, "message storage " + name, command.text, result);
+            return mec::NotSupported;
+        }
         return lib().failureCode(command, result);
     }
     // The answer gives the capacity; a card that leaves it out still works.

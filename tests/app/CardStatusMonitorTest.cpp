@@ -464,6 +464,112 @@ TEST(CardStatusMonitor, StandbyAndTheTrayMenu)
     EXPECT_EQ(m.host.posted, States{Detected}) << "switched off, not pulled out: brought up again";
 }
 
+// Plays the window for a card whose radio may stay off: the posted states
+// are handled in turn and the radio retry timer is ticked by hand when it
+// runs, its intervals noted. At most `steps` moves, so a machine that
+// loops shows it instead of hanging.
+struct RadioRun {
+    std::vector<int> waits;  // the retry timer's intervals, in order
+    int steps = 0;
+};
+
+RadioRun settle(Machine& m, const std::function<void(std::size_t tick)>& beforeTick = {}, int steps = 60)
+{
+    RadioRun run;
+    while (run.steps < steps) {
+        ++run.steps;
+        if (!m.host.posted.empty()) {
+            const CardState next = m.host.posted.front();
+            m.host.posted.erase(m.host.posted.begin());
+            m.monitor.handleCardState(next);
+        } else if (m.monitor.timer(MonitorTimer::RadioRetry).running) {
+            run.waits.push_back(m.monitor.timer(MonitorTimer::RadioRetry).intervalMs);
+            if (beforeTick)
+                beforeTick(run.waits.size());
+            m.monitor.tick(MonitorTimer::RadioRetry);
+        } else {
+            break;
+        }
+    }
+    return run;
+}
+
+long radioOnCalls(const Machine& m)
+{
+    return std::count(m.device.calls.begin(), m.device.calls.end(), "setOperationMode(5)");
+}
+
+TEST(CardStatusMonitor, ARadioThatStaysOffIsTriedThreeTimesThenShownOffline)
+{
+    struct Row {
+        const char* name;
+        std::function<void(ScriptedDevice&)> card;
+        std::size_t comesOnAtTick;  // the radio comes on with this tick's try; 0 never
+        long tries;
+        std::vector<int> waits;
+        CardState ends;
+    };
+    const auto none = [](ScriptedDevice&) {};
+    const Row rows[] = {
+        {"stays off", none, 0, 3, {1000, 2000}, Offline},
+        {"switching refused", [](ScriptedDevice& d) { d.codes["setOperationMode"] = mec::Failed; }, 0, 3,
+         {1000, 2000}, Offline},
+        // Two tries, then Online sets the mode once more.
+        {"comes on at the second try", none, 1, 3, {1000}, Ready},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Machine m;
+        row.card(m.device);
+        m.device.mode = 6;
+        m.walk({Detected});
+        m.host.posted = {ModeCheck};
+        const RadioRun run = settle(m, [&](std::size_t tick) {
+            if (row.comesOnAtTick != 0 && tick == row.comesOnAtTick)
+                m.device.mode = 5;
+        });
+        EXPECT_LT(run.steps, 60) << "the machine settles";
+        EXPECT_EQ(radioOnCalls(m), row.tries);
+        EXPECT_EQ(run.waits, row.waits) << "later tries wait on the timer, backing off";
+        EXPECT_EQ(m.monitor.cardState(), row.ends);
+        EXPECT_FALSE(m.monitor.timer(MonitorTimer::RadioRetry).running);
+        if (row.ends == Offline) {
+            EXPECT_EQ(m.monitor.display().card, (StatusPicture{7, "Main_NetstatOffline1_STR"}));
+            EXPECT_TRUE(m.monitor.display().menuOnline) << "the user may go online";
+            EXPECT_EQ(m.device.calls.back(), "netcardStart") << "the card's reports may bring it back";
+        }
+    }
+}
+
+TEST(CardStatusMonitor, AfterGivingUpGoOnlineOrTheCardsReportStartsAgain)
+{
+    Machine m;
+    m.device.mode = 6;
+    m.walk({Detected});
+    m.host.posted = {ModeCheck};
+    settle(m);
+    ASSERT_EQ(radioOnCalls(m), 3);
+    m.forget();
+    m.monitor.onNetType(QStringLiteral("No Service"));
+    EXPECT_TRUE(m.host.posted.empty()) << "no network: still off";
+    settle(m);
+
+    m.monitor.goOnline();
+    const RadioRun again = settle(m);
+    EXPECT_EQ(radioOnCalls(m), 3) << "Go online: three more tries";
+    EXPECT_EQ(again.waits, (std::vector<int>{1000, 2000}));
+    EXPECT_EQ(m.monitor.cardState(), Offline);
+
+    m.forget();
+    m.device.mode = 5;
+    m.monitor.onNetType(QStringLiteral("UMTS"));
+    settle(m);
+    EXPECT_EQ(m.monitor.cardState(), Ready) << "the card reported a network: brought up";
+    m.forget();
+    m.monitor.onNetType(QStringLiteral("UMTS"));
+    EXPECT_TRUE(m.host.posted.empty()) << "a report of a card that is up moves nothing";
+}
+
 } // namespace
 
 // The card answers later, as a real one does: what it says for a state the

@@ -330,4 +330,64 @@ TEST_F(MainformCard, ThePinDialogWaitsUntilTheStartBoxWasRead)
     QFile::remove(path);
 }
 
+// A card in flight mode takes AT+CFUN=1 and keeps its radio off: the
+// window tries a few times, ticking the retry timer by hand, then shows the
+// card offline; Go online tries again, as few times.
+TEST_F(MainformCard, ARadioThatStaysOffIsAskedAFewTimesThenShownOffline)
+{
+    startWith({{"sim", QJsonObject{{"pinEnabled", false}}},
+               {"network", QJsonObject{{"online", false}}},
+               {"quirks", QJsonObject{{"radioStaysOff", true}}}});
+    const auto radioOn = [] { return cardLinesStartingWith("AT+CFUN=1"); };
+    const auto gaveUp = [&] { return main->cardState() == Offline && main->monitor().radioGaveUp(); };
+    // A looping machine asks far more than this before anything else.
+    constexpr long TooMany = 12;
+    const auto settle = [&] {
+        for (int tick = 0; tick < 10; ++tick) {
+            ASSERT_TRUE(pumpUntil([&] {
+                return gaveUp() || main->monitor().timer(MonitorTimer::RadioRetry).running || radioOn() > TooMany;
+            }));
+            if (gaveUp() || radioOn() > TooMany)
+                return;
+            main->monitorTimerTick(MonitorTimer::RadioRetry);
+        }
+    };
+
+    settle();
+    EXPECT_EQ(radioOn(), 3);
+    ASSERT_TRUE(gaveUp());
+    EXPECT_FALSE(main->monitorTimer(MonitorTimer::RadioRetry).isActive());
+    EXPECT_EQ(main->Image_Netcard->toolTip(), langText("Main_NetstatOffline1_STR"));
+    EXPECT_TRUE(main->Menu_Online->isVisible());
+
+    control("lines clear");
+    main->Menu_OnlineClick();
+    ASSERT_TRUE(pumpUntil([&] { return radioOn() >= 1; })) << "the first try goes at once";
+    settle();
+    EXPECT_EQ(radioOn(), 3) << "Go online: three more tries, no more";
+    EXPECT_TRUE(gaveUp());
+}
+
+// A card without memory of its own refuses "ME" for messages and contacts:
+// it is noted absent at the start, and the settings timer asks no more.
+TEST_F(MainformCard, ACardWithoutCardMemoryIsNotAskedForItAgain)
+{
+    startWith({{"sim", QJsonObject{{"pinEnabled", false}}}, {"quirks", QJsonObject{{"noCardMemory", true}}}});
+    ASSERT_TRUE(reach(Ready));
+    const auto askedForMe = [] {
+        return cardLinesStartingWith("AT+CPBS=\"ME\"") + cardLinesStartingWith("AT+CPMS=\"ME\"");
+    };
+    // The field sizes are read on Ready: the card refuses both selections.
+    ASSERT_TRUE(pumpUntil([&] { return askedForMe() >= 2; }));
+    ASSERT_TRUE(settleCard());
+    EXPECT_FALSE(main->monitor().timer(MonitorTimer::CardSettings).running) << "the sizes count as read: nothing to retry";
+    ASSERT_EQ(control("lines clear"), "OK");
+    for (int tick = 0; tick < 4; ++tick) {
+        main->monitorTimerTick(MonitorTimer::CardSettings);
+        // What the tick asked of the card has been answered.
+        ASSERT_TRUE(settleCard());
+        EXPECT_EQ(askedForMe(), 0) << "tick " << tick;
+    }
+}
+
 } // namespace

@@ -20,8 +20,9 @@ std::optional<Fields> registrationFields(std::string_view line)
 
 bool parseCreg(std::string_view line, CregSource source, Creg& out)
 {
+    // +CEREG=4/5 adds the power saving timers: at most 11 fields are read.
     const auto fields = registrationFields(line);
-    if (!fields || fields->empty() || fields->size() > 7)
+    if (!fields || fields->empty() || fields->size() > 11)
         return false;
     const Fields& f = *fields;
 
@@ -44,10 +45,11 @@ bool parseCreg(std::string_view line, CregSource source, Creg& out)
         return false;
     if (!intAt(f, statAt, r.stat) || r.stat < 0 || r.stat > 11)
         return false;
+    // After <act> +CGREG has <rac> and +CEREG its causes and timers; not
+    // needed here. A lone field after <stat> is no location: an emulator
+    // answers "+CREG?" with "1,0,1" before its network is up, whatever <n>
+    // was set to. <n> and <stat> are read, the stray field is dropped.
     const std::size_t rest = f.size() - statAt - 1;
-    // After <act> +CGREG has <rac> and +CEREG more; not needed here.
-    if (rest == 1 || rest > 4)
-        return false;
     if (rest >= 2) {
         // Empty <lac>,<ci> (bare or "",""): registered nowhere yet.
         if (!f[statAt + 1].text.empty() || !f[statAt + 2].text.empty()) {

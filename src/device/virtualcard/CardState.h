@@ -218,6 +218,18 @@ struct Quirks {
     // How +CCFC=<reason>,2 names the class of each line: as asked, as 255
     // (every class), or not at all.
     enum class ForwardingClass { Given, All, Omitted } forwardingClass = ForwardingClass::Given;
+    // +CFUN=1 answers OK and the radio stays as it was, as a card in flight
+    // mode or behind rfkill does.
+    bool radioStaysOff = false;
+    // The card has no memory of its own: no "ME" message storage and no
+    // "ME" phonebook, whatever the scenario lists.
+    bool noCardMemory = false;
+    // The band dialect the card speaks: the maker's ^SYSCFG, or none (every
+    // form of ^SYSCFG answers ERROR).
+    bool noBandDialect = false;
+    // +CREG? and +CGREG? answer "<n>,<stat>,1": a stray third field
+    // whatever <n> is, and no location.
+    bool registrationQueryStray = false;
 };
 
 // The voice side of the scenario: what the far ends of dialled calls do,

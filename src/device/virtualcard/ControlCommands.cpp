@@ -117,8 +117,8 @@ std::string ControlCommands::execute(std::string_view lineView)
     std::string args;
     const std::string command = lower(firstWord(std::string(lineView), args));
     if (command == "help") {
-        return "OK sms flash smspdu report signal battery network operator unplug plug fault outbox data call "
-               "stk state shutdown";
+        return "OK sms flash smspdu report signal battery network operator unplug plug fault outbox lines data "
+               "call stk state shutdown";
     }
     if (command == "sms")
         return incoming(args, std::nullopt);
@@ -175,6 +175,8 @@ std::string ControlCommands::execute(std::string_view lineView)
         return fault(args);
     if (command == "outbox")
         return outbox(args);
+    if (command == "lines")
+        return recentLines(args);
     if (command == "data")
         return dataCall(args);
     if (command == "call")
@@ -386,6 +388,21 @@ std::string ControlCommands::flood(const std::vector<std::string>& w)
         return usage;
     modem_.startFlood(kind->second, static_cast<std::uint64_t>(*count), *rate);
     return "OK";
+}
+
+std::string ControlCommands::recentLines(const std::string& args)
+{
+    const auto w = words(args);
+    if (w.size() == 1 && lower(w[0]) == "clear") {
+        modem_.clearRecentLines();
+        return "OK";
+    }
+    if (!w.empty())
+        return "ERROR usage: lines [clear]";
+    QJsonArray list;
+    for (const std::string& line : modem_.recentLines())
+        list.append(q(line));
+    return "OK " + json(list);
 }
 
 std::string ControlCommands::outbox(const std::string& args)

@@ -37,6 +37,7 @@ private:
     std::string fault(const std::string& args);
     std::string flood(const std::vector<std::string>& words);
     std::string outbox(const std::string& args);
+    std::string recentLines(const std::string& args);
     std::string dataCall(const std::string& args);
     std::string voiceCall(const std::string& args);   // ControlVoice.cpp
     std::string stateSummary();

@@ -205,11 +205,19 @@ void Modem::commandByte(char c)
         line_.clear();
         overflow_ = false;
         ++commandLines_;
+        noteLine("A/");
         if (lastLine_.empty())
             finishLine(Final::error());
         else
             startLine(lastLine_);
     }
+}
+
+void Modem::noteLine(std::string line)
+{
+    if (recentLines_.size() >= MaxRecentLines)
+        recentLines_.pop_front();
+    recentLines_.push_back(std::move(line));
 }
 
 void Modem::endOfLine()
@@ -231,6 +239,7 @@ void Modem::endOfLine()
         return;
     ++commandLines_;
     std::string body = text.substr(start + 2);
+    noteLine(text.substr(start));
     bool binary = false;
     for (const char ch : body) {
         const auto u = static_cast<unsigned char>(ch);

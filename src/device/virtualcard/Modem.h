@@ -22,6 +22,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -168,6 +169,11 @@ public:
     // with the AT prefix and each "A/" repeat, however many commands it holds;
     // noise without the prefix and the text typed at a "> " prompt are none.
     std::uint64_t commandLines() const { return commandLines_; }
+    // The latest of those lines as taken ("AT+CFUN?", "A/"), oldest first,
+    // for a test to see what a client asked and how often.
+    static constexpr std::size_t MaxRecentLines = 256;
+    const std::deque<std::string>& recentLines() const { return recentLines_; }
+    void clearRecentLines() { recentLines_.clear(); }
 
     // The card behind the line: what a scenario loads and commands change.
     CardState& card() { return state_; }
@@ -298,6 +304,8 @@ private:
     bool overflow_ = false;
     std::string lastLine_;
     std::uint64_t commandLines_ = 0;
+    std::deque<std::string> recentLines_;
+    void noteLine(std::string line);
     std::vector<AtCommand> commands_;
     std::size_t next_ = 0;
     bool busy_ = false;

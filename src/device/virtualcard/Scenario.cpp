@@ -283,6 +283,14 @@ void loadPhonebooks(const QJsonArray& books, CardState& state)
     state.phonebooks.push_back(std::move(en));
 }
 
+// A card without memory of its own: what the scenario put in "ME" goes
+// with it.
+void dropCardMemory(CardState& state)
+{
+    std::erase_if(state.messageStores, [](const MessageStore& store) { return store.name == "ME"; });
+    std::erase_if(state.phonebooks, [](const Phonebook& book) { return book.name == "ME"; });
+}
+
 void loadContexts(const QJsonArray& contexts, CardState& state)
 {
     for (const QJsonValue v : contexts) {
@@ -583,6 +591,15 @@ std::optional<CardState> parseScenario(const std::string& json, std::string* err
             state.quirks.forwardingClass = Quirks::ForwardingClass::Omitted;
         else
             throw ScenarioError{"forwardingClass must be \"given\", \"255\" or \"omitted\""};
+        state.quirks.radioStaysOff = flag(quirks, "radioStaysOff", false);
+        state.quirks.registrationQueryStray = flag(quirks, "registrationQueryStray", false);
+        const std::string band = str(quirks, "bandDialect", "syscfg");
+        if (band != "syscfg" && band != "none")
+            throw ScenarioError{"bandDialect must be \"syscfg\" or \"none\""};
+        state.quirks.noBandDialect = band == "none";
+        state.quirks.noCardMemory = flag(quirks, "noCardMemory", false);
+        if (state.quirks.noCardMemory)
+            dropCardMemory(state);
     } catch (const ScenarioError& e) {
         if (error)
             *error = e.what;

@@ -171,7 +171,10 @@ void registerGeneral(Dispatcher& d)
             return Final::error();
         if (*fun != 0 && *fun != 1 && *fun != 4)
             return Final::cmeError(cme::NotSupported);
-        ctx.modem.setFunctionality(static_cast<int>(*fun), *rst == 1);
+        // In flight mode the card takes the command and keeps its radio off.
+        const int wanted = *fun == 1 && ctx.modem.card().quirks.radioStaysOff ? ctx.modem.functionality()
+                                                                              : static_cast<int>(*fun);
+        ctx.modem.setFunctionality(wanted, *rst == 1);
         return Final::ok();
     });
     d.on("+CFUN", Form::Read, [](Context& ctx) {

@@ -20,8 +20,13 @@ void registrationCommands(Dispatcher& d, const std::string& name, int Settings::
         ctx.modem.settings().*n = static_cast<int>(*value);
         return Final::ok();
     });
-    d.on(name, Form::Read, [packet](Context& ctx) {
-        ctx.info(ctx.modem.registrationLine(packet, false));
+    d.on(name, Form::Read, [name, n, packet](Context& ctx) {
+        const Modem& m = ctx.modem;
+        if (m.card().quirks.registrationQueryStray) {
+            ctx.info(name + ": " + std::to_string(m.settings().*n) + "," + std::to_string(m.registration().stat) + ",1");
+            return Final::ok();
+        }
+        ctx.info(m.registrationLine(packet, false));
         return Final::ok();
     });
     d.on(name, Form::Test, [name](Context& ctx) {
@@ -285,10 +290,20 @@ void registerNetwork(Dispatcher& d)
     // home network only, 1 roaming networks too, 2 unchanged) is kept; the
     // others answer as a card on every band and both domains would.
     d.on("^SYSCFG", Form::Read, [](Context& ctx) {
+        if (ctx.modem.card().quirks.noBandDialect)
+            return Final::error();
         ctx.info("^SYSCFG: 2,0,3FFFFFFF," + std::to_string(ctx.modem.card().network.roam) + ",2");
         return Final::ok();
     });
+    d.on("^SYSCFG", Form::Test, [](Context& ctx) {
+        if (ctx.modem.card().quirks.noBandDialect)
+            return Final::error();
+        ctx.info("^SYSCFG: (2,13,14,16),(0-3),((3FFFFFFF,\"All bands\")),(0-2),(0-4)");
+        return Final::ok();
+    });
     d.on("^SYSCFG", Form::Set, [](Context& ctx) {
+        if (ctx.modem.card().quirks.noBandDialect)
+            return Final::error();
         const auto& args = ctx.args();
         if (!args || args->size() != 5)
             return Final::error();

@@ -126,6 +126,18 @@ std::string cardControl(const std::string& line)
     return card ? card->control(line) : std::string("ERROR no card");
 }
 
+long cardLinesStartingWith(const std::string& prefix)
+{
+    const std::string reply = cardControl("lines");
+    if (reply.rfind("OK ", 0) != 0)
+        return -1;
+    long count = 0;
+    for (const QJsonValue line : QJsonDocument::fromJson(QByteArray::fromStdString(reply.substr(3))).array())
+        if (line.toString().toStdString().rfind(prefix, 0) == 0)
+            ++count;
+    return count;
+}
+
 std::string LibraryTest::control(const std::string& line)
 {
     return cardControl(line);

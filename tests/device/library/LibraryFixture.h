@@ -42,6 +42,9 @@ bool waitFor(const std::function<bool()>& condition, int ms = 5000);
 
 // A control-socket command to the running virtual card; its reply.
 std::string cardControl(const std::string& line);
+// How many of the command lines the card took lately (its `lines`, the
+// latest 256) begin with prefix ("AT+CFUN=1", "AT+CPMS=\"ME\"").
+long cardLinesStartingWith(const std::string& prefix);
 
 // Unlocks the SIM (PIN 1234) and turns event reporting on, as the bring-up
 // does.

@@ -98,7 +98,7 @@ TEST_F(NetworkSelect, AChoiceThatIsNotAnOperatorIsNeverSent)
     EXPECT_EQ(commandsSent(), before);
 }
 
-TEST_F(NetworkSelect, TheBandFollowsTheMakersDialect)
+TEST_F(NetworkSelect, TheBandIsReadAndWritten)
 {
     bringUp();
     std::uint8_t band = 9;
@@ -110,23 +110,57 @@ TEST_F(NetworkSelect, TheBandFollowsTheMakersDialect)
     EXPECT_EQ(MEC_SetNetworkSelectMode_Vadoror(2), mec::BadArgument);
 }
 
-class OtherMaker : public NetworkSelect {
+// The card's answer to the dialect's test command chooses it, whatever the
+// maker's name; it is asked once per card, and again for a card put back.
+struct BandCard {
+    const char* name;
+    const char* manufacturer;
+    const char* dialect;  // the scenario's quirk
+    MecCode expected;
+};
+
+class BandDialects : public NetworkSelect, public ::testing::WithParamInterface<BandCard> {
 protected:
     void SetUp() override
     {
-        extra = {{"identity", QJsonObject{{"manufacturer", "Somebody Else Ltd"}}}};
+        extra = {{"identity", QJsonObject{{"manufacturer", GetParam().manufacturer}}},
+                 {"quirks", QJsonObject{{"bandDialect", GetParam().dialect}}}};
         NetworkSelect::SetUp();
     }
 };
 
-TEST_F(OtherMaker, TheBandOfAnUnknownDialectIsNotGuessed)
+TEST_P(BandDialects, TheCardsAnswerChoosesTheDialectOncePerCard)
 {
     bringUp();
+    ASSERT_EQ(control("lines clear"), "OK");
+    const MecCode expected = GetParam().expected;
     std::uint8_t band = 9;
-    EXPECT_EQ(MEC_GetBandSelectMode(&band), mec::NotSupported);
-    EXPECT_EQ(band, 9);
-    EXPECT_EQ(MEC_SetNetworkSelectMode_Vadoror(1), mec::NotSupported);
+    EXPECT_EQ(MEC_GetBandSelectMode(&band), expected);
+    EXPECT_EQ(MEC_SetNetworkSelectMode_Vadoror(0), expected);
+    EXPECT_EQ(MEC_GetBandSelectMode(&band), expected);
+    EXPECT_EQ(band, expected == mec::Ok ? 0 : 9) << "nothing is guessed for a card without a dialect";
+    EXPECT_EQ(cardLinesStartingWith("AT^SYSCFG=?"), 1) << "asked once for the card";
+    EXPECT_EQ(cardLinesStartingWith("AT+CGMI"), 0) << "the maker's name chooses nothing";
+
+    const auto cardStates = [] {
+        auto& log = CallbackLog::instance();
+        std::lock_guard guard(log.lock);
+        return log.meStates;
+    };
+    ASSERT_EQ(control("unplug"), "OK");
+    ASSERT_TRUE(waitFor([&] { return cardStates() == std::vector<int>{2}; }, 3000));
+    ASSERT_EQ(control("plug"), "OK");
+    ASSERT_TRUE(waitFor([&] { return cardStates() == std::vector<int>{2, 1}; }, 3000));
+    EXPECT_EQ(MEC_GetBandSelectMode(&band), expected);
+    EXPECT_EQ(cardLinesStartingWith("AT^SYSCFG=?"), 2) << "the card put back is asked again";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cards, BandDialects,
+    ::testing::Values(BandCard{"TheStandInMakerSpeaksSyscfg", "ROZIR", "syscfg", mec::Ok},
+                      BandCard{"AnotherMakerSpeaksSyscfg", "Somebody Else Ltd", "syscfg", mec::Ok},
+                      BandCard{"NoDialect", "ROZIR", "none", mec::NotSupported}),
+    [](const ::testing::TestParamInfo<BandCard>& info) { return std::string(info.param.name); });
 
 // Cards that put "+WS46: " before their answers, and cards without +WS46.
 class Ws46Quirks : public NetworkSelect, public ::testing::WithParamInterface<const char*> {

@@ -13,6 +13,13 @@ namespace {
 // audio device, without a media pipeline that a desktop may lack.
 class DesktopSoundOutput final : public SoundOutput {
 public:
+    // The effect says it stopped from its own destructor: nobody hears it.
+    ~DesktopSoundOutput() override
+    {
+        if (effect_)
+            effect_->disconnect();
+    }
+
     bool play(const QString& path) override
     {
         // A file that is not there or not a plain file is never handed on.

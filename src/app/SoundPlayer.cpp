@@ -5,6 +5,11 @@ SoundPlayer::SoundPlayer(SoundOutput& output) : output_(output)
     output_.finished = [this](bool normally) { ended(normally); };
 }
 
+SoundPlayer::~SoundPlayer()
+{
+    output_.finished = nullptr;
+}
+
 int SoundPlayer::play(const QString& path, int priority)
 {
     if (priority == 0) {

@@ -29,6 +29,10 @@ public:
     static constexpr int Failed = 2;
 
     explicit SoundPlayer(SoundOutput& output);
+    // The output may outlive the player and still report a sound's end.
+    ~SoundPlayer();
+    SoundPlayer(const SoundPlayer&) = delete;
+    SoundPlayer& operator=(const SoundPlayer&) = delete;
 
     // Priority 0 stops what plays. A path starting with "." is taken from
     // the executable's folder (`programFolder`).

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 namespace {
 
 struct RecordingOutput : SoundOutput {
@@ -56,6 +59,26 @@ TEST(SoundPlayer, HigherPrioritiesAreNeverCutOff)
     EXPECT_EQ(player.play(QStringLiteral("/x/broken.wav"), 1), SoundPlayer::Failed);
     EXPECT_EQ(out.log, (std::vector<QString>{"play /x/broken.wav", "beep"}));
     EXPECT_EQ(player.priority(), 0);
+}
+
+// The program ends with the ring tone playing: the player goes first, then
+// its output, whose sound says at its end that it stopped (QSoundEffect
+// does, from its destructor). Nothing reaches the player that is gone.
+TEST(SoundPlayer, AnOutputThatOutlivesItsPlayerTellsItNothing)
+{
+    struct EndingOutput : RecordingOutput {
+        ~EndingOutput() override
+        {
+            if (finished)
+                finished(true);
+        }
+    };
+    auto out = std::make_unique<EndingOutput>();
+    auto player = std::make_unique<SoundPlayer>(*out);
+    ASSERT_EQ(player->play(QStringLiteral("/x/ring.wav"), 3), SoundPlayer::Played);
+    player.reset();
+    EXPECT_FALSE(out->finished) << "the player let go of its output";
+    out.reset();
 }
 
 TEST(TrayState, HintsFollowTheCardStateAndTheList)

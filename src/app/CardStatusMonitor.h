@@ -22,6 +22,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -30,7 +31,14 @@
 struct StatusPicture {
     int index = -1;
     const char* hintKey = nullptr;
-    bool operator==(const StatusPicture&) const = default;
+    // The keys' texts are compared: the same literal may sit at two
+    // addresses (each file may keep its own copy).
+    bool operator==(const StatusPicture& other) const
+    {
+        return index == other.index
+               && (hintKey == other.hintKey
+                   || (hintKey && other.hintKey && std::strcmp(hintKey, other.hintKey) == 0));
+    }
 };
 
 // What the status row and the tray menu show.

@@ -94,7 +94,9 @@ ProfileResult ProfileStore::readProfiles(QList<DialProfile>* profiles) const
     }
     const qsizetype count = bytes.size() / kRecordSize;
     profiles->resize(count);
-    std::memcpy(profiles->data(), bytes.constData(), static_cast<std::size_t>(count * kRecordSize));
+    // An empty file copies nothing (an empty list has no storage to copy to).
+    if (count > 0)
+        std::memcpy(profiles->data(), bytes.constData(), static_cast<std::size_t>(count * kRecordSize));
     if (bytes.size() % kRecordSize != 0) {
         qWarning("%s: %lld bytes are not whole profiles", qPrintable(file),
                  static_cast<long long>(bytes.size()));

@@ -11,17 +11,15 @@ the card is ready the virtual card floods (`fault flood <kind> 999999999`)
 for `seconds`, while the window thread's state is read from /proc every
 5 ms. Then SIGTERM. Nothing here is a pass/fail test.
 """
-import glob
-import json
 import os
-import shutil
 import signal
-import socket
 import subprocess
 import sys
 import tempfile
 import threading
 import time
+
+from running_copy import control, start_until_ready
 
 run_folder = sys.argv[1] if len(sys.argv) > 1 else "build/run"
 seconds = int(sys.argv[2]) if len(sys.argv) > 2 else 30
@@ -66,16 +64,6 @@ class WindowThreadSampler:
             time.sleep(0.005)
 
 
-def control(runtime, line):
-    sockets = glob.glob(os.path.join(runtime, "virtualcard-*", "control"))
-    if not sockets:
-        raise RuntimeError("no control socket of the virtual card")
-    with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as s:
-        s.connect(sockets[0])
-        s.sendall((line + "\n").encode())
-        return s.recv(4096).decode().strip()
-
-
 def status(pid, key):
     with open(f"/proc/{pid}/status") as f:
         for line in f:
@@ -85,34 +73,8 @@ def status(pid, key):
 
 
 def one_run(work, display, kind):
-    folder = os.path.join(work, "run")
-    shutil.rmtree(folder, ignore_errors=True)
-    shutil.copytree(run_folder, folder, ignore=shutil.ignore_patterns("allconfig.ran", "*.damaged-*", "datacard.db"))
-    with open(os.path.join(folder, "virtualcard-scenarios", "default.json")) as f:
-        scenario = json.load(f)
-    scenario.setdefault("sim", {})["pinEnabled"] = False
-    with open(os.path.join(folder, "nopin.json"), "w") as f:
-        json.dump(scenario, f)
-    with open(os.path.join(folder, "card.ini"), "w") as f:
-        f.write("[Card]\nPort=virtual\nScenario=./nopin.json\n")
-    runtime = os.path.join(work, "runtime")
-    shutil.rmtree(runtime, ignore_errors=True)
-    os.makedirs(runtime, mode=0o700)
-
-    xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    time.sleep(0.5)
-    env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", QT_LOGGING_RULES="datacard.*=true",
-               XDG_RUNTIME_DIR=runtime)
-    env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+    xvfb, program, _, runtime = start_until_ready(run_folder, work, display)
     log_path = os.path.join(work, f"{kind}.log")
-    program = subprocess.Popen([os.path.join(folder, "datacard")], env=env, stderr=subprocess.PIPE,
-                               stdout=subprocess.DEVNULL, text=True)
-    for line in program.stderr:
-        if "card state" in line and line.rstrip().endswith("-> 12"):
-            break
-    else:
-        raise RuntimeError("the program ended before the card was ready")
     # The rest of the log goes to a file: its size is a figure too.
     with open(log_path, "w") as log:
         drain = subprocess.Popen(["cat"], stdin=program.stderr, stdout=log)

@@ -23,6 +23,19 @@ namespace {
 
 class MainformInternet : public MainformCard {
 protected:
+    // A dial-up profile of its own APN; DNS and address from the network.
+    static DialProfile profileWithApn(const QString& name, const QString& apn)
+    {
+        DialProfile profile{};
+        setProfileText(profile.Name, name);
+        setProfileText(profile.DialNum, QStringLiteral("*99#"));
+        setProfileText(profile.APN, apn);
+        setProfileFlag(profile.IsAutoGetDNS, true);
+        setProfileFlag(profile.IsAutoGetPDP, true);
+        setProfileText(profile.pdpType, QStringLiteral("IP"));
+        return profile;
+    }
+
     void startReady(QJsonObject changes = {})
     {
         changes.insert("sim", QJsonObject{{"pinEnabled", false}});
@@ -162,13 +175,7 @@ TEST_F(MainformInternet, TheDefaultProfileReachesTheCard)
         // A second profile with its own APN and stored credentials.
         writeShippedProfiles();
         ProfileStore store(QStringLiteral("."));
-        DialProfile corporate{};
-        setProfileText(corporate.Name, QStringLiteral("Office"));
-        setProfileText(corporate.DialNum, QStringLiteral("*99#"));
-        setProfileText(corporate.APN, QStringLiteral("corp.example"));
-        setProfileFlag(corporate.IsAutoGetDNS, true);
-        setProfileFlag(corporate.IsAutoGetPDP, true);
-        setProfileText(corporate.pdpType, QStringLiteral("IP"));
+        DialProfile corporate = profileWithApn(QStringLiteral("Office"), QStringLiteral("corp.example"));
         setProfileText(corporate.AuthType, QStringLiteral("CHAP"));
         setProfileFlag(corporate.SaveuserAndPass, true);
         setProfileText(corporate.UserName, QStringLiteral("staff"));
@@ -216,14 +223,7 @@ TEST_F(MainformInternet, ADefaultApnTheCardMustNotBeSentIsNamed)
     {
         writeShippedProfiles();
         ProfileStore store(QStringLiteral("."));
-        DialProfile odd{};
-        setProfileText(odd.Name, QStringLiteral("Odd"));
-        setProfileText(odd.DialNum, QStringLiteral("*99#"));
-        setProfileText(odd.APN, QStringLiteral("corp\"net"));
-        setProfileFlag(odd.IsAutoGetDNS, true);
-        setProfileFlag(odd.IsAutoGetPDP, true);
-        setProfileText(odd.pdpType, QStringLiteral("IP"));
-        ASSERT_EQ(store.appendProfile(odd), ProfileResult::Ok);
+        ASSERT_EQ(store.appendProfile(profileWithApn(QStringLiteral("Odd"), QStringLiteral("corp\"net"))), ProfileResult::Ok);
         ASSERT_EQ(store.setDefaultProfile(QStringLiteral("Odd")), ProfileResult::Ok);
     }
     startReady();
